@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace plotvane {
+
+// A 32-bit 0x00RRGGBB picture with its own canvas.
+class TBitmap : public TObject {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetWidth(int v) { SetSize(v, FHeight); }
+    void SetHeight(int v) { SetSize(FWidth, v); }
+    // Keeps the overlapping part; new pixels are white. Negative sizes count as 0.
+    void SetSize(int width, int height);
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+
+    TCanvas& Canvas() { return FCanvas; }
+    std::uint32_t* ScanLine(int y) { return FPixels.data() + std::size_t(y) * FWidth; }
+    const std::uint32_t* ScanLine(int y) const { return FPixels.data() + std::size_t(y) * FWidth; }
+    std::span<const std::uint32_t> PixelData() const { return FPixels; }
+
+    // Windows bitmap or PNG, told apart by their signatures. Raises EInvalidGraphic naming the fault.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromMemory(std::span<const std::uint8_t> data);
+    // Windows bitmap, 24 bits per pixel.
+    void SaveToFile(const std::string& fileName) const;
+    void SavePngFile(const std::string& fileName) const;
+
+    // Takes over a decoded picture.
+    void Assign(int width, int height, std::vector<std::uint32_t>&& pixels);
+
+private:
+    int FWidth = 0, FHeight = 0;
+    std::vector<std::uint32_t> FPixels;
+    TCanvas FCanvas;
+};
+
+// Decoded pixels of a picture file.
+struct TDecodedImage {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;  // 0x00RRGGBB, top row first
+};
+
+// Largest picture a file may ask for (a chart background, not a poster).
+inline constexpr int kMaxImageSide = 32768;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 26;
+
+TDecodedImage DecodeBmp(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap);
+TDecodedImage DecodePng(std::span<const std::uint8_t> data);
+void WritePngFile(const std::string& fileName, const TBitmap& bitmap);
+
+}  // namespace plotvane

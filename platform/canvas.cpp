@@ -1,0 +1,525 @@
+#include "platform/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/bitmap.h"
+#include "platform/font_engine.h"
+#include "platform/screen.h"
+
+namespace plotvane {
+namespace {
+
+using i64 = long long;
+using i128 = __int128;
+
+// floor(a / b) and ceil(a / b) for b > 0.
+i128 FloorDiv(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
+
+// On/off runs of the styled width-1 pens, starting with "on".
+struct DashPattern {
+    int Runs[6];
+    int Count;
+    int Period;
+};
+const DashPattern* PatternOf(TPenStyle style) {
+    static const DashPattern dash{{18, 6}, 2, 24};
+    static const DashPattern dot{{3, 3}, 2, 6};
+    static const DashPattern dashDot{{9, 6, 3, 6}, 4, 24};
+    static const DashPattern dashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+    switch (style) {
+        case psDash: return &dash;
+        case psDot: return &dot;
+        case psDashDot: return &dashDot;
+        case psDashDotDot: return &dashDotDot;
+        default: return nullptr;
+    }
+}
+bool DashOn(const DashPattern& p, i64 index) {
+    int pos = int(index % p.Period);
+    for (int i = 0; i < p.Count; ++i) {
+        if (pos < p.Runs[i]) return (i & 1) == 0;
+        pos -= p.Runs[i];
+    }
+    return false;
+}
+
+std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {
+    const unsigned na = 255 - a;
+    const unsigned r = (((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * na + 127) / 255;
+    const unsigned g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * na + 127) / 255;
+    const unsigned b = ((src & 0xFF) * a + (dst & 0xFF) * na + 127) / 255;
+    return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (!dc) return 0;
+    switch (index) {
+        case ASPECTX: return dc->AspectX;
+        case ASPECTY: return dc->AspectY;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return dc->PixelsPerInch > 0 ? dc->PixelsPerInch : Screen().PixelsPerInch();
+        default: return 0;
+    }
+}
+
+unsigned SetTextAlign(HDC dc, unsigned flags) {
+    if (!dc) return 0;
+    const unsigned old = dc->TextAlign;
+    dc->TextAlign = flags;
+    return old;
+}
+
+TCanvas::TCanvas() {
+    FDC.Canvas = this;
+    FFont.OnChange = [this](TObject*) { FFace = nullptr; };
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetSurface(std::uint32_t* pixels, int width, int height) {
+    FPixels = pixels;
+    FWidth = pixels ? std::max(width, 0) : 0;
+    FHeight = pixels ? std::max(height, 0) : 0;
+}
+
+// The one place where the pen mode meets a pixel.
+void TCanvas::PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode) {
+    std::uint32_t& d = FPixels[std::size_t(y) * FWidth + x];
+    d = mode == pmXor ? d ^ pixel : pixel;
+}
+
+// Columns x0..x1 inclusive of row y, already clipped by the caller.
+void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode) {
+    std::uint32_t* row = FPixels + std::size_t(y) * FWidth;
+    if (mode == pmXor)
+        for (int x = x0; x <= x1; ++x) row[x] ^= pixel;
+    else
+        std::fill(row + x0, row + x1 + 1, pixel);
+}
+
+// Visits the pixels of the width-1 line from (x0, y0) to (x1, y1), end excluded, that lie on
+// the surface. Only the visible run is walked, so 32-bit coordinates cost nothing extra.
+// plot(x, y, step) receives the step number from the start (for dash patterns).
+template <class Plot>
+void TCanvas::WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const {
+    if (FWidth <= 0 || FHeight <= 0) return;
+    const i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    // Work in (major, minor) coordinates.
+    const i64 ma0 = xMajor ? x0 : y0, mi0 = xMajor ? y0 : x0;
+    const i64 dMa = xMajor ? dx : dy, dMi = xMajor ? dy : dx;
+    const i64 aMa = std::llabs(dMa), aMi = std::llabs(dMi);
+    if (aMa == 0) return;
+    const int sMa = dMa > 0 ? 1 : -1, sMi = dMi >= 0 ? 1 : -1;
+    const i64 maLo = 0, maHi = (xMajor ? FWidth : FHeight) - 1;
+    const i64 miLo = 0, miHi = (xMajor ? FHeight : FWidth) - 1;
+
+    // Steps t in [0, aMa - 1]; major = ma0 + sMa t; minor = mi0 + sMi m(t),
+    // m(t) = floor((2 t aMi + aMa) / (2 aMa)).
+    i128 tLo = 0, tHi = aMa - 1;
+    if (sMa > 0) { tLo = std::max<i128>(tLo, maLo - ma0); tHi = std::min<i128>(tHi, maHi - ma0); }
+    else { tLo = std::max<i128>(tLo, ma0 - maHi); tHi = std::min<i128>(tHi, ma0 - maLo); }
+    const i128 mLo = sMi > 0 ? miLo - mi0 : mi0 - miHi;
+    const i128 mHi = sMi > 0 ? miHi - mi0 : mi0 - miLo;
+    if (aMi == 0) {
+        if (mLo > 0 || mHi < 0) return;
+    } else {
+        // m(t) >= mLo  <=>  t >= ceil((2 mLo aMa - aMa) / (2 aMi))
+        tLo = std::max(tLo, CeilDiv(2 * mLo * aMa - aMa, 2 * i128(aMi)));
+        // m(t) <= mHi  <=>  2 t aMi < (2 mHi + 1) aMa
+        tHi = std::min(tHi, CeilDiv((2 * mHi + 1) * aMa, 2 * i128(aMi)) - 1);
+    }
+    if (tLo > tHi) return;
+
+    const i128 num = 2 * tLo * aMi + aMa;
+    i64 m = i64(num / (2 * i128(aMa)));
+    i64 rem = i64(num % (2 * i128(aMa)));
+    const i64 twoMa = 2 * aMa, twoMi = 2 * aMi;
+    i64 ma = i64(ma0 + sMa * tLo);
+    for (i64 t = i64(tLo); t <= i64(tHi); ++t) {
+        const i64 mi = mi0 + sMi * m;
+        if (xMajor) plot(int(ma), int(mi), t);
+        else plot(int(mi), int(ma), t);
+        ma += sMa;
+        rem += twoMi;
+        if (rem >= twoMa) { rem -= twoMa; ++m; }
+    }
+}
+
+// Row spans of the round-capped stroke of the pen's width around the segment: span(y, xa, xb).
+// A pixel belongs when its centre lies within Width/2 of the segment.
+template <class Span>
+void TCanvas::WideLine(int x0, int y0, int x1, int y1, Span&& span) const {
+    const int w = FPen.Width();
+    const long double r = w / 2.0L;
+    const long double c = (w & 1) ? 0.5L : 0.0L;  // odd widths centre on pixels, even on edges
+    const long double ax = x0 + c, ay = y0 + c, bx = x1 + c, by = y1 + c;
+    const long double yTop = std::min(ay, by) - r, yBot = std::max(ay, by) + r;
+    const i64 rowLo = std::max<i64>(0, i64(std::floor(yTop)) - 1);
+    const i64 rowHi = std::min<i64>(FHeight - 1, i64(std::ceil(yBot)) + 1);
+    const long double dx = bx - ax, dy = by - ay;
+    const long double len = std::sqrt(dx * dx + dy * dy);
+    for (i64 row = rowLo; row <= rowHi; ++row) {
+        const long double yc = row + 0.5L;
+        long double lo = INFINITY, hi = -INFINITY;
+        auto disk = [&](long double cx, long double cy) {
+            const long double d = yc - cy, q = r * r - d * d;
+            if (q < 0) return;
+            const long double h = std::sqrt(q);
+            lo = std::min(lo, cx - h);
+            hi = std::max(hi, cx + h);
+        };
+        disk(ax, ay);
+        disk(bx, by);
+        if (len > 0) {
+            // Band: 0 <= s <= len and |p| <= r, with s and p linear in X along the row.
+            const long double ux = dx / len, uy = dy / len;
+            long double bl = -INFINITY, bh = INFINITY;
+            auto constrain = [&](long double k, long double c0, long double vmin, long double vmax) {
+                // vmin <= k X + c0 <= vmax
+                if (std::fabs(k) < 1e-18L) {
+                    if (c0 < vmin || c0 > vmax) { bl = INFINITY; bh = -INFINITY; }
+                    return;
+                }
+                long double a = (vmin - c0) / k, b = (vmax - c0) / k;
+                if (a > b) std::swap(a, b);
+                bl = std::max(bl, a);
+                bh = std::min(bh, b);
+            };
+            constrain(ux, -ax * ux + (yc - ay) * uy, 0, len);
+            constrain(-uy, ax * uy + (yc - ay) * ux, -r, r);
+            if (bl <= bh) { lo = std::min(lo, bl); hi = std::max(hi, bh); }
+        }
+        if (lo > hi) continue;
+        const long double xa = std::max<long double>(std::ceil(lo - 0.5L), 0);
+        const long double xb = std::min<long double>(std::floor(hi - 0.5L), FWidth - 1);
+        if (xa <= xb) span(int(row), int(xa), int(xb));
+    }
+}
+
+void TCanvas::StrokeSegment(int x0, int y0, int x1, int y1) {
+    if (!FPixels || FPen.Style() == psClear) return;
+    const std::uint32_t pen = ColorToPixel(FPen.Color());
+    const TPenMode mode = FPen.Mode();
+    if (FPen.Width() > 1) {
+        WideLine(x0, y0, x1, y1, [&](int y, int xa, int xb) { FillSpan(y, xa, xb, pen, mode); });
+        return;
+    }
+    const DashPattern* pattern = PatternOf(FPen.Style());
+    if (!pattern) {
+        WalkLine(x0, y0, x1, y1, [&](int x, int y, i64) { PlotPixel(x, y, pen, mode); });
+        return;
+    }
+    // Gaps of a styled line take the background colour while the brush is solid.
+    const bool opaque = FBrush.Style() == bsSolid;
+    const std::uint32_t back = ColorToPixel(FBrush.Color());
+    const i64 phase = FDashPhase;
+    WalkLine(x0, y0, x1, y1, [&](int x, int y, i64 t) {
+        if (DashOn(*pattern, phase + t)) PlotPixel(x, y, pen, mode);
+        else if (opaque) PlotPixel(x, y, back, mode);
+    });
+    const i64 steps = std::max(std::llabs(i64(x1) - x0), std::llabs(i64(y1) - y0));
+    FDashPhase = (phase + steps) % pattern->Period;
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    FPenPos = {x, y};
+    FDashPhase = 0;
+}
+
+void TCanvas::LineTo(int x, int y) {
+    StrokeSegment(FPenPos.X, FPenPos.Y, x, y);
+    FPenPos = {x, y};
+}
+
+// Strokes a path of segments. Wide xor paths go through a coverage mask so that the round
+// joins, where segments overlap, flip their pixels only once.
+void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
+    if (pts.size() < 2 || !FPixels || FPen.Style() == psClear) return;
+    const std::size_t n = closed ? pts.size() : pts.size() - 1;
+    const TPoint saved = FPenPos;
+    const bool mask = FPen.Width() > 1 && FPen.Mode() == pmXor;
+    if (mask) FCoverage.assign(std::size_t(FWidth) * FHeight, 0);
+    FDashPhase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        if (mask)
+            WideLine(a.X, a.Y, b.X, b.Y, [&](int y, int xa, int xb) {
+                std::memset(&FCoverage[std::size_t(y) * FWidth + xa], 1, std::size_t(xb - xa + 1));
+            });
+        else
+            StrokeSegment(a.X, a.Y, b.X, b.Y);
+    }
+    if (mask) {
+        const std::uint32_t pen = ColorToPixel(FPen.Color());
+        for (std::size_t i = 0; i < FCoverage.size(); ++i)
+            if (FCoverage[i]) FPixels[i] ^= pen;
+    }
+    FPenPos = saved;
+}
+
+void TCanvas::Polyline(std::span<const TPoint> points) { StrokePath(points, false); }
+
+void TCanvas::Polygon(std::span<const TPoint> pts) {
+    if (pts.empty() || !FPixels) return;
+    const bool fill = FBrush.Style() == bsSolid && pts.size() >= 3;
+    const bool xorBoth = fill && FPen.Mode() == pmXor && FPen.Style() != psClear;
+    const std::uint32_t brush = ColorToPixel(FBrush.Color());
+    if (xorBoth) FCoverage.assign(std::size_t(FWidth) * FHeight, 0);
+    if (fill) {
+        // Even-odd scanline through the pixel points themselves, as the outline's pixels lie:
+        // a pixel is in when its point is in the half-open span, so left and top edges are
+        // in, right and bottom edges out.
+        i64 minY = pts[0].Y, maxY = pts[0].Y;
+        for (const TPoint& p : pts) { minY = std::min<i64>(minY, p.Y); maxY = std::max<i64>(maxY, p.Y); }
+        const i64 rowLo = std::max<i64>(minY, 0), rowHi = std::min<i64>(maxY - 1, FHeight - 1);
+        for (i64 row = rowLo; row <= rowHi; ++row) {
+            const double yc = double(row);
+            FCrossings.clear();
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+                if (a.Y == b.Y) continue;
+                const double ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
+                if (yc < ylo || yc >= yhi) continue;
+                FCrossings.push_back(a.X + (yc - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y));
+            }
+            std::sort(FCrossings.begin(), FCrossings.end());
+            for (std::size_t i = 0; i + 1 < FCrossings.size(); i += 2) {
+                const double xa = std::max(std::ceil(FCrossings[i]), 0.0);
+                const double xb = std::min(std::ceil(FCrossings[i + 1]) - 1, double(FWidth - 1));
+                if (xa > xb) continue;
+                if (xorBoth)
+                    std::memset(&FCoverage[std::size_t(row) * FWidth + std::size_t(xa)], 1, std::size_t(xb - xa + 1));
+                else
+                    FillSpan(int(row), int(xa), int(xb), brush, FPen.Mode());
+            }
+        }
+    }
+    if (!xorBoth) {
+        StrokePath(pts, true);
+        return;
+    }
+    // Xor with fill and outline: the outline wins where both touch, each pixel flips once.
+    const std::uint32_t pen = ColorToPixel(FPen.Color());
+    auto mark = [&](int y, int xa, int xb) {
+        std::memset(&FCoverage[std::size_t(y) * FWidth + xa], 2, std::size_t(xb - xa + 1));
+    };
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        if (FPen.Width() > 1) WideLine(a.X, a.Y, b.X, b.Y, mark);
+        else WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { mark(y, x, x); });
+    }
+    for (std::size_t i = 0; i < FCoverage.size(); ++i)
+        if (FCoverage[i]) FPixels[i] ^= FCoverage[i] == 2 ? pen : brush;
+}
+
+// A rectangular frame of the given thickness inside `outer`, with its interior, each pixel
+// touched once.
+void TCanvas::FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode) {
+    if (outer.IsEmpty() || !FPixels) return;
+    const std::uint32_t pen = ColorToPixel(FPen.Color()), brush = ColorToPixel(FBrush.Color());
+    const i64 t = outline ? thickness : 0;
+    const i64 iL = outer.Left + t, iR = i64(outer.Right) - 1 - t;   // interior columns
+    const i64 iT = outer.Top + t, iB = i64(outer.Bottom) - 1 - t;  // interior rows
+    const i64 cL = std::max<i64>(outer.Left, 0), cR = std::min<i64>(i64(outer.Right) - 1, FWidth - 1);
+    if (cL > cR) return;
+    const i64 rowLo = std::max<i64>(outer.Top, 0), rowHi = std::min<i64>(i64(outer.Bottom) - 1, FHeight - 1);
+    for (i64 y = rowLo; y <= rowHi; ++y) {
+        if (y < iT || y > iB || iL > iR) {
+            if (outline) FillSpan(int(y), int(cL), int(cR), pen, mode);
+            continue;
+        }
+        const i64 fL = std::max(iL, cL), fR = std::min(iR, cR);
+        if (outline) {
+            if (cL <= std::min(iL - 1, cR)) FillSpan(int(y), int(cL), int(std::min(iL - 1, cR)), pen, mode);
+            if (std::max(iR + 1, cL) <= cR) FillSpan(int(y), int(std::max(iR + 1, cL)), int(cR), pen, mode);
+        }
+        if (fill && fL <= fR) FillSpan(int(y), int(fL), int(fR), brush, mode);
+    }
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    TRect r = TRect{x1, y1, x2, y2}.Normalized();
+    const bool fill = FBrush.Style() == bsSolid;
+    if (FPen.Style() == psClear) {
+        // Without a pen the platform's filled area is one pixel smaller to the right and bottom.
+        r.Right -= r.Right > r.Left ? 1 : 0;
+        r.Bottom -= r.Bottom > r.Top ? 1 : 0;
+        if (fill) FrameRect(r, 0, false, true, FPen.Mode());
+        return;
+    }
+    const int w = FPen.Width();
+    if (w > 1 && FPen.Style() != psInsideFrame) {
+        // A wide pen is centred on the one-pixel outline.
+        r = {int(std::max<i64>(i64(r.Left) - (w - 1) / 2, INT32_MIN)), int(std::max<i64>(i64(r.Top) - (w - 1) / 2, INT32_MIN)),
+             int(std::min<i64>(i64(r.Right) + w / 2, INT32_MAX)), int(std::min<i64>(i64(r.Bottom) + w / 2, INT32_MAX))};
+    }
+    FrameRect(r, w, true, fill, FPen.Mode());
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    if (FBrush.Style() != bsSolid) return;
+    FrameRect(rect.Normalized(), 0, false, true, pmCopy);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const TRect box = TRect{x1, y1, x2, y2}.Normalized();
+    if (box.IsEmpty() || !FPixels) return;
+    const bool outline = FPen.Style() != psClear;
+    const bool fill = FBrush.Style() == bsSolid;
+    const int w = outline ? FPen.Width() : 0;
+    const long double grow = (w > 1 && FPen.Style() != psInsideFrame) ? (w - 1) / 2 : 0;
+    // The outer ellipse, with pixels in when their centre is inside.
+    const long double cx = (box.Left + (long double)box.Right) / 2, cy = (box.Top + (long double)box.Bottom) / 2;
+    const long double rx = box.Width() / 2.0L + grow, ry = box.Height() / 2.0L + grow;
+    const long double irx = rx - (w > 1 ? w : 0), iry = ry - (w > 1 ? w : 0);
+    auto spanOf = [&](i64 row, long double ax, long double ay, i64& a, i64& b) {
+        a = 1; b = 0;
+        if (ax <= 0 || ay <= 0) return;
+        const long double d = (row + 0.5L - cy) / ay;
+        if (d <= -1 || d >= 1) return;
+        const long double h = ax * std::sqrt(1 - d * d);
+        const long double lo = std::ceil(cx - h - 0.5L), hi = std::floor(cx + h - 0.5L);
+        a = i64(std::max<long double>(lo, -4e18L));
+        b = i64(std::min<long double>(hi, 4e18L));
+    };
+    const std::uint32_t pen = ColorToPixel(FPen.Color()), brush = ColorToPixel(FBrush.Color());
+    const TPenMode mode = FPen.Mode();
+    const i64 rowLo = std::max<i64>(0, i64(std::floor(cy - ry)) - 1);
+    const i64 rowHi = std::min<i64>(FHeight - 1, i64(std::ceil(cy + ry)) + 1);
+    for (i64 y = rowLo; y <= rowHi; ++y) {
+        i64 a, b;
+        spanOf(y, rx, ry, a, b);
+        if (a > b) continue;
+        // Interior: for a thin pen the pixels whose four neighbours are all in; for a wide
+        // pen the inner ellipse.
+        i64 ia, ib;
+        if (!outline) { ia = a; ib = b; }
+        else if (w > 1) spanOf(y, irx, iry, ia, ib);
+        else {
+            i64 pa, pb, na, nb;
+            spanOf(y - 1, rx, ry, pa, pb);
+            spanOf(y + 1, rx, ry, na, nb);
+            ia = std::max({a + 1, pa, na});
+            ib = std::min({b - 1, pb, nb});
+            if (pa > pb || na > nb) { ia = 1; ib = 0; }
+        }
+        auto put = [&](i64 from, i64 to, std::uint32_t px) {
+            from = std::max<i64>(from, 0);
+            to = std::min<i64>(to, FWidth - 1);
+            if (from <= to) FillSpan(int(y), int(from), int(to), px, mode);
+        };
+        if (ia > ib) {
+            if (outline) put(a, b, pen);
+            else if (fill) put(a, b, brush);
+            continue;
+        }
+        if (outline) { put(a, ia - 1, pen); put(ib + 1, b, pen); }
+        if (fill) put(ia, ib, brush);
+    }
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    if (!FPixels || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+    FPixels[std::size_t(y) * FWidth + x] = ColorToPixel(color);
+}
+
+TColor TCanvas::Pixels(int x, int y) const {
+    if (!FPixels || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return TColor(-1);
+    return PixelToColor(FPixels[std::size_t(y) * FWidth + x]);
+}
+
+TFontFace& TCanvas::Face() {
+    if (!FFace) FFace = &ResolveFontFace(FFont);
+    return *FFace;
+}
+
+int TCanvas::TextWidth(std::string_view text) { return Face().TextWidth(text); }
+int TCanvas::TextHeight(std::string_view) { return Face().CellHeight(); }
+TSize TCanvas::TextExtent(std::string_view text) { return {TextWidth(text), TextHeight(text)}; }
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+    TFontFace& face = Face();
+    const int width = face.TextWidth(text);
+    const int height = face.CellHeight();
+    const unsigned align = FDC.TextAlign;
+    i64 left = x, top = y;
+    if ((align & TA_CENTER) == TA_CENTER) left -= width / 2;
+    else if (align & TA_RIGHT) left -= width;
+    if ((align & TA_BASELINE) == TA_BASELINE) top -= face.Ascent();
+    else if (align & TA_BOTTOM) top -= height;
+    FPenPos = {int(std::clamp<i64>(i64(x) + width, INT32_MIN, INT32_MAX)), y};
+    if (!FPixels) return;
+    const i64 right = left + width, bottom = top + height;
+    if (right <= 0 || bottom <= 0 || left >= FWidth || top >= FHeight) return;
+
+    if (FBrush.Style() == bsSolid) {
+        const std::uint32_t back = ColorToPixel(FBrush.Color());
+        for (i64 row = std::max<i64>(top, 0); row < std::min<i64>(bottom, FHeight); ++row)
+            FillSpan(int(row), int(std::max<i64>(left, 0)), int(std::min<i64>(right, FWidth) - 1), back, pmCopy);
+    }
+    const std::uint32_t ink = ColorToPixel(FFont.Color());
+    const i64 baseline = top + face.Ascent();
+    i64 pen = left;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const TGlyph& g = face.Glyph(NextCodePoint(text, pos));
+        const i64 gx = pen + g.Left, gy = baseline - g.Top;
+        pen += g.Advance;
+        if (gx >= FWidth || gx + g.Width <= 0 || gy >= FHeight || gy + g.Height <= 0) continue;
+        const int r0 = int(std::max<i64>(0, -gy)), r1 = int(std::min<i64>(g.Height, FHeight - gy));
+        const int c0 = int(std::max<i64>(0, -gx)), c1 = int(std::min<i64>(g.Width, FWidth - gx));
+        for (int r = r0; r < r1; ++r) {
+            const std::uint8_t* cov = &g.Coverage[std::size_t(r) * g.Width];
+            std::uint32_t* dst = FPixels + std::size_t(gy + r) * FWidth + gx;
+            for (int c = c0; c < c1; ++c) {
+                const unsigned a = cov[c];
+                if (a == 255) dst[c] = ink;
+                else if (a) dst[c] = Blend(dst[c], ink, a);
+            }
+        }
+    }
+    const TFontStyles style = FFont.Style();
+    auto rule = [&](i64 rowTop) {
+        for (i64 row = std::max<i64>(rowTop, 0); row < std::min<i64>(rowTop + face.LineThickness(), FHeight); ++row)
+            FillSpan(int(row), int(std::max<i64>(left, 0)), int(std::min<i64>(right, FWidth) - 1), ink, pmCopy);
+    };
+    if (style.Contains(fsUnderline)) rule(baseline + face.UnderlinePos());
+    if (style.Contains(fsStrikeOut)) rule(baseline - face.Ascent() / 3);
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    if (!FPixels || bitmap.Empty()) return;
+    const i64 sx0 = std::max<i64>(0, -i64(x)), sy0 = std::max<i64>(0, -i64(y));
+    const i64 sx1 = std::min<i64>(bitmap.Width(), i64(FWidth) - x);
+    const i64 sy1 = std::min<i64>(bitmap.Height(), i64(FHeight) - y);
+    if (sx0 >= sx1 || sy0 >= sy1) return;
+    for (i64 sy = sy0; sy < sy1; ++sy)
+        std::memcpy(FPixels + std::size_t(y + sy) * FWidth + (x + sx0), bitmap.ScanLine(int(sy)) + sx0,
+                    std::size_t(sx1 - sx0) * sizeof(std::uint32_t));
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
+    const TRect d = dest.Normalized();
+    if (!FPixels || bitmap.Empty() || d.IsEmpty()) return;
+    if (d.Width() == bitmap.Width() && d.Height() == bitmap.Height()) return Draw(d.Left, d.Top, bitmap);
+    const i64 cL = std::max<i64>(d.Left, 0), cR = std::min<i64>(d.Right, FWidth);
+    const i64 rT = std::max<i64>(d.Top, 0), rB = std::min<i64>(d.Bottom, FHeight);
+    if (cL >= cR || rT >= rB) return;
+    // Nearest source pixel for each destination centre.
+    const i64 dw = d.Width(), dh = d.Height(), sw = bitmap.Width(), sh = bitmap.Height();
+    FColumnMap.resize(std::size_t(cR - cL));
+    for (i64 x = cL; x < cR; ++x)
+        FColumnMap[std::size_t(x - cL)] = int(((2 * (x - d.Left) + 1) * sw) / (2 * dw));
+    for (i64 y = rT; y < rB; ++y) {
+        const std::uint32_t* src = bitmap.ScanLine(int(((2 * (y - d.Top) + 1) * sh) / (2 * dh)));
+        std::uint32_t* dst = FPixels + std::size_t(y) * FWidth;
+        for (i64 x = cL; x < cR; ++x) dst[x] = src[FColumnMap[std::size_t(x - cL)]];
+    }
+}
+
+}  // namespace plotvane

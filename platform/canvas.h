@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/types.h"
+
+namespace plotvane {
+
+class TBitmap;
+class TCanvas;
+class TFontFace;
+
+// Text alignment flags of the device context.
+inline constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1;
+inline constexpr unsigned TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6;
+inline constexpr unsigned TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
+
+// Device capability indices.
+inline constexpr int ASPECTX = 40, ASPECTY = 42, LOGPIXELSX = 88, LOGPIXELSY = 90;
+
+// The device context behind a canvas; a canvas's Handle() points at its own.
+struct TDeviceContext {
+    TCanvas* Canvas = nullptr;
+    int PixelsPerInch = 0;  // 0: the screen's
+    int AspectX = 36, AspectY = 36;
+    unsigned TextAlign = TA_LEFT | TA_TOP;
+};
+using HDC = TDeviceContext*;
+
+int GetDeviceCaps(HDC dc, int index);
+// Returns the previous alignment.
+unsigned SetTextAlign(HDC dc, unsigned flags);
+
+// Draws on a 32-bit 0x00RRGGBB pixel surface owned by someone else, clipped to it.
+class TCanvas : public TObject {
+public:
+    TCanvas();
+    ~TCanvas() override;
+
+    // The surface; a null or empty one makes every primitive a no-op.
+    void SetSurface(std::uint32_t* pixels, int width, int height);
+    int SurfaceWidth() const { return FWidth; }
+    int SurfaceHeight() const { return FHeight; }
+
+    TPen& Pen() { return FPen; }
+    TBrush& Brush() { return FBrush; }
+    TFont& Font() { return FFont; }
+    HDC Handle() { return &FDC; }
+
+    TPoint PenPos() const { return FPenPos; }
+    void SetPenPos(TPoint p) { MoveTo(p.X, p.Y); }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Polyline(std::span<const TPoint> points);
+    void Polyline(std::initializer_list<TPoint> points) { Polyline(std::span<const TPoint>(points.begin(), points.size())); }
+    void Polygon(std::span<const TPoint> points);
+    void Polygon(std::initializer_list<TPoint> points) { Polygon(std::span<const TPoint>(points.begin(), points.size())); }
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    // Brush only, no outline.
+    void FillRect(const TRect& r);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+
+    void SetPixel(int x, int y, TColor color);
+    // clNone (-1 as the platform reports it) outside the surface.
+    TColor Pixels(int x, int y) const;
+    void SetPixels(int x, int y, TColor color) { SetPixel(x, y, color); }
+
+    void TextOut(int x, int y, std::string_view text);
+    int TextWidth(std::string_view text);
+    int TextHeight(std::string_view text);
+    TSize TextExtent(std::string_view text);
+
+    void Draw(int x, int y, const TBitmap& bitmap);
+    void StretchDraw(const TRect& dest, const TBitmap& bitmap);
+
+private:
+    enum class Cover : std::uint8_t { None, Fill, Outline };
+    template <class Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const;
+    template <class Span> void WideLine(int x0, int y0, int x1, int y1, Span&& span) const;
+    void StrokeSegment(int x0, int y0, int x1, int y1);
+    void StrokePath(std::span<const TPoint> points, bool closed);
+    void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
+    void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
+    void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
+    TFontFace& Face();
+
+    std::uint32_t* FPixels = nullptr;
+    int FWidth = 0, FHeight = 0;
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+    TDeviceContext FDC;
+    TPoint FPenPos;
+    long long FDashPhase = 0;  // continues across LineTo calls until MoveTo
+    TFontFace* FFace = nullptr;
+    std::vector<double> FCrossings;       // scratch of the polygon scanline
+    std::vector<std::uint8_t> FCoverage;  // scratch of xor primitives that overlap themselves
+    std::vector<int> FColumnMap;          // scratch of StretchDraw
+};
+
+}  // namespace plotvane

@@ -1,0 +1,328 @@
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bitmap.h"
+#include "platform/font_engine.h"
+#include "platform/screen.h"
+#include "tests/platform/picture.h"
+
+namespace plotvane {
+namespace {
+
+using test::Picture;
+using test::Rows;
+
+// A white bitmap with a black pen and a red solid brush.
+struct Board {
+    TBitmap bmp;
+    TCanvas& c;
+    Board(int w, int h) : bmp(w, h), c(bmp.Canvas()) {
+        c.Pen().SetColor(clBlack);
+        c.Brush().SetColor(clRed);
+    }
+};
+
+TEST(Canvas, RectangleLeavesOutRightColumnAndBottomRow) {
+    Board b(6, 5);
+    b.c.Rectangle(1, 1, 5, 4);
+    EXPECT_EQ(Picture(b.bmp), Rows({"......",
+                                    ".####.",
+                                    ".#rr#.",
+                                    ".####.",
+                                    "......"}));
+    // Reversed corners give the same box.
+    Board r(6, 5);
+    r.c.Rectangle(5, 4, 1, 1);
+    EXPECT_EQ(Picture(r.bmp), Picture(b.bmp));
+}
+
+TEST(Canvas, RectangleWithClearBrushOrClearPen) {
+    Board b(5, 4);
+    b.c.Brush().SetStyle(bsClear);
+    b.c.Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(Picture(b.bmp), Rows({"####.", "#..#.", "#..#.", "####."}));
+    Board p(5, 4);
+    p.c.Pen().SetStyle(psClear);
+    p.c.Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(Picture(p.bmp), Rows({"rrr..", "rrr..", "rrr..", "....."}));
+}
+
+TEST(Canvas, LineToLeavesOutEndPointAndMovesPen) {
+    Board b(6, 3);
+    b.c.MoveTo(0, 1);
+    b.c.LineTo(4, 1);
+    EXPECT_EQ(b.c.PenPos(), (TPoint{4, 1}));
+    EXPECT_EQ(Picture(b.bmp), Rows({"......", "####..", "......"}));
+    b.c.LineTo(4, 1);  // zero length: nothing
+    EXPECT_EQ(b.bmp.ScanLine(1)[4], 0xFFFFFFu);
+}
+
+TEST(Canvas, DiagonalLine) {
+    Board b(5, 5);
+    b.c.MoveTo(4, 0);
+    b.c.LineTo(0, 4);
+    EXPECT_EQ(Picture(b.bmp), Rows({"....#", "...#.", "..#..", ".#...", "....."}));
+}
+
+TEST(Canvas, PolylineDoesNotMovePen) {
+    Board b(5, 4);
+    b.c.MoveTo(3, 3);
+    b.c.Polyline({{0, 0}, {4, 0}, {4, 3}});
+    EXPECT_EQ(b.c.PenPos(), (TPoint{3, 3}));
+    // Each segment leaves out its end, which the next one starts with.
+    EXPECT_EQ(Picture(b.bmp), Rows({"#####", "....#", "....#", "....."}));
+}
+
+TEST(Canvas, XorOutlineTwiceRestoresPixels) {
+    Board b(8, 6);
+    b.c.Brush().SetColor(clBlue);
+    b.c.Rectangle(0, 0, 8, 6);
+    const std::string before = Picture(b.bmp);
+    b.c.Pen().SetMode(pmXor);
+    b.c.Pen().SetColor(clWhite);
+    b.c.Brush().SetStyle(bsClear);
+    for (int pass = 0; pass < 2; ++pass) {
+        b.c.Rectangle(1, 1, 7, 5);
+        b.c.MoveTo(0, 0);
+        b.c.LineTo(8, 6);
+        b.c.Polygon({{2, 1}, {6, 3}, {2, 5}});
+        b.c.Ellipse(0, 0, 8, 6);
+        if (pass == 0) {
+            EXPECT_NE(Picture(b.bmp), before);
+        }
+    }
+    EXPECT_EQ(Picture(b.bmp), before);
+    // A filled xor polygon and a wide xor polyline flip each pixel once, too.
+    b.c.Brush().SetColor(clWhite);
+    b.c.Pen().SetWidth(3);
+    for (int pass = 0; pass < 2; ++pass) {
+        b.c.Polygon({{1, 1}, {6, 1}, {6, 4}, {1, 4}});
+        b.c.Polyline({{0, 0}, {7, 5}, {0, 5}});
+    }
+    EXPECT_EQ(Picture(b.bmp), before);
+}
+
+TEST(Canvas, SettingBrushColourMakesClearBrushSolid) {
+    TBrush brush;
+    brush.SetStyle(bsClear);
+    int changes = 0;
+    brush.OnChange = [&](TObject*) { ++changes; };
+    brush.SetColor(clRed);
+    EXPECT_EQ(brush.Style(), bsSolid);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Canvas, DashPatterns) {
+    struct Case { TPenStyle style; const char* row; };
+    const Case cases[] = {
+        {psDash, "##################......######"},
+        {psDot, "###...###...###...###...###..."},
+        {psDashDot, "#########......###......######"},
+        {psDashDotDot, "#########...###...###...######"},
+    };
+    for (const Case& k : cases) {
+        Board b(30, 1);
+        b.c.Brush().SetStyle(bsClear);
+        b.c.Pen().SetStyle(k.style);
+        b.c.MoveTo(0, 0);
+        b.c.LineTo(30, 0);
+        EXPECT_EQ(Picture(b.bmp), Rows({k.row})) << int(k.style);
+    }
+    // A solid brush paints the gaps; the pattern continues over the next LineTo.
+    Board b(12, 1);
+    b.c.Pen().SetStyle(psDot);
+    b.c.MoveTo(0, 0);
+    b.c.LineTo(4, 0);
+    b.c.LineTo(12, 0);
+    EXPECT_EQ(Picture(b.bmp), Rows({"###rrr###rrr"}));
+}
+
+TEST(Canvas, PolygonFillsLeftTopEdgesInRightBottomOut) {
+    Board b(7, 6);
+    b.c.Pen().SetStyle(psClear);
+    b.c.Polygon({{1, 1}, {5, 1}, {5, 5}, {1, 5}});
+    EXPECT_EQ(Picture(b.bmp), Rows({".......", ".rrrr..", ".rrrr..", ".rrrr..", ".rrrr..", "......."}));
+    Board t(7, 5);
+    t.c.Polygon({{0, 0}, {6, 0}, {0, 4}});
+    EXPECT_EQ(Picture(t.bmp), Rows({"#######", "#rrr##.", "#rr#...", "###....", "#......"}));
+}
+
+TEST(Canvas, PolygonEvenOddRule) {
+    // A pentagram's centre is outside under even-odd.
+    Board b(11, 11);
+    b.c.Pen().SetStyle(psClear);
+    b.c.Polygon({{5, 0}, {8, 10}, {0, 4}, {10, 4}, {2, 10}});
+    EXPECT_EQ(b.bmp.ScanLine(6)[5], 0xFFFFFFu);
+    EXPECT_EQ(b.bmp.ScanLine(2)[5], 0xFF0000u);
+}
+
+TEST(Canvas, EllipseStaysInsideItsBox) {
+    Board b(9, 7);
+    b.c.Ellipse(1, 1, 8, 6);
+    EXPECT_EQ(Picture(b.bmp), Rows({".........",
+                                    "..#####..",
+                                    ".#rrrrr#.",
+                                    ".#rrrrr#.",
+                                    ".#rrrrr#.",
+                                    "..#####..",
+                                    "........."}));
+}
+
+TEST(Canvas, WidePenIsSolidWithRoundCaps) {
+    Board b(9, 7);
+    b.c.Pen().SetStyle(psDash);
+    b.c.Pen().SetWidth(3);
+    b.c.MoveTo(2, 3);
+    b.c.LineTo(6, 3);
+    EXPECT_EQ(Picture(b.bmp), Rows({".........",
+                                    ".........",
+                                    ".#######.",
+                                    ".#######.",
+                                    ".#######.",
+                                    ".........",
+                                    "........."}));
+}
+
+TEST(Canvas, HugeCoordinatesDrawTheVisiblePartAtOnce) {
+    Board b(8, 8);
+    b.c.MoveTo(-2000000000, 5);
+    b.c.LineTo(2000000000, 5);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(b.bmp.ScanLine(5)[x], 0u);
+    EXPECT_EQ(b.bmp.ScanLine(4)[0], 0xFFFFFFu);
+    // A steep far-away line crossing the surface, and ones that miss it.
+    b.c.MoveTo(3, -2147483647);
+    b.c.LineTo(3, 2147483647);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(b.bmp.ScanLine(y)[3], 0u);
+    b.c.MoveTo(INT32_MIN, INT32_MIN);
+    b.c.LineTo(INT32_MAX, INT32_MIN + 3);
+    b.c.Pen().SetWidth(4);
+    b.c.LineTo(INT32_MIN, INT32_MAX);
+    b.c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    b.c.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
+    b.c.Polygon({{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}});
+    b.c.TextOut(INT32_MAX, INT32_MAX, "far");
+    b.c.StretchDraw(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), b.bmp);
+}
+
+TEST(Canvas, SetPixelAndPixels) {
+    Board b(3, 3);
+    b.c.SetPixel(1, 2, clRed);
+    b.c.SetPixel(5, 5, clRed);  // outside: ignored
+    EXPECT_EQ(b.c.Pixels(1, 2), clRed);
+    EXPECT_EQ(b.c.Pixels(-1, 0), TColor(-1));
+    b.c.SetPixel(0, 0, clBtnFace);  // system colours resolve through the table
+    EXPECT_EQ(b.c.Pixels(0, 0), ColorToRGB(clBtnFace));
+}
+
+TEST(Canvas, DrawAndStretchDraw) {
+    TBitmap src(2, 2);
+    src.Canvas().SetPixel(0, 0, clBlack);
+    src.Canvas().SetPixel(1, 1, clRed);
+    Board b(5, 4);
+    b.c.Draw(-1, 3, src);  // only the source's top-right pixel lands
+    b.c.Draw(3, 0, src);
+    EXPECT_EQ(Picture(b.bmp), Rows({"...#.", "....r", ".....", "....."}));
+    Board s(4, 4);
+    s.c.StretchDraw(Rect(0, 0, 4, 4), src);
+    EXPECT_EQ(Picture(s.bmp), Rows({"##..", "##..", "..rr", "..rr"}));
+}
+
+TEST(Canvas, TextBackgroundFollowsBrushStyle) {
+    Board solid(60, 30);
+    solid.c.Font().SetColor(clBlack);
+    solid.c.Brush().SetColor(clBlue);
+    const TSize ext = solid.c.TextExtent("Hi");
+    ASSERT_GT(ext.cx, 0);
+    ASSERT_GT(ext.cy, 0);
+    solid.c.TextOut(2, 3, "Hi");
+    EXPECT_EQ(solid.c.PenPos(), (TPoint{2 + ext.cx, 3}));
+    // The cell is painted in the brush colour except where glyph ink lies; nothing outside.
+    int back = 0, outside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool in = x >= 2 && x < 2 + ext.cx && y >= 3 && y < 3 + ext.cy;
+            const std::uint32_t px = solid.bmp.ScanLine(y)[x];
+            if (in && px == 0x0000FFu) ++back;
+            if (!in && px != 0xFFFFFFu) ++outside;
+        }
+    EXPECT_GT(back, ext.cx * ext.cy / 2);
+    EXPECT_EQ(outside, 0);
+
+    Board clear(60, 30);
+    clear.c.Brush().SetStyle(bsClear);
+    clear.c.Font().SetColor(clBlack);
+    clear.c.TextOut(2, 3, "Hi");
+    int ink = 0, blue = 0;
+    for (auto px : clear.bmp.PixelData()) { ink += px != 0xFFFFFFu; blue += px == 0x0000FFu; }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(blue, 0);
+}
+
+TEST(Canvas, TextAlignmentMovesTheReferencePoint) {
+    Board b(80, 40);
+    b.c.Brush().SetColor(clBlue);
+    const TSize ext = b.c.TextExtent("Ab");
+    EXPECT_EQ(SetTextAlign(b.c.Handle(), TA_RIGHT | TA_BOTTOM), TA_LEFT | TA_TOP);
+    b.c.TextOut(70, 35, "Ab");
+    EXPECT_EQ(b.c.Pixels(70 - ext.cx, 35 - ext.cy), clBlue);
+    EXPECT_EQ(b.c.Pixels(70, 35 - ext.cy), clWhite);
+    EXPECT_EQ(b.c.Pixels(70 - ext.cx - 1, 35 - 1), clWhite);
+}
+
+TEST(Canvas, RepeatedTextOnlyBlitsCachedGlyphs) {
+    Board b(100, 30);
+    b.c.TextOut(0, 0, "12:30");
+    const auto rasterised = GlyphRasterCount();
+    for (int i = 0; i < 10; ++i) b.c.TextOut(0, 0, "12:30");
+    EXPECT_EQ(GlyphRasterCount(), rasterised);
+}
+
+TEST(Canvas, UnknownFontNameFallsBackToASansSerifFace) {
+    Board b(100, 30);
+    b.c.Font().SetName("No Such Font Family 12345");
+    EXPECT_GT(b.c.TextWidth("abc"), 0);
+    b.c.Font().SetName("MS Sans Serif");
+    b.c.Font().SetHeight(-13);
+    const int h13 = b.c.TextHeight("X");
+    b.c.Font().SetHeight(-26);
+    EXPECT_GT(b.c.TextHeight("X"), h13 * 3 / 2);
+}
+
+TEST(Canvas, DeviceCapsAndPrinter) {
+    TBitmap bmp(10, 10);
+    EXPECT_EQ(GetDeviceCaps(bmp.Canvas().Handle(), ASPECTX), 36);
+    EXPECT_EQ(GetDeviceCaps(bmp.Canvas().Handle(), ASPECTY), 36);
+    EXPECT_EQ(GetDeviceCaps(bmp.Canvas().Handle(), LOGPIXELSY), Screen().PixelsPerInch());
+    EXPECT_EQ(GetDeviceCaps(Printer().Handle(), LOGPIXELSY), 300);
+    EXPECT_EQ(&Printer().Canvas(), &Printer().Canvas());
+    EXPECT_NE(&bmp.Canvas(), &Printer().Canvas());
+    EXPECT_EQ(Printer().Canvas().SurfaceWidth(), 0);  // no page until a document starts
+}
+
+TEST(Font, SizeHeightAndAssign) {
+    TFont f;
+    EXPECT_EQ(f.Height(), -11);
+    EXPECT_EQ(f.Size(), 8);
+    f.SetSize(10);
+    EXPECT_EQ(f.Height(), -13);
+    f.SetPixelsPerInch(120);
+    EXPECT_EQ(f.Height(), -13);  // the resolution only changes later conversions
+    EXPECT_EQ(f.Size(), 8);
+    f.SetSize(10);
+    EXPECT_EQ(f.Height(), -17);
+    f.SetStyle({fsBold, fsItalic});
+    f.SetName("Serif");
+    TFont g;
+    int changes = 0;
+    g.OnChange = [&](TObject*) { ++changes; };
+    g.Assign(f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(g.Name(), "Serif");
+    EXPECT_EQ(g.Height(), -17);
+    EXPECT_EQ(g.PixelsPerInch(), 120);
+    EXPECT_TRUE(g.Style().Contains(fsItalic));
+}
+
+}  // namespace
+}  // namespace plotvane

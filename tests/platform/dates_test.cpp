@@ -1,0 +1,80 @@
+#include "platform/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+
+namespace plotvane {
+namespace {
+
+class Dates : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(LoadLocaleFormatSettings("C")); }
+};
+
+TEST_F(Dates, EncodeAndDecode) {
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_EQ(EncodeDate(1, 1, 1), -693593.0);
+    EXPECT_EQ(EncodeDate(9999, 12, 31), 2958465.0);
+    EXPECT_EQ(EncodeDate(2000, 2, 29), 36585.0);
+    EXPECT_THROW(EncodeDate(2001, 2, 29), EConvertError);
+    EXPECT_THROW(EncodeDate(0, 1, 1), EConvertError);
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+    EXPECT_DOUBLE_EQ(EncodeTime(18, 0, 0, 0), 0.75);
+
+    struct Case { double v; int y, m, d, h, n, s, ms; };
+    const Case cases[] = {
+        {0.0, 1899, 12, 30, 0, 0, 0, 0},
+        {-1.25, 1899, 12, 28, 18, 0, 0, 0},
+        {-0.5, 1899, 12, 29, 12, 0, 0, 0},
+        {36585.5, 2000, 2, 29, 12, 0, 0, 0},
+        {0.2, 1899, 12, 30, 4, 48, 0, 0},
+        {0.999999999, 1899, 12, 31, 0, 0, 0, 0},  // rounds to the next midnight
+        {1.0 / 86400000 * 5, 1899, 12, 30, 0, 0, 0, 5},
+        {-693593.0, 1, 1, 1, 0, 0, 0, 0},
+        {2958465.75, 9999, 12, 31, 18, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const TDateTimeFields f = DecodeDateTime(k.v);
+        EXPECT_EQ((std::array{f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.MilliSecond}),
+                  (std::array{k.y, k.m, k.d, k.h, k.n, k.s, k.ms}))
+            << k.v;
+    }
+    EXPECT_EQ(DecodeDateTime(0).DayOfWeek, 7);  // a Saturday
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -693594.0, 2958466.0, 1e300})
+        EXPECT_THROW(DecodeDateTime(bad), EConvertError) << bad;
+}
+
+TEST_F(Dates, FormatDateTime) {
+    const double v = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 45);
+    EXPECT_EQ(FormatDateTime("dd-mmm-yyyy hh:nn:ss.zzz", v), "05-Mar-2024 14:07:09.045");
+    EXPECT_EQ(FormatDateTime("d/m/yy h:mm", v), "5/3/24 14:07");
+    EXPECT_EQ(FormatDateTime("h:nn am/pm", v), "2:07 pm");
+    EXPECT_EQ(FormatDateTime("hh 'at' ampm", v), "02 at PM");
+    EXPECT_EQ(FormatDateTime("dddd mmmm", v), "Tuesday March");
+    EXPECT_EQ(FormatDateTime("dd mmm yyyy hh:nn", -1.25), "28 Dec 1899 18:00");
+    TFormatSettings fs = FormatSettings();
+    fs.DateSeparator = '-';
+    fs.TimeSeparator = '.';
+    EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn", 0, fs), "1899-12-30 00.00");
+    EXPECT_EQ(FormatSettings().ShortMonthNames[11], "Dec");
+    EXPECT_FALSE(LoadLocaleFormatSettings("xx_NO_SUCH_LOCALE"));
+}
+
+TEST(SysUtils, ExtractFileNameAndSameText) {
+    EXPECT_EQ(ExtractFileName("C:\\pics\\sky.bmp"), "sky.bmp");
+    EXPECT_EQ(ExtractFileName("/home/u/sky.bmp"), "sky.bmp");
+    EXPECT_EQ(ExtractFileName("C:sky.bmp"), "sky.bmp");
+    EXPECT_EQ(ExtractFileName("sky.bmp"), "sky.bmp");
+    EXPECT_EQ(ExtractFileName("dir/"), "");
+    EXPECT_TRUE(SameText("clMoneyGreen", "CLMONEYGREEN"));
+    EXPECT_FALSE(SameText("clRed", "clRe"));
+}
+
+}  // namespace
+}  // namespace plotvane
