@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/bitmap.h"
 #include "platform/font_engine.h"
@@ -46,12 +47,16 @@ bool DashOn(const DashPattern& p, i64 index) {
     return false;
 }
 
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+
+// dst + (src - dst) * a / 255 per channel, red and blue in one word.
 std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {
-    const unsigned na = 255 - a;
-    const unsigned r = (((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * na + 127) / 255;
-    const unsigned g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * na + 127) / 255;
-    const unsigned b = ((src & 0xFF) * a + (dst & 0xFF) * na + 127) / 255;
-    return (r << 16) | (g << 8) | b;
+    const std::uint32_t na = 255 - a;
+    std::uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * na + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (src & 0xFF00) * a + (dst & 0xFF00) * na + 0x8000;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return rb | g;
 }
 
 }  // namespace
@@ -99,7 +104,8 @@ void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode
     if (mode == pmXor)
         for (int x = x0; x <= x1; ++x) row[x] ^= pixel;
     else
-        std::fill(row + x0, row + x1 + 1, pixel);
+        // wmemset stores 32-bit words with the C library's vector code.
+        std::wmemset(reinterpret_cast<wchar_t*>(row + x0), wchar_t(pixel), std::size_t(x1 - x0 + 1));
 }
 
 // Visits the pixels of the width-1 line from (x0, y0) to (x1, y1), end excluded, that lie on
@@ -108,6 +114,24 @@ void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode
 template <class Plot>
 void TCanvas::WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const {
     if (FWidth <= 0 || FHeight <= 0) return;
+    if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 && x0 < FWidth && x1 < FWidth && y0 < FHeight && y1 < FHeight) {
+        // Wholly on the surface: the same steps without the clipping arithmetic.
+        const int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
+        const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+        const bool xMajor = adx >= ady;
+        const int aMa = xMajor ? adx : ady, aMi = xMajor ? ady : adx;
+        int x = x0, y = y0, rem = aMa;  // 2 t aMi + aMa, less whole minor steps
+        for (int t = 0; t < aMa; ++t) {
+            plot(x, y, i64(t));
+            if (xMajor) x += sx; else y += sy;
+            rem += 2 * aMi;
+            if (rem >= 2 * aMa) {
+                rem -= 2 * aMa;
+                if (xMajor) y += sy; else x += sx;
+            }
+        }
+        return;
+    }
     const i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     // Work in (major, minor) coordinates.
