@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/classes.h"
 #include "platform/color.h"
-#include "platform/object.h"
 
 namespace plotvane {
 
@@ -17,8 +17,14 @@ using TFontCharset = std::uint8_t;
 inline constexpr TFontCharset ANSI_CHARSET = 0;
 inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 
+const TEnumType& PenStyleType();
+const TEnumType& PenModeType();
+const TEnumType& BrushStyleType();
+const TEnumType& FontStyleType();
+const TIdentMap& CharsetIdents();
+
 // Common base of pen, brush and font: every setter that changes a value reports it.
-class TGraphicsObject : public TObject {
+class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
 
@@ -29,6 +35,7 @@ protected:
 };
 
 class TPen : public TGraphicsObject {
+    PLOTVANE_CLASS(TPen)
 public:
     TColor Color() const { return FColor; }
     void SetColor(TColor v);
@@ -39,6 +46,7 @@ public:
     TPenMode Mode() const { return FMode; }
     void SetMode(TPenMode v);
     void Assign(const TPen& source);
+    void Assign(const TPersistent* source) override;
 
 private:
     TColor FColor = clBlack;
@@ -48,6 +56,7 @@ private:
 };
 
 class TBrush : public TGraphicsObject {
+    PLOTVANE_CLASS(TBrush)
 public:
     TColor Color() const { return FColor; }
     // A colour is meant to be seen: a clear brush turns solid.
@@ -55,6 +64,7 @@ public:
     TBrushStyle Style() const { return FStyle; }
     void SetStyle(TBrushStyle v);
     void Assign(const TBrush& source);
+    void Assign(const TPersistent* source) override;
 
 private:
     TColor FColor = clWhite;
@@ -62,6 +72,7 @@ private:
 };
 
 class TFont : public TGraphicsObject {
+    PLOTVANE_CLASS(TFont)
 public:
     const std::string& Name() const { return FName; }
     void SetName(const std::string& v);
@@ -81,6 +92,7 @@ public:
     TFontCharset Charset() const { return FCharset; }
     void SetCharset(TFontCharset v);
     void Assign(const TFont& source);
+    void Assign(const TPersistent* source) override;
 
 private:
     std::string FName = "MS Sans Serif";

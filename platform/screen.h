@@ -11,7 +11,7 @@ namespace plotvane {
 
 using TCursor = int;
 inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                         crSizeAll = -22, crHandPoint = -21, crHourGlass = -11;
+                         crSizeAll = -22, crHandPoint = -21, crHourGlass = -11, crDrag = -12;
 
 // A two-colour cursor picture: And and Xor planes, one byte per pixel (0 or 1), row by row.
 struct TCursorImage {

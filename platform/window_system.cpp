@@ -1,0 +1,87 @@
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/forms.h"
+
+namespace plotvane {
+
+class THeadlessWindow : public TWindowHandle {
+public:
+    THeadlessWindow(THeadlessWindowSystem& system, TWinControl& control) : FSystem(system), FControl(control) {}
+    ~THeadlessWindow() override { FSystem.Forget(&FControl); }
+    void BoundsChanged() override {}
+    void VisibleChanged() override {}
+    void Invalidate() override {
+        auto& dirty = FSystem.FDirty;
+        if (std::find(dirty.begin(), dirty.end(), &FControl) == dirty.end()) dirty.push_back(&FControl);
+    }
+    void Present() override {}
+
+private:
+    THeadlessWindowSystem& FSystem;
+    TWinControl& FControl;
+};
+
+std::unique_ptr<TWindowHandle> THeadlessWindowSystem::CreateWindowFor(TWinControl& control) {
+    return std::make_unique<THeadlessWindow>(*this, control);
+}
+
+void THeadlessWindowSystem::Forget(TWinControl* control) {
+    FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), control), FDirty.end());
+    FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [&](const Pending& p) { return p.Target == control; }),
+                 FQueue.end());
+}
+
+void THeadlessWindowSystem::Post(TWinControl& target, TMessage message) { FQueue.push_back({&target, message}); }
+
+void THeadlessWindowSystem::ProcessMessages() {
+    // Input first, then the paints it asked for, as a real loop would.
+    while (!FQueue.empty()) {
+        Pending p = FQueue.front();
+        FQueue.pop_front();
+        p.Target->WndProc(p.Message);
+    }
+    while (!FDirty.empty()) {
+        TWinControl* c = FDirty.front();
+        FDirty.erase(FDirty.begin());
+        c->Perform(WM_PAINT, 0, 0);
+    }
+}
+
+void THeadlessWindowSystem::Run(TApplication& app) {
+    // Nothing comes from outside: deliver what is pending, then the loop has nothing to wait for.
+    ProcessMessages();
+    (void)app;
+}
+
+void THeadlessWindowSystem::ShowMessageBox(const std::string&, const std::string& text) { MessageBoxes.push_back(text); }
+
+namespace {
+std::unique_ptr<TWindowSystem>& Installed() {
+    static std::unique_ptr<TWindowSystem> system = std::make_unique<THeadlessWindowSystem>();
+    return system;
+}
+}  // namespace
+
+TWindowSystem& WindowSystem() { return *Installed(); }
+
+std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system) {
+    std::unique_ptr<TWindowSystem> old = std::move(Installed());
+    Installed() = system ? std::move(system) : std::make_unique<THeadlessWindowSystem>();
+    return old;
+}
+
+bool TClickTracker::IsDoubleClick(TMouseButton button, std::uint64_t timeMs, int x, int y) {
+    const bool dbl = FHavePress && button == FButton && timeMs - FTime <= kDoubleClickMs &&
+                     std::abs(x - FX) <= kDoubleClickBox / 2 && std::abs(y - FY) <= kDoubleClickBox / 2;
+    FHavePress = !dbl;
+    FButton = button;
+    FTime = timeMs;
+    FX = x;
+    FY = y;
+    return dbl;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,86 @@
+#pragma once
+// The window system behind controls: a headless host here, a real one under the application.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/messages.h"
+
+namespace plotvane {
+
+class TApplication;
+
+// One window of a windowed control.
+class TWindowHandle {
+public:
+    virtual ~TWindowHandle() = default;
+    virtual void BoundsChanged() = 0;
+    virtual void VisibleChanged() = 0;
+    virtual void CaptionChanged() {}
+    // A paint is wanted; the window system sends WM_PAINT later.
+    virtual void Invalidate() = 0;
+    // The control's surface holds a new picture to show.
+    virtual void Present() = 0;
+    virtual void SetFocus() {}
+};
+
+class TWindowSystem {
+public:
+    virtual ~TWindowSystem() = default;
+    virtual std::unique_ptr<TWindowHandle> CreateWindowFor(TWinControl& control) = 0;
+    // Delivers messages until the application is terminated or no window is left to show.
+    virtual void Run(TApplication& app) = 0;
+    // Delivers what is pending and returns.
+    virtual void ProcessMessages() = 0;
+    // A modal information box with one OK button.
+    virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
+    // The application-wide cursor changed.
+    virtual void CursorChanged(TCursor) {}
+};
+
+// Windows are pictures in memory: paints happen when messages are processed, message boxes
+// are recorded, and tests deliver input with Post or with Perform on a control.
+class THeadlessWindowSystem : public TWindowSystem {
+public:
+    std::unique_ptr<TWindowHandle> CreateWindowFor(TWinControl& control) override;
+    void Run(TApplication& app) override;
+    void ProcessMessages() override;
+    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+
+    void Post(TWinControl& target, TMessage message);
+    std::vector<std::string> MessageBoxes;  // texts shown, oldest first
+
+private:
+    friend class THeadlessWindow;
+    struct Pending {
+        TWinControl* Target;
+        TMessage Message;
+    };
+    void Forget(TWinControl* control);
+    std::deque<Pending> FQueue;
+    std::vector<TWinControl*> FDirty;
+};
+
+TWindowSystem& WindowSystem();
+// Installs another window system (the application's); returns the previous one.
+std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system);
+
+// Turns presses into double clicks the way the platform does: a second press of the same
+// button within the double-click time and a 4 x 4 pixel box; a third press starts afresh.
+class TClickTracker {
+public:
+    static constexpr std::uint64_t kDoubleClickMs = 500;
+    static constexpr int kDoubleClickBox = 4;
+    bool IsDoubleClick(TMouseButton button, std::uint64_t timeMs, int x, int y);
+
+private:
+    bool FHavePress = false;
+    TMouseButton FButton = mbLeft;
+    std::uint64_t FTime = 0;
+    int FX = 0, FY = 0;
+};
+
+}  // namespace plotvane
