@@ -14,6 +14,21 @@ int TEnumType::IndexOf(std::string_view name) const {
     return -1;
 }
 
+TEnumType MakeEnumType(const char* name, const char* values) {
+    TEnumType t{name, {}};
+    std::string current;
+    for (const char* p = values;; ++p) {
+        if (*p == ',' || *p == 0) {
+            t.Values.push_back(current);
+            current.clear();
+            if (*p == 0) break;
+        } else if (*p != ' ' && *p != '\n' && *p != '\t') {
+            current += *p;
+        }
+    }
+    return t;
+}
+
 const TIdentMap& ColorIdents() {
     static const TIdentMap map{
         [](std::string_view s) -> std::optional<std::int64_t> {

@@ -44,6 +44,17 @@ struct TEnumType {
     int IndexOf(std::string_view name) const;
 };
 
+// An enumeration type from the stringized list of its values ("a, b, c").
+TEnumType MakeEnumType(const char* name, const char* values);
+
+// Declares a one-byte enumeration and its value names for property streams, from one list.
+#define PLOTVANE_ENUM(Type, ...)                                                                   \
+    enum Type : std::uint8_t { __VA_ARGS__ };                                                      \
+    inline const ::plotvane::TEnumType& Type##Info() {                                             \
+        static const ::plotvane::TEnumType info = ::plotvane::MakeEnumType(#Type, #__VA_ARGS__);   \
+        return info;                                                                               \
+    }
+
 // Identifiers an integer property also accepts (colour and cursor names).
 struct TIdentMap {
     std::function<std::optional<std::int64_t>(std::string_view)> ToInt;
@@ -62,7 +73,7 @@ struct TPropInfo {
     const TIdentMap* Idents = nullptr;    // tkInteger
     std::int64_t Min = std::numeric_limits<std::int64_t>::min(), Max = std::numeric_limits<std::int64_t>::max();
     std::function<TPropValue(const TPersistent&)> Get;
-    std::function<void(TPersistent&, const TPropValue&)> Set;
+    std::function<void(TPersistent&, const TPropValue&)> Set;  // null: read-only
     std::function<TPersistent*(TPersistent&)> Object;                // tkClass
     std::function<void(TPersistent&, const std::any&)> SetMethod;    // tkMethod
     std::function<bool(const TPersistent&)> IsAssigned;              // tkMethod
@@ -229,6 +240,14 @@ public:
         if (def) p.Default = TPropValue(*def);
         return Add(std::move(p));
     }
+    // Published for reading only: a stream may not set it and the writer leaves it out.
+    template <class G>
+    TClassBuilder& ReadOnlyInt(const char* name, G get) {
+        TPropInfo p = Prop(name, tkInteger);
+        p.Get = [get](const TPersistent& o) { return TPropValue(std::int64_t(std::invoke(get, Self(o)))); };
+        p.Stored = false;
+        return Add(std::move(p));
+    }
     template <class G, class S>
     TClassBuilder& Color(const char* name, G get, S set, std::optional<std::int64_t> def = std::nullopt) {
         return Int(name, get, set, def, &ColorIdents());
@@ -307,8 +326,9 @@ public:
         return Add(std::move(p));
     }
     // An event: a std::function member bound to a published method of the root.
-    template <class F>
-    TClassBuilder& Event(const char* name, F C::*field) {
+    template <class F, class B>
+    TClassBuilder& Event(const char* name, F B::*field) {
+        static_assert(std::is_base_of_v<B, C>);
         TPropInfo p = Prop(name, tkMethod);
         p.SetMethod = [field](TPersistent& o, const std::any& handler) { Self(o).*field = std::any_cast<F>(handler); };
         p.IsAssigned = [field](const TPersistent& o) { return bool(Self(o).*field); };

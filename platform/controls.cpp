@@ -83,10 +83,12 @@ void TControl::RegisterPublished(TClassBuilder<TControl>& b) {
         .StoredWhen([](const TControl& c) { return !c.ParentFont(); });
     b.Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
     b.Component<TComponent>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+    b.Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
     b.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false);
     b.Bool("Visible", &TControl::Visible, &TControl::SetVisible, true);
     b.Event("OnCanResize", &TControl::OnCanResize);
     b.Event("OnClick", &TControl::OnClick);
+    b.Event("OnContextPopup", &TControl::OnContextPopup);
     b.Event("OnDblClick", &TControl::OnDblClick);
     b.Event("OnDragDrop", &TControl::OnDragDrop);
     b.Event("OnDragOver", &TControl::OnDragOver);

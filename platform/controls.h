@@ -19,6 +19,7 @@ class TWinControl;
 class TWindowHandle;
 
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+PLOTVANE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 enum TShiftStateItem : std::uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem>;
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -50,6 +51,7 @@ using TDragOverEvent =
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // Size limits of a control; 0 means none.
 class TSizeConstraints : public TPersistent {
@@ -112,6 +114,8 @@ public:
     void SetHint(const std::string& v) { FHint = v; }
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool v) { FShowHint = v; }
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool v) { FParentShowHint = v; }
     THelpType HelpType() const { return FHelpType; }
     void SetHelpType(THelpType v) { FHelpType = v; }
     const std::string& HelpKeyword() const { return FHelpKeyword; }
@@ -147,6 +151,7 @@ public:
     TEndDragEvent OnEndDrag;
     TStartDragEvent OnStartDrag;
     TCanResizeEvent OnCanResize;
+    TContextPopupEvent OnContextPopup;
 
 protected:
     // The mouse hooks; their default handling raises the events.
@@ -186,6 +191,7 @@ private:
     TCursor FCursor = crDefault;
     std::string FHint;
     bool FShowHint = false;
+    bool FParentShowHint = true;
     THelpType FHelpType = htContext;
     std::string FHelpKeyword;
     int FHelpContext = 0;

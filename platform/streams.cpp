@@ -357,6 +357,8 @@ private:
             prop = target->ClassInfo().FindProperty(part);
         }
         if (!prop) throw EReadError(at.Line, at.Column, "unknown property " + path + " of " + target->ClassName());
+        if (!prop->Set && prop->Kind != tkClass && prop->Kind != tkMethod)
+            throw EReadError(at.Line, at.Column, "property " + path + " is read-only");
         P.Symbol('=');
         const Token valueAt = P.Cur();
         TPropValue value;

@@ -1,0 +1,361 @@
+#include "scale/scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/frame.h"
+#include "platform/window_system.h"
+
+namespace plotvane {
+
+PLOTVANE_DEFINE_CLASS(TScale, TCustomControl)
+
+void TScale::RegisterPublished(TClassBuilder<TScale>& b) {
+    b.String("Caption", &TScale::Caption, &TScale::SetCaption, std::string());
+    b.Int("CaptionPosX", &TScale::CaptionPosX, &TScale::SetCaptionPosX, 4);
+    b.Int("CaptionPosY", &TScale::CaptionPosY, &TScale::SetCaptionPosY, 4);
+    b.Enum("CaptionAlignment", TAlignmentInfo(), &TScale::CaptionAlignment, &TScale::SetCaptionAlignment, taCenter);
+    b.Enum("CaptionAnchor", TScaleUnitAnchorInfo(), &TScale::CaptionAnchor, &TScale::SetCaptionAnchor, uaSclTopLft);
+    b.Color("ColorBackGnd", &TScale::ColorBackGnd, &TScale::SetColorBackGnd, clBtnFace);
+    b.Color("ColorScale", &TScale::ColorScale, &TScale::SetColorScale, clBlack);
+    b.Enum("ColorScheme", TColorSchemeInfo(), &TScale::ColorScheme, &TScale::SetColorScheme, csBWG);
+    b.Object("DateFormat", static_cast<TDTLabel& (TScale::*)()>(&TScale::DateFormat));
+    b.Int("DecPlaces", &TScale::DecPlaces, &TScale::SetDecPlaces, -2);
+    b.Enum("FrameStyle", TFrameStyleInfo(), &TScale::FrameStyle, &TScale::SetFrameStyle, fsLowered);
+    b.Enum("LabelType", TFigTypeInfo(), &TScale::LabelType, &TScale::SetLabelType, ftNum);
+    b.Bool("Logarithmic", &TScale::Logarithmic, &TScale::SetLogarithmic, false);
+    b.Int("MarginTop", &TScale::MarginTop, &TScale::SetMarginTop, 20);
+    b.Int("MarginBottom", &TScale::MarginBottom, &TScale::SetMarginBottom, 20);
+    b.Int("MarginLeft", &TScale::MarginLeft, &TScale::SetMarginLeft, 20);
+    b.Int("MarginRight", &TScale::MarginRight, &TScale::SetMarginRight, 20);
+    b.Int("MinTicks", &TScale::MinTicks, &TScale::SetMinTicks, 3);
+    b.ReadOnlyInt("NumTicks", &TScale::NumTicks);
+    b.Float("RangeLow", &TScale::RangeLow, &TScale::SetRangeLow, 0.0L);
+    b.Float("RangeHigh", &TScale::RangeHigh, &TScale::SetRangeHigh, 100.0L);
+    b.Bool("ShortTicks", &TScale::ShortTicks, &TScale::SetShortTicks, true);
+    b.Bool("ShowBaseLine", &TScale::ShowBaseLine, &TScale::SetShowBaseLine, true);
+    b.String("ScaleInscript", &TScale::ScaleInscript, &TScale::SetScaleInscript, std::string());
+    b.Enum("ScaleType", TScaleTypeInfo(), &TScale::ScaleType, &TScale::SetScaleType, sctXB);
+    b.Bool("Transparent", &TScale::Transparent, &TScale::SetTransparent, false);
+    b.String("UserTickText", &TScale::UserTickText, &TScale::SetUserTickText, std::string());
+    b.Event("OnScaleTickDrawn", &TScale::OnScaleTickDrawn);
+    b.Event("OnBeforeTickLabel", &TScale::OnBeforeTickLabel);
+    b.Event("OnBeforeScaleRendered", &TScale::OnBeforeScaleRendered);
+    b.Event("OnAfterScaleRendered", &TScale::OnAfterScaleRendered);
+}
+
+TScale::TScale(TComponent* owner) : TCustomControl(owner) {
+    FDateFormat.SetDefaults();
+    FDateFormat.OnChange = [this](TObject*) { RequestRepaint(); };
+    TCustomControl::SetBounds(0, 0, 400, 400);
+    UpdateScaleFactors();
+}
+
+TScale::~TScale() { FDateFormat.OnChange = nullptr; }
+
+void TScale::SetColorBackGnd(TColor v) {
+    if (v == FColorBackGnd) return;
+    FColorBackGnd = v;
+    RequestRepaint();
+}
+
+void TScale::SetColorScale(TColor v) {
+    if (v == FColorScale) return;
+    FColorScale = v;
+    RequestRepaint();
+}
+
+void TScale::SetColorScheme(TColorScheme v) {
+    if (v == FColorScheme) return;
+    FColorScheme = v;
+    FFrameDarkColor = v == csSystem ? clBtnShadow : 0x808080;
+    FFrameLightColor = v == csSystem ? clBtnHighlight : 0xFFFFFF;
+    RequestRepaint();
+}
+
+void TScale::SetDateFormat(const TDTLabel& v) {
+    FDateFormat.CopySettings(v);
+    RequestRepaint();
+}
+
+void TScale::SetDecPlaces(int v) {
+    FDecPlaces = std::clamp(v, -3, 12);
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::SetFrameStyle(TFrameStyle v) {
+    if (v == FFrameStyle) return;
+    FFrameStyle = v;
+    RequestRepaint();
+}
+
+void TScale::SetLabelType(TFigType v) {
+    FLabelType = v;
+    if (v == ftDateTime && FLogarithmic) {
+        FLogarithmic = false;
+        UpdateScaleFactors();  // the mapping must follow the scale back to linear
+    }
+    if (v == ftTime) FDecPlaces = 4;
+    RequestRepaint();
+}
+
+void TScale::SetLogarithmic(bool v) {
+    if (!v) FLogarithmic = false;
+    else if (FLoading || (FRangeLow >= 1e-100 && FRangeHigh >= 1e-100 && FLabelType != ftDateTime)) FLogarithmic = true;
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::SetMarginTop(int v) { FMarginTop = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
+void TScale::SetMarginBottom(int v) { FMarginBottom = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
+void TScale::SetMarginLeft(int v) { FMarginLeft = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
+void TScale::SetMarginRight(int v) { FMarginRight = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
+
+void TScale::SetMinTicks(int v) {
+    FMinTicks = v == 0 ? 0 : std::clamp(v, 2, 10);
+    RequestRepaint();
+}
+
+void TScale::SetRangeLow(double v) {
+    FRangeLow = v;
+    if (v == FRangeHigh) FRangeHigh = v + 1.0;
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::SetRangeHigh(double v) {
+    FRangeHigh = v;
+    if (v == FRangeLow) FRangeLow = v + 1.0;
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::SetShortTicks(bool v) {
+    if (v == FShortTicks) return;
+    FShortTicks = v;
+    RequestRepaint();
+}
+
+void TScale::SetScaleType(TScaleType v) {
+    if (v == FScaleType) return;
+    FScaleType = v;
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::UpdateScaleFactors() {
+    if (ComponentState().Contains(csLoading) || FRangeHigh == FRangeLow) return;
+    const bool horiz = IsHorizontal();
+    const double n = horiz ? double(Width()) - FMarginLeft - FMarginRight - 1 : double(Height()) - FMarginTop - FMarginBottom - 1;
+    if (n <= 0) {
+        FScaleFactor = 0;
+        FScaleOffset = (horiz ? Width() : Height()) / 2.0;
+        return;
+    }
+    // Vertical scales run from RangeHigh at the top margin down to RangeLow.
+    const double startValue = horiz ? FRangeLow : FRangeHigh;
+    const double endValue = horiz ? FRangeHigh : FRangeLow;
+    const double start = horiz ? FMarginLeft : FMarginTop;
+    if (FLogarithmic) {
+        if (!(FRangeLow > 0 && FRangeHigh > 0)) return;
+        FScaleFactor = n / (std::log(endValue) - std::log(startValue));
+        FScaleOffset = start - std::log(startValue) * FScaleFactor;
+    } else {
+        FScaleFactor = n / (endValue - startValue);
+        FScaleOffset = start - FScaleFactor * startValue;
+    }
+}
+
+int TScale::ValueToPixel(double value) const {
+    long double p;
+    if (!FLogarithmic) p = (long double)FScaleFactor * value + FScaleOffset;
+    else if (value > 1e-100) p = std::log((long double)value) * FScaleFactor + FScaleOffset;
+    else p = FRangeHigh >= FRangeLow ? 0 : Width();
+    // A value or range that is not a number has no place; it goes to the scale's start.
+    if (std::isnan(p)) return 0;
+    p = std::clamp<long double>(p, -2147483647.0L, 2147483647.0L);
+    return int(std::nearbyint(p));
+}
+
+double TScale::TickValue(int index) const {
+    return index >= 1 && index <= FNumTicks ? FTickValues[std::size_t(index - 1)] : 0.0;
+}
+
+void TScale::RequestRepaint() {
+    if (!FTransparent || FEmbedded) {
+        Paint();
+        if (!FTargetCanvas && HandleAllocated() && WindowHandle()) WindowHandle()->Present();
+    } else {
+        Invalidate();
+    }
+}
+
+void TScale::SetPaintSuspended(bool v) {
+    if (v == FPaintSuspended) return;
+    FPaintSuspended = v;
+    if (!v) RequestRepaint();
+}
+
+void TScale::PaintNow() {
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = false;
+    RequestRepaint();
+    FPaintSuspended = saved;
+}
+
+void TScale::SetTargetCanvas(TCanvas* canvas, int offsetX, int offsetY) {
+    FTargetCanvas = canvas;
+    FTargetX = offsetX;
+    FTargetY = offsetY;
+}
+
+void TScale::SetEmbedded(bool v) {
+    if (v == FEmbedded) return;
+    FEmbedded = v;
+    RequestRepaint();
+}
+
+void TScale::Assign(const TPersistent* source) {
+    const auto* s = dynamic_cast<const TScale*>(source);
+    if (!s) {
+        TCustomControl::Assign(source);
+        return;
+    }
+    FFrameStyle = s->FFrameStyle;
+    FColorBackGnd = s->FColorBackGnd;
+    FColorScale = s->FColorScale;
+    FFrameLineColor = s->FFrameLineColor;
+    FFrameDarkColor = s->FFrameDarkColor;
+    FFrameLightColor = s->FFrameLightColor;
+    FColorScheme = s->FColorScheme;
+    OnScaleTickDrawn = s->OnScaleTickDrawn;
+    OnBeforeTickLabel = s->OnBeforeTickLabel;
+    FLogarithmic = s->FLogarithmic;
+    FScaleFactor = s->FScaleFactor;
+    FScaleOffset = s->FScaleOffset;
+    FRangeHigh = s->FRangeHigh;
+    FRangeLow = s->FRangeLow;
+    FShortTicks = s->FShortTicks;
+    FTickValues = s->FTickValues;
+    FNumTicks = s->FNumTicks;
+    FMinTicks = s->FMinTicks;
+    FDecPlaces = s->FDecPlaces;
+    FShowBaseLine = s->FShowBaseLine;
+    FTransparent = s->FTransparent;
+    FLabelType = s->FLabelType;
+    FDateFormat.CopySettings(s->FDateFormat);
+    FMarginTop = s->FMarginTop;
+    FMarginBottom = s->FMarginBottom;
+    FMarginLeft = s->FMarginLeft;
+    FMarginRight = s->FMarginRight;
+    FCaptionPosX = s->FCaptionPosX;
+    FCaptionPosY = s->FCaptionPosY;
+    FUserTickText = s->FUserTickText;
+    FScaleInscript = s->FScaleInscript;
+    FCaption = s->FCaption;
+    FCaptionAnchor = s->FCaptionAnchor;
+    FCaptionAlignment = s->FCaptionAlignment;
+    FTargetCanvas = s->FTargetCanvas;
+    FTargetX = s->FTargetX;
+    FTargetY = s->FTargetY;
+    FScaleType = s->FScaleType;
+    FPaintSuspended = s->FPaintSuspended;
+    RequestRepaint();
+}
+
+void TScale::AssignTo(TPersistent& dest) const {
+    if (auto* d = dynamic_cast<TScale*>(&dest)) d->Assign(this);
+    else TCustomControl::AssignTo(dest);
+}
+
+void TScale::Loaded() {
+    TCustomControl::Loaded();
+    UpdateScaleFactors();
+    FLoading = false;
+    RequestRepaint();
+}
+
+void TScale::SetBounds(int left, int top, int width, int height) {
+    TCustomControl::SetBounds(left, top, width, height);
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::CreateWnd() {
+    TCustomControl::CreateWnd();
+    FPaintSuspended = false;
+}
+
+void TScale::Paint() {
+    const bool designing = ComponentState().Contains(csDesigning);
+    if ((!Visible() && !(designing && !FEmbedded)) || ComponentState().Contains(csLoading) || FPaintSuspended) return;
+    TCanvas& target = FTargetCanvas ? *FTargetCanvas : Canvas();
+    const int ox = FTargetCanvas ? FTargetX : 0, oy = FTargetCanvas ? FTargetY : 0;
+    target.Font().Assign(Font());
+    if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, &target);
+    const bool horiz = IsHorizontal();
+    const int base = FScaleType == sctXB ? Height() - FMarginBottom - 1
+                   : FScaleType == sctXT ? FMarginTop
+                   : FScaleType == sctYL ? FMarginLeft
+                                         : Width() - FMarginRight - 1;
+    if (FTransparent) {
+        if (!FTargetCanvas) {
+            // A window of its own shows its parent's background behind a transparent scale.
+            target.Brush().SetColor(Parent() ? Parent()->Color() : FColorBackGnd);
+            target.FillRect(ClientRect());
+        }
+        target.Pen().SetColor(FColorScale);
+        const int b = base + (horiz ? oy : ox);
+        DrawTicksAndCaption(target, b);
+        if (FShowBaseLine) DrawBaseLine(target, b);
+        if (OnAfterScaleRendered) OnAfterScaleRendered(this, &target);
+        return;
+    }
+    FOpaqueBitmap.SetSize(Width(), Height());
+    TCanvas& bc = FOpaqueBitmap.Canvas();
+    bc.Font().Assign(Font());
+    bc.Pen().SetStyle(psSolid);
+    bc.Pen().SetMode(pmCopy);
+    bc.Pen().SetWidth(1);
+    bc.Pen().SetColor(FColorBackGnd);
+    bc.Brush().SetColor(FColorBackGnd);
+    bc.Rectangle(0, 0, Width(), Height());
+    bc.Pen().SetColor(FColorScale);
+    DrawTicksAndCaption(bc, base);
+    if (FShowBaseLine) DrawBaseLine(bc, base);
+    if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bc);
+    DrawFrame(bc, FFrameStyle, 0, 0, Width() - 1, Height() - 1, FFrameLightColor, 0xC0C0C0, FFrameDarkColor,
+              FFrameLineColor, FFrameLineColor);
+    target.Draw(ox, oy, FOpaqueBitmap);
+}
+
+void TScale::DrawBaseLine(TCanvas& c, int base) {
+    if (IsHorizontal()) {
+        c.MoveTo(FMarginLeft, base);
+        c.LineTo(Width() - FMarginRight - 1, base);
+    } else {
+        c.MoveTo(base, FMarginTop);
+        c.LineTo(base, Height() - FMarginBottom - 1);
+    }
+}
+
+void TScale::DrawTicksAndCaption(TCanvas& c, int base) {
+    if (IsHorizontal()) DrawHorizontalScale(c, base);
+    else DrawVerticalScale(c, base);
+}
+
+TLabelContext TScale::LabelContext(int decimals) const {
+    TLabelContext ctx;
+    ctx.LabelType = FLabelType;
+    ctx.DecPlaces = FDecPlaces;
+    ctx.Decimals = decimals;
+    ctx.RangeLow = FRangeLow;
+    ctx.RangeHigh = FRangeHigh;
+    ctx.UserTickText = FUserTickText;
+    ctx.ScaleInscript = FScaleInscript;
+    return ctx;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,162 @@
+// Ticks, labels and caption along the base line of horizontal and vertical scales.
+#include <algorithm>
+#include <cmath>
+
+#include "base/frame.h"
+#include "scale/scale.h"
+
+namespace plotvane {
+
+// One paint's drawing state; the two orientations differ in geometry, tick lengths, what they
+// store and the order of their events.
+struct ScaleDrawing {
+    TScale& S;
+    TCanvas& C;
+    int Base;
+    bool Horiz;
+    int Dir;      // away from the base line into the control
+    int LongLen;  // 7 horizontal, 6 vertical
+    int H0 = 0;   // height of "0", centres vertical labels
+
+    static constexpr int kShortLen = 4;
+
+    void Tick(int pos, int len) {
+        if (Horiz) {
+            C.MoveTo(pos, Base);
+            C.LineTo(pos, Base + Dir * len);
+        } else {
+            C.MoveTo(Base, pos);
+            C.LineTo(Base + Dir * len, pos);
+        }
+    }
+
+    void TickDrawn(double value, int pos) {
+        if (!S.OnScaleTickDrawn) return;
+        if (Horiz) S.OnScaleTickDrawn(&S, &C, S.ScaleType(), value, pos, Base);
+        else S.OnScaleTickDrawn(&S, &C, S.ScaleType(), value, Base, pos);
+    }
+
+    void BeforeLabel(double value, std::string& text) {
+        if (S.OnBeforeTickLabel) S.OnBeforeTickLabel(&S, S.ScaleType(), value, text);
+    }
+
+    // Horizontal labels are centred on the tick and kept 2 pixels inside the control.
+    void PlaceLabelHoriz(int x, int y, double value, std::string text) {
+        BeforeLabel(value, text);
+        const int half = C.TextWidth(text) / 2;
+        const int h = C.TextHeight(text);
+        const long long left = (long long)x + half < S.Width() - 2 ? (long long)x - std::min<long long>(half, (long long)x - 2)
+                                                                   : (long long)S.Width() - 2 * half - 2;
+        const int top = S.ScaleType() == sctXT ? y + 7 : y - 7 - h;
+        C.TextOut(int(std::clamp<long long>(left, INT32_MIN, INT32_MAX)), top, text);
+    }
+
+    // Vertical labels stand 8 pixels off the base line, centred on the tick by the given height.
+    void PlaceLabelVert(int y, double value, std::string text, int height) {
+        BeforeLabel(value, text);
+        const int w = C.TextWidth(text);
+        const int left = S.ScaleType() == sctYR ? Base - w - 8 : Base + 8;
+        C.TextOut(left, y - height / 2, text);
+    }
+
+    void PlaceLabel(int pos, double value, const std::string& text) {
+        if (Horiz) PlaceLabelHoriz(pos, Base, value, text);
+        else PlaceLabelVert(pos, value, text, H0);
+    }
+
+    void Linear() {
+        const double low = S.RangeLow(), high = S.RangeHigh();
+        const TTickSpacing sp = CalcTickSpacing(S.MinTicks(), low, high);
+        const TLabelContext ctx = S.LabelContext(AutoDecimals(S.DecPlaces(), low, high));
+        const bool labels = S.LabelType() != ftNoFigs;
+        if (S.ShortTicks())
+            ForEachShortTick(sp, low, high, [&](long double w) {
+                S.StoreTick(double(w));
+                const int px = S.ValueToPixel(double(w));
+                Tick(px, kShortLen);
+                TickDrawn(double(w), px);
+            });
+        ForEachLongTick(sp, high, [&](int i, long double v) {
+            if (!Horiz || !S.ShortTicks()) S.StoreTick(double(v));
+            const int px = S.ValueToPixel(double(v));
+            Tick(px, LongLen);
+            std::string text;
+            if (labels) text = LinearTickLabel(ctx, v, i);  // may snap v to zero
+            if (Horiz) {
+                if (labels) PlaceLabel(px, double(v), text);
+                TickDrawn(double(v), px);
+            } else {
+                TickDrawn(double(v), px);
+                if (labels) PlaceLabel(px, double(v), text);
+            }
+        });
+    }
+
+    void Logarithmic() {
+        const double low = S.RangeLow(), high = S.RangeHigh();
+        const TLabelContext ctx = S.LabelContext(AutoDecimalsLog(S.DecPlaces(), std::min(low, high), std::max(low, high)));
+        const bool labels = S.LabelType() != ftNoFigs;
+        const bool shortTicks = S.ShortTicks();
+        int counter = 0;
+        ForEachLogTick(S.MinTicks(), low, high, [&](const TLogTick& t) {
+            const bool minor = !t.Labelled;
+            // Vertical scales visit the minor factors only with short ticks, and draw them long.
+            if (!Horiz && minor && !shortTicks) return;
+            if (!minor || shortTicks) S.StoreTick(double(t.Value));
+            const int px = S.ValueToPixel(double(t.Value));
+            if (!minor || !Horiz) Tick(px, LongLen);
+            else if (shortTicks) Tick(px, kShortLen);
+            TickDrawn(double(t.Value), px);
+            if (!minor && labels) PlaceLabel(px, double(t.Value), LogTickLabel(ctx, t, ++counter));
+        });
+    }
+
+    void Caption() {
+        const std::string& text = S.Caption();
+        int x, y;
+        if (Horiz) {
+            x = S.CaptionPosX() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
+                                   : S.CaptionAnchor() == uaSclCenter ? S.MarginLeft() + (S.Width() - S.MarginLeft() - S.MarginRight()) / 2
+                                                                      : S.Width() - S.MarginRight());
+            y = S.CaptionPosY() + Base;
+        } else {
+            x = S.CaptionPosX() + Base;
+            y = S.CaptionPosY() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
+                                   : S.CaptionAnchor() == uaSclCenter ? S.MarginTop() + (S.Height() - S.MarginTop() - S.MarginBottom()) / 2
+                                                                      : S.Height() - S.MarginBottom());
+        }
+        const int w = C.TextWidth(text);
+        if (S.CaptionAlignment() == taRightJustify) x -= w;
+        else if (S.CaptionAlignment() == taCenter) x -= w / 2;
+        C.TextOut(x, y, text);
+    }
+
+    void Run() {
+        ApplyPrinterFontRule(C, S.Font().Size());
+        C.Brush().SetStyle(S.Transparent() ? bsClear : bsSolid);
+        S.ResetTicks();
+        if (!Horiz) H0 = C.TextHeight("0");
+        bool done = false;
+        if (S.LabelType() == ftDateTime) done = S.DrawDateTimeScale(C, Base);
+        else if (S.LabelType() == ftTime) done = S.DrawTimeScale(C, Base);
+        if (!done) {
+            if (S.Logarithmic() && !LogRangeIsLinear(S.RangeLow(), S.RangeHigh())) Logarithmic();
+            else Linear();
+        }
+        if (!S.Caption().empty()) Caption();
+    }
+};
+
+void TScale::DrawHorizontalScale(TCanvas& canvas, int baseY) {
+    ScaleDrawing{*this, canvas, baseY, true, FScaleType == sctXT ? 1 : -1, 7}.Run();
+}
+
+void TScale::DrawVerticalScale(TCanvas& canvas, int baseX) {
+    ScaleDrawing{*this, canvas, baseX, false, FScaleType == sctYL ? 1 : -1, 6}.Run();
+}
+
+// FIXME: time and date/time ticks come with their own engine; until then these scales tick as numbers.
+bool TScale::DrawTimeScale(TCanvas&, int) { return false; }
+bool TScale::DrawDateTimeScale(TCanvas&, int) { return false; }
+
+}  // namespace plotvane
