@@ -169,13 +169,14 @@ void TScale::UpdateScaleFactors() {
 }
 
 int TScale::ValueToPixel(double value) const {
-    long double p;
-    if (!FLogarithmic) p = (long double)FScaleFactor * value + FScaleOffset;
-    else if (value > 1e-100) p = std::log((long double)value) * FScaleFactor + FScaleOffset;
+    // Double arithmetic, as the factors are doubles: 3.59 x 50 + 20 is 199.5 and rounds to 200.
+    double p;
+    if (!FLogarithmic) p = FScaleFactor * value + FScaleOffset;
+    else if (value > 1e-100) p = std::log(value) * FScaleFactor + FScaleOffset;
     else p = FRangeHigh >= FRangeLow ? 0 : Width();
     // A value or range that is not a number has no place; it goes to the scale's start.
     if (std::isnan(p)) return 0;
-    p = std::clamp<long double>(p, -2147483647.0L, 2147483647.0L);
+    p = std::clamp(p, -2147483647.0, 2147483647.0);
     return int(std::nearbyint(p));
 }
 

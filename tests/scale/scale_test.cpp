@@ -1,0 +1,262 @@
+#include "scale/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/bitmap.h"
+#include "platform/streams.h"
+
+namespace plotvane {
+namespace {
+
+// A loaded scale, painted onto a bitmap as a chart paints its internal scales.
+struct Fixture {
+    TBitmap target{400, 400};
+    TScale scale{nullptr};
+    std::vector<std::string> events;
+
+    explicit Fixture(TScaleType type) {
+        scale.Loaded();
+        scale.SetScaleType(type);
+        scale.SetEmbedded(true);
+        scale.SetTargetCanvas(&target.Canvas(), 0, 0);
+        scale.SetTransparent(true);
+        scale.OnScaleTickDrawn = [this](TObject*, TCanvas*, TScaleType, double v, int x, int y) {
+            events.push_back("tick " + Num(v) + " @" + std::to_string(x) + "," + std::to_string(y));
+        };
+        scale.OnBeforeTickLabel = [this](TObject*, TScaleType, double v, std::string& text) {
+            events.push_back("label " + Num(v) + " '" + text + "'");
+        };
+    }
+    static std::string Num(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
+    }
+    void Paint() {
+        events.clear();
+        scale.PaintNow();
+    }
+    std::vector<double> Ticks() const {
+        std::vector<double> out;
+        for (int i = 1; i <= scale.NumTicks(); ++i) out.push_back(scale.TickValue(i));
+        return out;
+    }
+};
+
+TEST(Scale, SetterRules) {
+    TScale s(nullptr);
+    EXPECT_EQ(s.Width(), 400);
+    EXPECT_EQ(s.NumTicks(), 0);
+    s.Loaded();
+    s.SetRangeHigh(5);
+    s.SetRangeLow(5);
+    EXPECT_EQ(s.RangeHigh(), 6);
+    s.SetRangeLow(0);
+    s.SetRangeHigh(100);
+    s.SetLogarithmic(true);
+    EXPECT_FALSE(s.Logarithmic());
+    s.SetRangeLow(1);
+    s.SetLogarithmic(true);
+    EXPECT_TRUE(s.Logarithmic());
+    s.SetLabelType(ftDateTime);
+    EXPECT_FALSE(s.Logarithmic());
+    s.SetLabelType(ftTime);
+    EXPECT_EQ(s.DecPlaces(), 4);
+    struct Clamp { int in, minTicks; };
+    for (Clamp c : {Clamp{1, 2}, Clamp{25, 10}, Clamp{0, 0}, Clamp{-4, 2}, Clamp{7, 7}}) {
+        s.SetMinTicks(c.in);
+        EXPECT_EQ(s.MinTicks(), c.minTicks) << c.in;
+    }
+    s.SetDecPlaces(-5);
+    EXPECT_EQ(s.DecPlaces(), -3);
+    s.SetDecPlaces(20);
+    EXPECT_EQ(s.DecPlaces(), 12);
+    s.SetMarginLeft(-3);
+    EXPECT_EQ(s.MarginLeft(), 0);
+    // Before Loaded, a scale read from a stream may turn logarithmic before its range arrives.
+    TScale fresh(nullptr);
+    fresh.SetLogarithmic(true);
+    EXPECT_TRUE(fresh.Logarithmic());
+}
+
+TEST(Scale, ValueToPixel) {
+    TScale h(nullptr);
+    h.Loaded();
+    h.SetRangeHigh(100);
+    struct Case { double v; int px; };
+    for (Case c : {Case{0, 20}, Case{100, 379}, Case{50, 200}, Case{25, 110}}) EXPECT_EQ(h.ValueToPixel(c.v), c.px) << c.v;
+    h.SetScaleType(sctYL);
+    for (Case c : {Case{100, 20}, Case{0, 379}}) EXPECT_EQ(h.ValueToPixel(c.v), c.px) << c.v;
+    EXPECT_EQ(h.ValueToPixel(1e300), -2147483647);
+    h.SetRangeLow(1);
+    h.SetRangeHigh(1000);
+    h.SetLogarithmic(true);
+    EXPECT_EQ(h.ValueToPixel(1000), 20);
+    EXPECT_EQ(h.ValueToPixel(1), 379);
+    EXPECT_EQ(h.ValueToPixel(0), 0);
+    h.SetRangeLow(2000);  // RangeHigh < RangeLow: zero goes to Width
+    EXPECT_EQ(h.ValueToPixel(0), 400);
+    TScale narrow(nullptr);
+    narrow.Loaded();
+    narrow.SetBounds(0, 0, 30, 400);
+    EXPECT_EQ(narrow.ValueToPixel(0), 15);
+    EXPECT_EQ(narrow.ValueToPixel(77), 15);
+    // Without room, even a range that is not a number maps to the middle; with room, to the start.
+    narrow.SetRangeLow(std::nan(""));
+    EXPECT_EQ(narrow.ValueToPixel(5), 15);
+    TScale wide(nullptr);
+    wide.Loaded();
+    wide.SetRangeLow(std::nan(""));
+    EXPECT_EQ(wide.ValueToPixel(5), 0);
+}
+
+TEST(Scale, HorizontalAndVerticalStoreTicksDifferently) {
+    Fixture h(sctXT), v(sctYL);
+    for (Fixture* f : {&h, &v}) {
+        f->scale.SetRangeHigh(10);
+        f->scale.SetMinTicks(5);
+        f->Paint();
+    }
+    ASSERT_EQ(h.scale.NumTicks(), 51);  // short ticks only
+    ASSERT_EQ(v.scale.NumTicks(), 62);  // short ticks, then the long ones again
+    EXPECT_NEAR(v.scale.TickValue(52), 0, 1e-12);
+    EXPECT_NEAR(v.scale.TickValue(62), 10, 1e-12);
+    EXPECT_EQ(v.scale.TickValue(0), 0.0);
+    EXPECT_EQ(v.scale.TickValue(63), 0.0);
+    h.scale.SetShortTicks(false);
+    h.Paint();
+    EXPECT_EQ(h.Ticks().size(), 11u);
+}
+
+TEST(Scale, EventOrderOnBothOrientations) {
+    Fixture h(sctXT), v(sctYL);
+    for (Fixture* f : {&h, &v}) {
+        f->scale.SetShortTicks(false);
+        f->scale.SetRangeHigh(12);
+        f->scale.SetMinTicks(2);  // ticks at 0, 5, 10
+        f->Paint();
+    }
+    EXPECT_EQ(h.events, (std::vector<std::string>{"label 0 '0.0'", "tick 0 @20,20", "label 5 '5.0'", "tick 5 @170,20",
+                                                   "label 10 '10.0'", "tick 10 @319,20"}));
+    EXPECT_EQ(v.events, (std::vector<std::string>{"tick 0 @20,379", "label 0 '0.0'", "tick 5 @20,229", "label 5 '5.0'",
+                                                   "tick 10 @20,80", "label 10 '10.0'"}));
+    // Logarithmic: a horizontal scale reports minor factors without short ticks; a vertical one skips them.
+    for (Fixture* f : {&h, &v}) {
+        f->scale.SetRangeLow(1);
+        f->scale.SetRangeHigh(10);
+        f->scale.SetLogarithmic(true);
+        f->scale.SetMinTicks(5);
+        f->Paint();
+    }
+    EXPECT_EQ(std::count_if(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("tick", 0) == 0; }), 10);
+    EXPECT_EQ(std::count_if(v.events.begin(), v.events.end(), [](auto& e) { return e.rfind("tick", 0) == 0; }), 4);
+    EXPECT_EQ(v.events.front(), "tick 1 @20,379");
+}
+
+// Bounding box of the red pixels: the label cell of the one tick the handler paints red.
+TRect RedBox(const TBitmap& bmp) {
+    TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            if (bmp.ScanLine(y)[x] == 0xFF0000u) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+    return r;
+}
+
+TEST(Scale, LabelPlacement) {
+    const std::string text = "WWWWWWW";
+    struct Case { TScaleType type; double value; int marginLeft, marginRight; };
+    const Case cases[] = {
+        {sctXT, 0, 5, 20},    // near the left edge: kept 2 pixels inside
+        {sctXT, 100, 20, 0},  // near the right edge: ends 2 pixels before it
+        {sctXB, 40, 20, 20},  // centred, above the base line
+        {sctYR, 40, 20, 20},
+        {sctYL, 40, 20, 20},
+    };
+    for (const Case& k : cases) {
+        Fixture f(k.type);
+        f.scale.SetMarginLeft(k.marginLeft);
+        f.scale.SetMarginRight(k.marginRight);
+        f.scale.SetShortTicks(false);
+        f.scale.OnBeforeTickLabel = [&](TObject*, TScaleType, double v, std::string& label) {
+            label = text;
+            if (v == k.value) f.target.Canvas().Brush().SetColor(clRed);
+            else f.target.Canvas().Brush().SetStyle(bsClear);
+        };
+        f.Paint();
+        const TSize ext = f.target.Canvas().TextExtent(text);
+        const int half = ext.cx / 2, tick = f.scale.ValueToPixel(k.value);
+        const int h0 = f.target.Canvas().TextHeight("0");
+        const TRect box = RedBox(f.target);
+        TRect want;
+        switch (k.type) {
+            case sctXT:
+            case sctXB: {
+                const int left = tick + half < 400 - 2 ? tick - std::min(half, tick - 2) : 400 - 2 * half - 2;
+                const int top = k.type == sctXT ? 20 + 7 : 379 - 7 - ext.cy;
+                want = {left, top, left + ext.cx, top + ext.cy};
+                break;
+            }
+            case sctYR: want = {379 - ext.cx - 8, tick - h0 / 2, 379 - 8, tick - h0 / 2 + ext.cy}; break;
+            case sctYL: want = {20 + 8, tick - h0 / 2, 20 + 8 + ext.cx, tick - h0 / 2 + ext.cy}; break;
+        }
+        EXPECT_EQ(box, want) << int(k.type) << " " << k.value;
+    }
+}
+
+TEST(Scale, OpaqueScaleDrawsBackgroundFrameAndBaseLine) {
+    TBitmap target(100, 60);
+    TScale s(nullptr);
+    s.Loaded();
+    s.SetBounds(0, 0, 100, 60);
+    s.SetColorBackGnd(clYellow);
+    s.SetFrameStyle(fsSimple);
+    s.SetScaleType(sctXT);
+    s.SetTargetCanvas(&target.Canvas(), 0, 0);
+    s.SetPaintSuspended(false);
+    EXPECT_EQ(target.Canvas().Pixels(0, 0), clBlack);     // frame
+    EXPECT_EQ(target.Canvas().Pixels(50, 5), clYellow);   // background
+    EXPECT_EQ(target.Canvas().Pixels(50, 20), clBlack);   // base line at MarginTop
+    EXPECT_EQ(target.Canvas().Pixels(79, 20), clBlack);   // long tick at the range's end
+    s.SetVisible(false);
+    s.SetColorBackGnd(clRed);  // an invisible scale draws nothing
+    EXPECT_EQ(target.Canvas().Pixels(50, 5), clYellow);
+}
+
+TEST(Scale, HostileSettingsPaintQuickly) {
+    struct Case { double low, high; int minTicks, decPlaces; bool log; };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{0, 1e15, 0, -2, false}, {std::nan(""), 1, 3, -2, false}, {-inf, inf, 3, -2, false},
+                          {-1e308, 1e308, 10, 12, false}, {0, 1e-300, 10, -3, false}, {1e-300, 1e300, 10, -2, true},
+                          {1e-300, 1e300, 10, -3, true}, {5, 5, 3, 12, false}};
+    for (const Case& k : cases) {
+        Fixture f(sctXT);
+        f.scale.SetMinTicks(k.minTicks);
+        f.scale.SetDecPlaces(k.decPlaces);
+        f.scale.SetRangeLow(k.low);
+        f.scale.SetRangeHigh(k.high);
+        f.scale.SetLogarithmic(k.log);
+        f.Paint();
+        EXPECT_LE(f.events.size(), 5000u) << k.low << ".." << k.high;
+        EXPECT_LE(f.scale.NumTicks(), kTickListCapacity);
+    }
+}
+
+TEST(Scale, ReadsFromAStream) {
+    RegisterClass(TScale::StaticClassInfo());
+    TComponent* c = ReadComponent(
+        "object S: TScale\n  RangeLow = 1\n  RangeHigh = 1000\n  Logarithmic = True\n  ScaleType = sctYL\n"
+        "  DateFormat.DateOrder = doYYMMDD\n  Caption = 'volts'\nend\n");
+    auto* s = dynamic_cast<TScale*>(c);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Logarithmic());
+    EXPECT_EQ(s->ScaleType(), sctYL);
+    EXPECT_EQ(s->DateFormat().DateOrder(), doYYMMDD);
+    EXPECT_EQ(s->ValueToPixel(1000), 20);
+    EXPECT_THROW(delete ReadComponent("object S: TScale\n  NumTicks = 3\nend\n"), EReadError);
+    delete c;
+}
+
+}  // namespace
+}  // namespace plotvane
