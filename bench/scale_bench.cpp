@@ -66,6 +66,20 @@ void BM_PaintHorizontalNumericScale_Floor_Primitives(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintHorizontalNumericScale_Floor_Primitives);
 
+// The main window's date/time axis: 0 to 0.2 days, MinTicks 6, the same 760 pixels.
+void BM_PaintDateTimeAxis(benchmark::State& state) {
+    Axis a;
+    a.scale.SetLabelType(ftDateTime);
+    a.scale.SetRangeHigh(0.2);
+    a.scale.PaintNow();
+    for (auto _ : state) {
+        a.scale.PaintNow();
+        benchmark::DoNotOptimize(a.target.ScanLine(0));
+    }
+    state.counters["ticks"] = a.scale.NumTicks();
+}
+BENCHMARK(BM_PaintDateTimeAxis);
+
 void BM_TickLabel(benchmark::State& state) {
     TLabelContext ctx{ftNum, -2, 1, 0, 10, "", ""};
     long double v = 0;

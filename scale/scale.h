@@ -124,9 +124,6 @@ private:
     void DrawTicksAndCaption(TCanvas& canvas, int base);
     void DrawBaseLine(TCanvas& canvas, int base);
     TLabelContext LabelContext(int decimals) const;
-    // Date/time and time scales; false when the range does not suit them.
-    bool DrawTimeScale(TCanvas& canvas, int base);
-    bool DrawDateTimeScale(TCanvas& canvas, int base);
 
     std::string FCaption;
     int FCaptionPosX = 4, FCaptionPosY = 4;

@@ -1,0 +1,188 @@
+#include "scale/datetime.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/dates.h"
+
+namespace plotvane {
+namespace {
+
+// Extended constants, so that a span of exactly one step per tick selects that step.
+struct TimeRow {
+    long double Step;
+    int Divisions;
+};
+constexpr TimeRow kTimeSteps[28] = {
+    {0.001L, 5}, {0.002L, 4}, {0.005L, 5}, {0.01L, 5}, {0.02L, 4}, {0.05L, 5}, {0.1L, 5}, {0.2L, 4}, {0.5L, 5}, {1, 5},
+    {2, 4},     {5, 5},     {10, 5},    {20, 4},   {30, 6},   {60, 6},   {120, 6},   {180, 6},    {300, 5},    {600, 5},
+    {1200, 6},  {1800, 6},  {3600, 6},  {7200, 4}, {14400, 4}, {21600, 6}, {43200, 6}, {86400, 6},
+};
+
+struct DateRow {
+    int Long[6];
+    int Short[6];
+};
+constexpr DateRow kHourRow{{1, 2, 3, 6, 8, 12}, {1, 1, 1, 2, 2, 3}};
+constexpr DateRow kMinuteRow{{1, 2, 5, 10, 20, 30}, {1, 1, 1, 2, 5, 10}};
+constexpr DateRow kHundredthsRow{{1, 2, 5, 10, 20, 50}, {1, 1, 1, 5, 10, 10}};
+
+// |v| below 1e-8 is zero; a negative value less than 1e-8 below a whole number is that number.
+long double Snap(long double v) {
+    if (std::fabs(v) < 1e-8L) return 0;
+    if (v < 0) {
+        const long double whole = std::ceil(v);
+        if (whole - v < 1e-8L) return whole;
+    }
+    return v;
+}
+
+std::string Pad(long long v, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, v);
+    return buf;
+}
+
+}  // namespace
+
+TTimeStep ChooseTimeStep(int minTicks, long double low, long double high) {
+    TTimeStep out;
+    if (!std::isfinite(low) || !std::isfinite(high) || low == high || minTicks <= 0) return out;
+    const long double perTick = std::fabs(high - low) / minTicks;
+    int index = 0;
+    for (int i = 28; i >= 1; --i)
+        if (kTimeSteps[i - 1].Step <= perTick) {
+            index = i;
+            break;
+        }
+    if (index == 0 || index == 28) return out;
+    out.Index = index;
+    out.Step = (high > low ? 1 : -1) * kTimeSteps[index - 1].Step;
+    out.Divisions = kTimeSteps[index - 1].Divisions;
+    return out;
+}
+
+std::string TimeLabel(bool withMilliseconds, long double v) {
+    std::string sign = v >= 0 ? " " : "-";
+    v = std::fabs(v);
+    const long long h = (long long)std::trunc(v / 3600);
+    const long long m = (long long)std::trunc((v - 3600.0L * h) / 60);
+    const long long sec = (long long)std::trunc(v - 3600.0L * h - 60.0L * m);
+    std::string text = Pad(h, 2) + ":" + Pad(m, 2) + ":" + Pad(sec, 2);
+    if (withMilliseconds) {
+        const long long ms = std::llrint((v - std::trunc(v)) * 1000);
+        text += "." + Pad(ms, 3);
+    }
+    return sign + text;
+}
+
+TDateLevel ChooseDateLevel(long double t, bool vertical) {
+    if (vertical) {
+        if (t <= 1.0L / 8640000) return dlBelowSecond;
+        if (t <= 1.0L / 86400) return dlHundredths;
+        if (t <= 1.0L / 1440) return dlSeconds;
+    } else {
+        if (t <= 1.1574e-05L) return dlBelowSecond;
+        if (t <= 0.00069444L) return dlSeconds;
+    }
+    if (t <= 0.041667L) return dlMinutes;
+    if (t <= 1) return dlHours;
+    if (t <= 30) return dlDays;
+    if (t <= 366) return dlMonths;
+    return dlYears;
+}
+
+TDateStep CalcDateStep(int row, long double unitsPerDay, long double spanPerTick, long double rangeLow) {
+    const DateRow& r = row == 1 ? kHourRow : row == 4 ? kHundredthsRow : kMinuteRow;
+    const long double x = unitsPerDay * spanPerTick;
+    int i = 0;
+    for (int k = 5; k >= 0; --k)
+        if (r.Long[k] <= x) {
+            i = k;
+            break;
+        }
+    const long long step = r.Long[i];
+    const long double base = std::floor(rangeLow);
+    const long double f = (rangeLow - base) * unitsPerDay;
+    const long long k = (long long)std::ceil(f);
+    long long rest = 0;
+    if (k != 0) {
+        rest = step - (k % step);
+        if (rest == step) rest = 0;
+    }
+    TDateStep out;
+    out.First = base + std::ceil(f + rest) / unitsPerDay;
+    out.Long = step / unitsPerDay;
+    out.Short = r.Short[i] / unitsPerDay;
+    return out;
+}
+
+std::string_view TimeLayout(TDateLevel level, TTimeFormat format) {
+    static constexpr std::string_view layouts[4][3] = {
+        {"HHtNN", "Hh", "Hap"},                        // hours
+        {"HHtNN", "HhNN", "HtNNap"},                   // minutes
+        {"HHtNNtSS", "HhNNtSS", "HtNN.SSap"},          // seconds
+        {"HHtNNtSS.ZZ", "HhNNtSS.ZZ", "HtNN.SS.ZZap"}, // hundredths
+    };
+    const int row = level == dlHours ? 0 : level == dlMinutes ? 1 : level == dlSeconds ? 2 : 3;
+    return layouts[row][format <= tfAMPM ? format : 0];
+}
+
+std::string DateLayout(const TDTLabel& f) {
+    const std::string m = f.MonthName() ? "MON" : "MM";
+    const std::string y = f.YearLength() == ylYY ? "YY" : f.YearLength() == ylYYYY ? "YYYY" : "";
+    switch (f.DateOrder()) {
+        case doMMDDYY: return y.empty() ? m + "sDD" : m + "sDDs" + y;
+        case doDDMMYY: return y.empty() ? "DDs" + m : "DDs" + m + "s" + y;
+        default: return y.empty() ? m + "sDD" : y + "s" + m + "sDD";
+    }
+}
+
+bool DateTimeFields(long double v, int& year, int& month, int& day) {
+    v = Snap(v);
+    if (!std::isfinite(v) || v < MinDateTimeDay - 1 || v > MaxDateTimeDay + 1) return false;
+    try {
+        DecodeDate(double(v), year, month, day);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return true;
+}
+
+std::string FormatDateTimeLabel(std::string_view layout, long double v, const TDTLabel& format) {
+    v = Snap(v);
+    if (!std::isfinite(v) || v < MinDateTimeDay - 1 || v > MaxDateTimeDay + 1) return "";
+    TDateTimeFields f;
+    try {
+        f = DecodeDateTime(double(v));
+    } catch (const EConvertError&) {
+        return "";
+    }
+    const bool twelve = layout.find("ap") != std::string_view::npos;
+    std::string out;
+    for (std::size_t i = 0; i < layout.size();) {
+        const std::string_view rest = layout.substr(i);
+        auto take = [&](std::string_view token) {
+            if (rest.substr(0, token.size()) != token) return false;
+            i += token.size();
+            return true;
+        };
+        if (take("YYYY")) out += Pad(f.Year, 4);
+        else if (take("YY")) out += Pad(f.Year % 100, 2);
+        else if (take("MON")) out += FormatSettings().ShortMonthNames[std::size_t(f.Month - 1)];
+        else if (take("MM")) out += Pad(f.Month, 2);
+        else if (take("DD")) out += Pad(f.Day, 2);
+        else if (take("HH")) out += Pad(f.Hour, 2);
+        else if (take("NN")) out += Pad(f.Minute, 2);
+        else if (take("SS")) out += Pad(f.Second, 2);
+        else if (take("ZZ")) out += Pad(f.MilliSecond, 2);
+        else if (take("ap")) out += f.Hour < 12 ? "am" : "pm";
+        else if (take("H")) out += std::to_string(twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour);
+        else if (take("t")) { if (format.TimeSeparator()) out += format.TimeSeparator(); }
+        else if (take("s")) { if (format.DateSeparator()) out += format.DateSeparator(); }
+        else out += layout[i++];
+    }
+    return out;
+}
+
+}  // namespace plotvane
