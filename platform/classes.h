@@ -212,6 +212,7 @@ bool IsValidIdent(std::string_view name);
 namespace detail {
 template <class S> struct SetterArg;
 template <class C, class A> struct SetterArg<void (C::*)(A)> { using type = std::decay_t<A>; };
+template <class C, class A> struct SetterArg<void (*)(C&, A)> { using type = std::decay_t<A>; };
 template <class T> struct IsSet : std::false_type {};
 template <class E> struct IsSet<TSet<E>> : std::true_type {};
 template <class F> struct MethodSig;

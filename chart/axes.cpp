@@ -1,0 +1,43 @@
+// An axis property object shown by its internal scale.
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
+    s.SetScaleType(p.ScaleType());
+    // The axis line lies ScalePos pixels outside the chart area; the scale is as large as the chart.
+    switch (p.ScaleType()) {
+        case sctXB: s.SetMarginBottom(p.ScalePos() + Height() - FMarginTop - 1); break;
+        case sctXT: s.SetMarginTop(p.ScalePos() + Height() - FMarginBottom - FShadowWidth); break;
+        case sctYL: s.SetMarginLeft(p.ScalePos() + Width() - FMarginRight - FShadowWidth); break;
+        case sctYR: s.SetMarginRight(p.ScalePos() + Width() - FMarginLeft - 1); break;
+    }
+    s.SetRangeLow(p.RangeLow());
+    s.SetRangeHigh(p.RangeHigh());
+    s.SetVisible(p.Visible());
+    s.SetCaption(p.Caption());
+    s.SetCaptionPosX(p.CaptionPosX());
+    s.SetCaptionPosY(p.CaptionPosY());
+    s.SetCaptionAlignment(p.CaptionAlignment());
+    s.SetCaptionAnchor(p.CaptionAnchor());
+    s.SetColorScale(p.ColorScale());
+    s.SetDecPlaces(p.DecPlaces());
+    s.SetLogarithmic(p.Logarithmic());
+    s.SetLabelType(p.LabelType());
+    s.SetShortTicks(p.ShortTicks());
+    s.SetMinTicks(p.MinTicks());
+    s.SetScaleInscript(p.ScaleInscript());
+    s.SetUserTickText(p.UserTickText());
+    s.Font().Assign(p.Font());
+    const TDTLabel& f = p.DateFormat();
+    TDTLabel& d = s.DateFormat();
+    d.SetTimeFormat(f.TimeFormat());
+    d.SetDateSeparator(f.DateSeparator());
+    d.SetTimeSeparator(f.TimeSeparator());
+    d.SetYearLength(f.YearLength());
+    d.SetMonthName(f.MonthName());
+    d.SetDateForTime(f.DateForTime());
+    d.SetDateOrder(f.DateOrder());
+}
+
+}  // namespace plotvane

@@ -1,0 +1,363 @@
+// Construction, load completion, destruction, change notification and the published interface.
+#include <string>
+
+#include "chart/plotvane.h"
+#include "resources/cursors.h"
+
+namespace plotvane {
+
+namespace {
+// Default axis colour of each layer.
+constexpr TColor kLayerColors[kLayers + 1] = {0,      clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
+                                              clSilver, clRed, clLime,   clYellow, clBlue, clFuchsia, clAqua, clWhite};
+}  // namespace
+
+PLOTVANE_DEFINE_CLASS(TCustomPlotvane, TCustomControl)
+PLOTVANE_DEFINE_CLASS(TPlotvane, TCustomPlotvane)
+
+void TCustomPlotvane::RegisterPublished(TClassBuilder<TCustomPlotvane>&) {}
+
+void TPlotvane::RegisterPublished(TClassBuilder<TPlotvane>& b) {
+    using C = TCustomPlotvane;
+    b.Int("AllocSize", &C::AllocSize, &C::SetAllocSize);
+    b.Bool("AutoRedraw", &C::AutoRedraw, &C::SetAutoRedraw);
+    b.Int("MarginLeft", &C::MarginLeft, &C::SetMarginLeft, 50);
+    b.Int("MarginRight", &C::MarginRight, &C::SetMarginRight, 10);
+    b.Int("MarginTop", &C::MarginTop, &C::SetMarginTop, 16);
+    b.Int("MarginBottom", &C::MarginBottom, &C::SetMarginBottom, 32);
+    b.Int("LRim", &C::MarginLeft, &C::SetMarginLeft, 50);
+    b.Int("RRim", &C::MarginRight, &C::SetMarginRight, 10);
+    b.Int("TRim", &C::MarginTop, &C::SetMarginTop, 16);
+    b.Int("BRim", &C::MarginBottom, &C::SetMarginBottom, 32);
+    b.Object("BackGroundImg", &C::BackGroundImg);
+    b.Int("ClassDefault", &C::ClassDefault, &C::SetClassDefault);
+    b.Enum("GridStyle", GridStyleTypeInfo(), &C::GridStyle, &C::SetGridStyle);
+    b.Float("GridDx", &C::GridDx, &C::SetGridDx);
+    b.Float("GridDy", &C::GridDy, &C::SetGridDy);
+    b.Bool("Isometric", &C::Isometric, &C::SetIsometric);
+    b.Color("DataColor", &C::DataColor, &C::SetDataColor, 0);
+    b.Enum("PenStyle", PenStyleType(), &C::PenStyle, &C::SetPenStyle, psSolid);
+    b.Color("ChartFrameColor", &C::ChartFrameColor, &C::SetChartFrameColor, 0);
+    b.Color("FillColor", &C::FillColor, &C::SetFillColor, 0xC0C0C0);
+    b.Color("ChartColor", &C::ChartColor, &C::SetChartColor, 0xFFFFFF);
+    b.Color("WindColor", &C::WindColor, &C::SetWindColor, clBtnFace);
+    b.Color("GridColor", &C::GridColor, &C::SetGridColor, 0);
+    b.Object("JointLayers", &C::JointLayers);
+    b.Int("LineWidth", &C::LineWidth, &C::SetLineWidth, 1);
+    b.String("Caption", &C::Caption, &C::SetCaption);
+    b.Int("CaptionPosX", &C::CaptionPosX, &C::SetCaptionPosX);
+    b.Int("CaptionPosY", &C::CaptionPosY, &C::SetCaptionPosY);
+    b.Enum("CaptionAlignment", TAlignmentInfo(), &C::CaptionAlignment, &C::SetCaptionAlignment);
+    b.Enum("CaptionAnchorHoriz", TCaptionAnchorHorizInfo(), &C::CaptionAnchorHoriz, &C::SetCaptionAnchorHoriz);
+    b.Enum("CaptionAnchorVert", TCaptionAnchorVertInfo(), &C::CaptionAnchorVert, &C::SetCaptionAnchorVert);
+    b.Object("CrossHair1", &C::CrossHair1);
+    b.Object("CrossHair2", &C::CrossHair2);
+    b.Object("CrossHair3", &C::CrossHair3);
+    b.Object("CrossHair4", &C::CrossHair4);
+    b.Enum("MouseAction", TMouseActModeInfo(), &C::MouseAction, &C::SetMouseAction);
+    b.Bool("MouseCursorFixed", &C::MouseCursorFixed, &C::SetMouseCursorFixed);
+    b.Object("Scale1X", &C::Scale1X);
+    b.Object("Scale2X", &C::Scale2X);
+    b.Object("Scale3X", &C::Scale3X);
+    b.Object("Scale4X", &C::Scale4X);
+    b.Object("Scale1Y", &C::Scale1Y);
+    b.Object("Scale2Y", &C::Scale2Y);
+    b.Object("Scale3Y", &C::Scale3Y);
+    b.Object("Scale4Y", &C::Scale4Y);
+    b.Enum("StandardLayout", TpvLayoutInfo(), &C::StandardLayout, &C::SetStandardLayout).NotStored();
+    b.Int("ShadowWidth", &C::ShadowWidth, &C::SetShadowWidth, 0);
+    b.Enum("ShadowStyle", TShadowStyleInfo(), &C::ShadowStyle, &C::SetShadowStyle);
+    b.Color("ShadowColor", &C::ShadowColor, &C::SetShadowColor);
+    b.Color("ShadowBakColor", &C::ShadowBakColor, &C::SetShadowBakColor);
+    b.Component<TCustomPlotvane>("UseDataOf", &C::UseDataOf, &C::SetUseDataOf);
+    b.Enum("TextFontStyle", FontStyleType(), &C::TextFontStyle, &C::SetTextFontStyle);
+    b.Enum("TextBkStyle", TTextBkgInfo(), &C::TextBkStyle, &C::SetTextBkStyle);
+    b.Color("TextBkColor", &C::TextBkColor, &C::SetTextBkColor);
+    b.Enum("TextAlignment", TAlignmentInfo(), &C::TextAlignment, &C::SetTextAlignment);
+    b.Event("OnMouseMoveInChart", &C::OnMouseMoveInChart);
+    b.Event("OnMouseEnter", &C::OnMouseEnter);
+    b.Event("OnMouseLeave", &C::OnMouseLeave);
+    b.Event("OnRubberBand", &C::OnRubberBand);
+    b.Event("OnZoomPan", &C::OnZoomPan);
+    b.Event("OnScaleTickDrawn", &C::OnScaleTickDrawn);
+    b.Event("OnBeforeTickLabel", &C::OnBeforeTickLabel);
+    b.Event("OnBeforeRenderData", &C::OnBeforeRenderData);
+    b.Event("OnDataRendered", &C::OnDataRendered);
+    b.Event("OnScalesRendered", &C::OnScalesRendered);
+    b.Event("OnCrossHairMove", &C::OnCrossHairMove);
+    b.Event("OnTextLabelMove", &C::OnTextLabelMove);
+}
+
+void RegisterChartClasses() {
+    RegisterClass(TPlotvane::StaticClassInfo());
+    RegisterClass(TScale::StaticClassInfo());
+}
+
+TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
+    // 2. Flags and the display list.
+    FPaintSuspended = true;
+    FStandardLayout = pvl_X1Bottom_Y1Left;
+    FElementCount = 0;
+    FClassDefault = 0;
+    FAllocSize = 1000;
+    FDisplayList = std::make_shared<TDisplayList>();
+    // 3. Margins as declared; the standard layout below sets the ones a new chart has.
+    FMarginLeft = 50;
+    FMarginRight = 10;
+    FMarginTop = 16;
+    FMarginBottom = 32;
+    FShadowWidth = 0;
+    FShadowColor = clGrayText;
+    FShadowBakColor = clBtnFace;
+    FShadowStyle = ssFlying;
+    // 4. Mouse layers.
+    FMouseLayer = 1;
+    for (int n = 1; n <= kLayers; ++n) {
+        FMouseAffectsLayer[std::size_t(n)] = false;
+        FLayerDraw[std::size_t(n)] = true;
+    }
+    FMouseAffectsLayer[1] = true;
+    // 5, 6. Colours and caption.
+    FDataColor = 0;
+    FPenStyle = psSolid;
+    FChartFrameColor = 0;
+    FFillColor = 0xC0C0C0;
+    FChartColor = 0xFFFFFF;
+    FWindColor = clBtnFace;
+    FGridColor = 0;
+    FLineWidth = 1;
+    FUseDataOf = nullptr;
+    FSharerCount = 0;
+    FCaption.clear();
+    FCaptionPosX = 0;
+    FCaptionPosY = -15;
+    FCaptionAlignment = taRightJustify;
+    FCaptionAnchorHoriz = cahChartRight;
+    FCaptionAnchorVert = cavChartTop;
+    // 7. Crosshairs, set up before they report to the chart.
+    for (int k = 1; k <= kCrossHairs; ++k) {
+        auto ch = std::make_unique<TCrossHair>();
+        ch->SetPosX(0.0);
+        ch->SetPosY(0.0);
+        ch->SetLayer(k);
+        ch->SetColor(0);
+        ch->SetMode(chOff);
+        ch->SetLineType(psSolid);
+        ch->SetLineWid(1);
+        ch->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
+        FCrossHairs[std::size_t(k)] = std::move(ch);
+    }
+    // 8. Text labels.
+    for (int k = 1; k <= kTextLabels; ++k) {
+        auto t = std::make_unique<TTextLabel>();
+        t->SetPosX(0.0);
+        t->SetPosY(0.0);
+        t->SetLayer(1);
+        t->SetAttachToData(tlamBoth);
+        t->SetAlignment(taCenter);
+        t->SetVerticalAlignment(vaBottom);
+        t->SetColorBkg(0xFFFFFF);
+        t->SetColorBorder(0);
+        t->SetShadowDx(3);
+        t->SetShadowDy(3);
+        t->SetColorShadow(0x808080);
+        t->SetTransparent(false);
+        t->SetCaption("");
+        t->SetFont(Font());
+        t->SetVisible(false);
+        t->SetMode(tlOff);
+        t->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
+        FTextLabels[std::size_t(k)] = std::move(t);
+    }
+    // 9. Background and joints.
+    FBackGroundImg = std::make_unique<TBakGndImg>();
+    FBackGroundImg->SetName("");
+    FBackGroundImg->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
+    FJointLayers = std::make_unique<TJointLayers>(this);
+    FJointLayers->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
+    // 10.
+    FIsometric = false;
+    FMouseCursorFixed = true;
+    FAutoRedraw = false;
+    FTextFontStyle = TFontStyles{};
+    FTextBkStyle = tbClear;
+    FTextBkColor = 0xFFFFFF;
+    FTextAlignment = taCenter;
+    FClassDraw.fill(true);
+    FGridStyle = gsNone;
+    FGridDx = 0.0;
+    FGridDy = 0.0;
+    // 11.
+    RegisterChartCursors();
+    // 12. Off-screen pictures and the device's aspect.
+    FChartBitmap.SetSize(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + 1),
+                         std::max(0, Height() - FMarginTop - FMarginBottom - FShadowWidth + 1));
+    FControlBitmap.SetSize(Width(), Height());
+    FImageBitmap.SetSize(10, 10);
+    FAspectX = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTX);
+    FAspectY = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTY);
+    // 13. The internal scales and axis property objects of every layer.
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        auto makeScale = [&](const char* prefix) {
+            auto* s = new TScale(this);
+            s->SetPaintSuspended(true);
+            s->SetEmbedded(true);
+            s->SetTargetCanvas(&FControlBitmap.Canvas(), 0, 0);
+            s->SetName(prefix + std::to_string(n));
+            s->OnScaleTickDrawn = [this](TObject*, TCanvas* c, TScaleType t, double v, int x, int y) {
+                if (OnScaleTickDrawn) OnScaleTickDrawn(this, c, t, v, x, y);
+            };
+            s->OnBeforeTickLabel = [this](TObject*, TScaleType t, double v, std::string& text) {
+                if (OnBeforeTickLabel) OnBeforeTickLabel(this, t, v, text);
+            };
+            return s;
+        };
+        FXScales[i] = makeScale("PV_FScale_X_");
+        FXProps[i] = std::make_unique<TScalePropsHoriz>();
+        FXProps[i]->DateFormat().OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+        FXProps[i]->SetColorScale(kLayerColors[i]);
+        FXProps[i]->SetScaleTypeDirect(n % 2 ? sctXT : sctXB);
+        FXProps[i]->SetScalePos(((n - 1) / 2) * 30);
+        FXProps[i]->OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+        FYScales[i] = makeScale("PV_FScale_Y_");
+        FYProps[i] = std::make_unique<TScalePropsVert>();
+        FYProps[i]->DateFormat().OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+        FYProps[i]->SetColorScale(kLayerColors[i]);
+        FYProps[i]->SetScaleTypeDirect(n % 2 ? sctYR : sctYL);
+        FYProps[i]->SetScalePos(((n - 1) / 2) * 50);
+        FYProps[i]->OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+    }
+    // 14. The control's size, through SetBounds.
+    FPaintSuspended = true;
+    SetHeight(200);
+    SetWidth(280);
+    FPaintSuspended = true;
+    // 15.
+    SetStandardLayout(FStandardLayout);
+    // 16. The internal scales draw transparently over the whole control.
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        for (TScale* s : {FXScales[i], FYScales[i]}) {
+            s->SetTransparent(true);
+            s->SetColorBackGnd(FWindColor);
+            s->SetFrameStyle(fsNone);
+            s->SetWidth(Width());
+            s->SetHeight(Height());
+        }
+        ApplyScaleProps(*FXScales[i], *FXProps[i]);
+        FXScales[i]->SetMarginLeft(FMarginLeft);
+        FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1);
+        ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        FYScales[i]->SetMarginTop(FMarginTop);
+        FYScales[i]->SetMarginBottom(FMarginBottom + FShadowWidth - 1);
+    }
+    // 17, 18, 19.
+    ResetRangeHistory();
+    FLimitXMin = FLimitYMin = FLimitXMax = FLimitYMax = 0;
+    FMouseAction = maNone;
+    FAutoRedraw = true;
+}
+
+TCustomPlotvane::~TCustomPlotvane() {
+    // No chart may keep pointing at this one: sharers keep the list they show, on their own.
+    if (FUseDataOf) FUseDataOf->RemoveSharer(this);
+    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->FUseDataOf = nullptr;
+    FSharerCount = 0;
+    FPaintSuspended = true;
+    for (auto& ch : FCrossHairs) ch.reset();
+    for (auto& t : FTextLabels) t.reset();
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        FXProps[i].reset();
+        delete FXScales[i];
+        FXScales[i] = nullptr;
+        FYProps[i].reset();
+        delete FYScales[i];
+        FYScales[i] = nullptr;
+    }
+    FJointLayers.reset();
+    FChartBitmap.SetSize(0, 0);
+    FControlBitmap.SetSize(0, 0);
+    FImageBitmap.SetSize(0, 0);
+    FBackGroundImg.reset();
+}
+
+void TCustomPlotvane::Loaded() {
+    TCustomControl::Loaded();
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        ApplyScaleProps(*FXScales[i], *FXProps[i]);
+        ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        FXProps[i]->SetLoading(false);
+        FYProps[i]->SetLoading(false);
+    }
+    UpdateTransforms();
+    Paint();
+}
+
+void TPlotvane::CreateWnd() {
+    TCustomPlotvane::CreateWnd();
+    FPaintSuspended = false;
+}
+
+void TCustomPlotvane::Repaint_() {
+    if (FAutoRedraw || ComponentState().Contains(csDesigning)) Paint();
+}
+
+void TCustomPlotvane::OwnedObjectChanged(TObject*) { Repaint_(); }
+
+namespace {
+// Puts a painting-suspended flag back on every way out, errors included.
+struct SuspendGuard {
+    bool& Flag;
+    bool Saved;
+    explicit SuspendGuard(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
+    ~SuspendGuard() { Flag = Saved; }
+};
+}  // namespace
+
+void TCustomPlotvane::ScalePropsChanged(TObject*) {
+    {
+        SuspendGuard guard(FPaintSuspended);
+        for (int n = 1; n <= kLayers; ++n) {
+            const std::size_t i = std::size_t(n);
+            ApplyScaleProps(*FXScales[i], *FXProps[i]);
+            ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        }
+        for (int n = 1; n <= kLayers; ++n) {
+            const std::size_t i = std::size_t(n);
+            SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),
+                           FYProps[i]->RangeHigh(), false);
+        }
+    }
+    Paint();
+}
+
+void TCustomPlotvane::SetPaintSuspended(bool value) {
+    if (value == FPaintSuspended) return;
+    FPaintSuspended = value;
+    if (!value) Paint();
+}
+
+void TCustomPlotvane::WMGetDlgCode(TMessage& m) {
+    TCustomControl::WMGetDlgCode(m);
+    m.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
+}
+
+void TCustomPlotvane::SetMouseAffectsLayer(int layer, bool affects) {
+    if (layer >= 1 && layer <= kLayers) FMouseAffectsLayer[std::size_t(layer)] = affects;
+}
+
+TScalePropsHoriz& TCustomPlotvane::XAxisProps(int layer) {
+    return *FXProps[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)];
+}
+
+TScalePropsVert& TCustomPlotvane::YAxisProps(int layer) {
+    return *FYProps[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)];
+}
+
+TScale& TCustomPlotvane::XScale(int layer) { return *FXScales[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)]; }
+TScale& TCustomPlotvane::YScale(int layer) { return *FYScales[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)]; }
+
+}  // namespace plotvane

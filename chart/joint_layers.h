@@ -1,0 +1,33 @@
+#pragma once
+#include <array>
+
+#include "platform/classes.h"
+
+namespace plotvane {
+
+class TCustomPlotvane;
+
+// Which layer's horizontal and vertical range each layer shows; joins are one level deep.
+class TJointLayers : public TPersistent {
+    PLOTVANE_CLASS(TJointLayers)
+public:
+    explicit TJointLayers(TCustomPlotvane* chart = nullptr);
+
+    int XControlledBy(int layer) const { return FX[std::size_t(layer)]; }
+    int YControlledBy(int layer) const { return FY[std::size_t(layer)]; }
+    // Raise EZelvoPlotvaneError for a join that would break the rules; nothing changes then.
+    void SetXControlledBy(int layer, int controller);
+    void SetYControlledBy(int layer, int controller);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void AssignTo(TPersistent& dest) const override;
+
+private:
+    void Join(bool horizontal, int layer, int controller);
+    TCustomPlotvane* FChart;
+    std::array<int, 17> FX{}, FY{};  // 1-based
+};
+
+}  // namespace plotvane

@@ -1,0 +1,316 @@
+#pragma once
+// The chart control: up to 16 superimposed layers with their axes, drawn into one rectangle.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/crosshair.h"
+#include "base/enums.h"
+#include "base/errors.h"
+#include "base/textlabel.h"
+#include "chart/background.h"
+#include "chart/joint_layers.h"
+#include "chart/scale_props.h"
+#include "platform/controls.h"
+#include "scale/scale.h"
+
+namespace plotvane {
+
+PLOTVANE_ENUM(TElementKind, ekNone, ekMarker, ekLine, ekLineTo, ekRectangle, ekFramedRect, ekBar3D, ekText,
+              ekMoveTo, ekEllipse, ekReserved10, ekReserved11, ekMoveRel, ekLineRel, ekArrow, ekTextOffset,
+              ekRectCentred)
+
+// One drawing primitive of the display list, in the data coordinates of its layer.
+struct TDataElement {
+    double X = 0, Y = 0, X2 = 0, Y2 = 0;
+    TColor Color = 0, FillColor = 0, FrameShadow = 0, FrameHighlight = 0;
+    TPenStyle PenStyle = psSolid;
+    int LineWidth = 1;
+    std::uint8_t ClassNumber = 0;
+    std::uint8_t Kind = ekNone;
+    int Layer = 1;
+    bool Hollow = false;
+    TFrameStyle FrameStyle = fsNone;
+    char Text[18] = {};  // up to 17 characters, zero-terminated
+    int Param1 = 0, Param2 = 0;
+    std::uint8_t SubType = 0;
+};
+// Shared between a data owner and its sharers: the same list object, kept alive by whoever shows it.
+using TDisplayList = std::vector<TDataElement>;
+
+class TCustomPlotvane;
+using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int Top, int Left)>;
+using TMouseMoveInChartEvent =
+    std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
+using TRubberBandEvent = std::function<void(TObject* Sender, int Layer, double LoX, double LoY, double HiX, double HiY)>;
+using TZoomPanEvent = std::function<void(TObject* Sender)>;
+using TCrossHairMoveEvent = std::function<void(TObject* Sender, int WhichCrossHair)>;
+using TTextLabelMoveEvent = std::function<void(TObject* Sender, int WhichTextLabel)>;
+
+inline constexpr int kLayers = 16;
+inline constexpr int kCrossHairs = 4;
+inline constexpr int kTextLabels = 30;
+inline constexpr int kHistory = 16;
+inline constexpr int kMaxSharers = 4;
+
+class TCustomPlotvane : public TCustomControl {
+    PLOTVANE_CLASS(TCustomPlotvane)
+public:
+    explicit TCustomPlotvane(TComponent* owner);
+    ~TCustomPlotvane() override;
+
+    // ---- Object model and repaint ----
+    void Loaded() override;
+    virtual void UpdateTransforms();
+    virtual void RenderBackground(TCanvas& canvas, int originX, int originY);
+    virtual void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid);
+    virtual void SetPaintSuspended(bool value);
+    bool PaintSuspended() const { return FPaintSuspended; }
+    bool AutoRedraw() const { return FAutoRedraw; }
+    void SetAutoRedraw(bool v) { FAutoRedraw = v; }
+    void SetMouseAffectsLayer(int layer, bool affects);
+    bool MouseAffectsLayer(int layer) const { return layer >= 1 && layer <= kLayers && FMouseAffectsLayer[std::size_t(layer)]; }
+    int MouseLayer() const { return FMouseLayer; }
+    TScalePropsHoriz& XAxisProps(int layer);
+    TScalePropsVert& YAxisProps(int layer);
+    TScale& XScale(int layer);  // the internal scales
+    TScale& YScale(int layer);
+    TScalePropsHoriz& Scale1X() { return XAxisProps(1); }
+    TScalePropsHoriz& Scale2X() { return XAxisProps(2); }
+    TScalePropsHoriz& Scale3X() { return XAxisProps(3); }
+    TScalePropsHoriz& Scale4X() { return XAxisProps(4); }
+    TScalePropsVert& Scale1Y() { return YAxisProps(1); }
+    TScalePropsVert& Scale2Y() { return YAxisProps(2); }
+    TScalePropsVert& Scale3Y() { return YAxisProps(3); }
+    TScalePropsVert& Scale4Y() { return YAxisProps(4); }
+    TCrossHair& CrossHair(int k) { return *FCrossHairs[std::size_t(std::clamp(k, 1, kCrossHairs))]; }
+    TCrossHair& CrossHair1() { return CrossHair(1); }
+    TCrossHair& CrossHair2() { return CrossHair(2); }
+    TCrossHair& CrossHair3() { return CrossHair(3); }
+    TCrossHair& CrossHair4() { return CrossHair(4); }
+    TTextLabel& TextLabel(int k) { return *FTextLabels[std::size_t(std::clamp(k, 1, kTextLabels))]; }
+    TBakGndImg& BackGroundImg() { return *FBackGroundImg; }
+    TJointLayers& JointLayers() { return *FJointLayers; }
+
+    // ---- Transforms ----
+    void DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const;
+    void PixelToData(int layer, int pixX, int pixY, double& x, double& y) const;
+    bool Isometric() const { return FIsometric; }
+    void SetIsometric(bool v);
+
+    // ---- Layout ----
+    int MarginLeft() const { return FMarginLeft; }
+    void SetMarginLeft(int v);
+    int MarginRight() const { return FMarginRight; }
+    void SetMarginRight(int v);
+    int MarginTop() const { return FMarginTop; }
+    void SetMarginTop(int v);
+    int MarginBottom() const { return FMarginBottom; }
+    void SetMarginBottom(int v);
+    int ShadowWidth() const { return FShadowWidth; }
+    void SetShadowWidth(int v);
+    void SetBounds(int left, int top, int width, int height) override;
+    TpvLayout StandardLayout() const { return FStandardLayout; }
+    void SetStandardLayout(TpvLayout v);
+    // Columns MarginLeft..Width-MarginRight-ShadowWidth and the rows likewise, ends included.
+    bool InChartArea(int x, int y) const;
+
+    // ---- Axes ----
+    void ApplyScaleProps(TScale& scale, const TScaleProps& props);
+
+    // ---- Joins, ranges and history ----
+    void SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
+                        long double yHigh, bool applyLimits);
+    void StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
+                          long double yHigh, bool applyLimits);
+    void PushRangeHistory();
+    void ResetRangeHistory();
+    struct TRangeEntry {
+        double Left = 0, Top = 0, Right = 0, Bottom = 0;  // x low, y high, x high, y low
+        bool operator==(const TRangeEntry&) const = default;
+    };
+    // Entry k (1..16) of a layer's ring; the ring index points at the entry written next.
+    TRangeEntry RangeHistory(int layer, int k) const;
+    int RangeHistoryIndex() const { return FHistoryIndex; }
+    // Steps back (or forward) through the recorded ranges: restores every layer, repaints once.
+    // False when there is nothing to step to.
+    bool HistoryBack();
+    bool HistoryForward();
+    // 0 for all four switches the limits off.
+    void SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax);
+    std::array<long double, 4> RangeLimits() const { return {FLimitXMin, FLimitYMin, FLimitXMax, FLimitYMax}; }
+
+    // ---- Sharing and appearance ----
+    TCustomPlotvane* UseDataOf() const { return FUseDataOf; }
+    void SetUseDataOf(TCustomPlotvane* v);
+    int DataSharerCount() const { return FSharerCount; }
+    TCustomPlotvane* DataSharer(int k) const { return k >= 1 && k <= kMaxSharers ? FSharers[std::size_t(k - 1)] : nullptr; }
+    const std::shared_ptr<TDisplayList>& DisplayList() const { return FDisplayList; }
+    int ElementCount() const { return FElementCount; }
+
+    TColor WindColor() const { return FWindColor; }
+    void SetWindColor(TColor v) { FWindColor = v; Repaint_(); }
+    TColor ChartColor() const { return FChartColor; }
+    void SetChartColor(TColor v) { FChartColor = v; Repaint_(); }
+    TColor ChartFrameColor() const { return FChartFrameColor; }
+    void SetChartFrameColor(TColor v) { FChartFrameColor = v; Repaint_(); }
+    TColor GridColor() const { return FGridColor; }
+    void SetGridColor(TColor v) { FGridColor = v; Repaint_(); }
+    GridStyleType GridStyle() const { return FGridStyle; }
+    void SetGridStyle(GridStyleType v) { FGridStyle = v; Repaint_(); }
+    double GridDx() const { return FGridDx; }
+    void SetGridDx(double v);
+    double GridDy() const { return FGridDy; }
+    void SetGridDy(double v);
+    TShadowStyle ShadowStyle() const { return FShadowStyle; }
+    void SetShadowStyle(TShadowStyle v) { FShadowStyle = v; Repaint_(); }
+    TColor ShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TColor v) { FShadowColor = v; Repaint_(); }
+    TColor ShadowBakColor() const { return FShadowBakColor; }
+    void SetShadowBakColor(TColor v) { FShadowBakColor = v; Repaint_(); }
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& v) { FCaption = v; Repaint_(); }
+    int CaptionPosX() const { return FCaptionPosX; }
+    void SetCaptionPosX(int v) { FCaptionPosX = v; Repaint_(); }
+    int CaptionPosY() const { return FCaptionPosY; }
+    void SetCaptionPosY(int v) { FCaptionPosY = v; Repaint_(); }
+    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+    void SetCaptionAlignment(TAlignment v) { FCaptionAlignment = v; Repaint_(); }
+    TCaptionAnchorHoriz CaptionAnchorHoriz() const { return FCaptionAnchorHoriz; }
+    void SetCaptionAnchorHoriz(TCaptionAnchorHoriz v) { FCaptionAnchorHoriz = v; Repaint_(); }
+    TCaptionAnchorVert CaptionAnchorVert() const { return FCaptionAnchorVert; }
+    void SetCaptionAnchorVert(TCaptionAnchorVert v) { FCaptionAnchorVert = v; Repaint_(); }
+    TFontStyles TextFontStyle() const { return FTextFontStyle; }
+    void SetTextFontStyle(TFontStyles v) { FTextFontStyle = v; Repaint_(); }
+    TTextBkg TextBkStyle() const { return FTextBkStyle; }
+    void SetTextBkStyle(TTextBkg v) { FTextBkStyle = v; Repaint_(); }
+    TColor TextBkColor() const { return FTextBkColor; }
+    void SetTextBkColor(TColor v) { FTextBkColor = v; Repaint_(); }
+    TAlignment TextAlignment() const { return FTextAlignment; }
+    void SetTextAlignment(TAlignment v) { FTextAlignment = v; Repaint_(); }
+    std::uint8_t LineWidth() const { return FLineWidth; }
+    void SetLineWidth(std::uint8_t v) { FLineWidth = v; }
+    TColor DataColor() const { return FDataColor; }
+    void SetDataColor(TColor v) { FDataColor = v; }
+    TColor FillColor() const { return FFillColor; }
+    void SetFillColor(TColor v) { FFillColor = v; }
+    TPenStyle PenStyle() const { return FPenStyle; }
+    void SetPenStyle(TPenStyle v) { FPenStyle = v; }
+    std::uint8_t ClassDefault() const { return FClassDefault; }
+    void SetClassDefault(std::uint8_t v) { if (v != 255) FClassDefault = v; }
+    int AllocSize() const { return FAllocSize; }
+    void SetAllocSize(int v) { if (v >= 1 && v <= 1000000) FAllocSize = v; }
+    TMouseActMode MouseAction() const { return FMouseAction; }
+    void SetMouseAction(TMouseActMode v) { FMouseAction = v; }
+    bool MouseCursorFixed() const { return FMouseCursorFixed; }
+    void SetMouseCursorFixed(bool v) { FMouseCursorFixed = v; }
+
+    bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
+    bool LayerDrawFlag(int layer) const { return layer >= 1 && layer <= kLayers && FLayerDraw[std::size_t(layer)]; }
+
+    // The off-screen pictures of a paint.
+    TBitmap& ControlBitmap() { return FControlBitmap; }
+    TBitmap& ChartBitmap() { return FChartBitmap; }
+    TBitmap& ImageBitmap() { return FImageBitmap; }
+
+    TMouseMoveInChartEvent OnMouseMoveInChart;
+    TZoomPanEvent OnZoomPan;
+    TRubberBandEvent OnRubberBand;
+    TScaleTickDrawnEvent OnScaleTickDrawn;
+    TBeforeTickLabelEvent OnBeforeTickLabel;
+    TRenderEvent OnDataRendered, OnBeforeRenderData, OnScalesRendered;
+    TCrossHairMoveEvent OnCrossHairMove;
+    TTextLabelMoveEvent OnTextLabelMove;
+    TNotifyEvent OnMouseLeave, OnMouseEnter;
+
+protected:
+    void Paint() override;
+    void WMGetDlgCode(TMessage& message) override;
+    // Change callbacks of the owned objects.
+    void OwnedObjectChanged(TObject* sender);
+    void ScalePropsChanged(TObject* sender);
+    // A chart setter's repaint: when AutoRedraw is on or the control is being designed.
+    void Repaint_();
+    void ApplyIsometric(int layer);
+    void ApplyMargin(int which);
+    bool Loading() const { return ComponentState().Contains(csLoading); }
+
+    // State used by the paint pipeline and the mouse.
+    bool FPaintSuspended = true;
+    bool FAutoRedraw = false;
+
+private:
+    void RemoveSharer(TCustomPlotvane* sharer);
+    void RestoreHistoryEntry(int k);
+    friend class TJointLayers;
+
+    int FElementCount = 0;
+    int FAllocSize = 1000;
+    TpvLayout FStandardLayout = pvl_X1Bottom_Y1Left;
+    TCustomPlotvane* FUseDataOf = nullptr;
+    std::array<TCustomPlotvane*, kMaxSharers> FSharers{};
+    int FSharerCount = 0;
+    std::array<bool, 256> FClassDraw{};
+    std::array<bool, kLayers + 1> FLayerDraw{};
+    TBitmap FImageBitmap, FChartBitmap, FControlBitmap;
+    std::unique_ptr<TBakGndImg> FBackGroundImg;
+    std::unique_ptr<TJointLayers> FJointLayers;
+    GridStyleType FGridStyle = gsNone;
+    TColor FGridColor = 0;
+    double FGridDx = 0, FGridDy = 0;
+    int FMarginLeft = 50, FMarginRight = 10, FMarginTop = 16, FMarginBottom = 32, FShadowWidth = 0;
+    TShadowStyle FShadowStyle = ssFlying;
+    TColor FShadowColor = clGrayText, FShadowBakColor = clBtnFace;
+    TMouseActMode FMouseAction = maNone;
+    TColor FDataColor = 0, FChartFrameColor = 0, FFillColor = 0xC0C0C0, FChartColor = 0xFFFFFF;
+    TPenStyle FPenStyle = psSolid;
+    TColor FWindColor = clBtnFace;
+    std::uint8_t FLineWidth = 1;
+    std::string FCaption;
+    int FCaptionPosX = 0, FCaptionPosY = -15;
+    TAlignment FCaptionAlignment = taRightJustify;
+    TCaptionAnchorHoriz FCaptionAnchorHoriz = cahChartRight;
+    TCaptionAnchorVert FCaptionAnchorVert = cavChartTop;
+    std::uint8_t FClassDefault = 0;
+    int FMouseLayer = 1;
+    std::array<bool, kLayers + 1> FMouseAffectsLayer{};
+    std::array<long double, kLayers + 1> FKx{}, FDx{}, FKy{}, FDy{};
+    bool FMouseCursorFixed = true;
+    std::array<std::unique_ptr<TCrossHair>, kCrossHairs + 1> FCrossHairs;
+    std::array<std::unique_ptr<TTextLabel>, kTextLabels + 1> FTextLabels;
+    std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};
+    std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
+    std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
+    TFontStyles FTextFontStyle;
+    TTextBkg FTextBkStyle = tbClear;
+    TColor FTextBkColor = 0xFFFFFF;
+    TAlignment FTextAlignment = taCenter;
+    int FAspectX = 36, FAspectY = 36;
+    bool FIsometric = false;
+    std::array<std::array<TRangeEntry, kHistory + 1>, kLayers + 1> FHistory{};
+    int FHistoryIndex = 1;
+    int FHistoryCount = 0;   // entries written so far, at most 16
+    int FHistoryCursor = 0;  // entry shown by HistoryBack/HistoryForward, counted back from the newest
+    long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
+    std::shared_ptr<TDisplayList> FDisplayList;
+};
+
+// The published chart.
+class TPlotvane : public TCustomPlotvane {
+    PLOTVANE_CLASS(TPlotvane)
+public:
+    explicit TPlotvane(TComponent* owner) : TCustomPlotvane(owner) {}
+    void SetBounds(int left, int top, int width, int height) override {
+        TCustomPlotvane::SetBounds(left, top, width, height);
+    }
+
+protected:
+    // The window exists: painting may start, without painting now.
+    void CreateWnd() override;
+};
+
+// Registers the chart's classes and the scale for property streams.
+void RegisterChartClasses();
+
+}  // namespace plotvane

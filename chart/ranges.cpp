@@ -1,0 +1,141 @@
+// Range setting with joins and limits, and the range history.
+#include <cmath>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
+                                     long double xHigh, long double yHigh, bool applyLimits) {
+    if (layer < 1 || layer > kLayers) return;
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = true;
+    const std::size_t L = std::size_t(layer);
+    // A joined axis follows its controller and ignores the request.
+    if (FJointLayers->XControlledBy(layer) != layer) {
+        xLow = FXProps[L]->RangeLow();
+        xHigh = FXProps[L]->RangeHigh();
+    }
+    if (FJointLayers->YControlledBy(layer) != layer) {
+        yLow = FYProps[L]->RangeLow();
+        yHigh = FYProps[L]->RangeHigh();
+    }
+    try {
+        StoreLayerRanges(layer, recordHistory, xLow, yLow, xHigh, yHigh, applyLimits);
+        for (int i = 1; i <= kLayers; ++i) {
+            if (i == layer) continue;
+            const int xc = FJointLayers->XControlledBy(i), yc = FJointLayers->YControlledBy(i);
+            if (xc != layer && yc != layer) continue;
+            const TScaleProps& xp = *FXProps[std::size_t(xc)];
+            const TScaleProps& yp = *FYProps[std::size_t(yc)];
+            StoreLayerRanges(i, true, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
+        }
+    } catch (...) {
+        FPaintSuspended = saved;  // a failed transform must not leave painting off for good
+        throw;
+    }
+    SetPaintSuspended(saved);
+}
+
+void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
+                                       long double xHigh, long double yHigh, bool applyLimits) {
+    if (layer < 1 || layer > kLayers) return;
+    const std::size_t L = std::size_t(layer);
+    if (applyLimits && (FLimitXMin != 0 || FLimitYMin != 0 || FLimitXMax != 0 || FLimitYMax != 0)) {
+        const double dX = double(xHigh - xLow), dY = double(yHigh - yLow);
+        const bool panX = FMouseAction == maPan || FMouseAction == maPanHoriz;
+        const bool panY = FMouseAction == maPan || FMouseAction == maPanVert;
+        auto limit = [](long double& lo, long double& hi, double d, long double mn, long double mx, bool pan) {
+            if (lo < mn) { lo = mn; if (pan) hi = lo + d; }
+            if (lo > mx) { lo = mx; if (pan) hi = lo + d; }
+            if (hi < mn) { hi = mn; if (pan) lo = hi - d; }
+            if (hi > mx) { hi = mx; if (pan) lo = hi - d; }
+        };
+        limit(xLow, xHigh, dX, FLimitXMin, FLimitXMax, panX);
+        limit(yLow, yHigh, dY, FLimitYMin, FLimitYMax, panY);
+    }
+    bool wrote = false;
+    // Straight into the axis object, without its setter rules; bounds that are not finite
+    // doubles are dropped so that every range stays drawable.
+    auto store = [&](TScaleProps& p, long double lo, long double hi) {
+        const double dlo = double(lo), dhi = double(hi);
+        if (!(std::fabs(lo - hi) >= p.MinRange())) return;
+        if (p.Logarithmic()) {
+            if (lo >= kLogThreshold && std::isfinite(dlo)) { p.StoreRangeLow(dlo); wrote = true; }
+            if (hi >= kLogThreshold && std::isfinite(dhi)) { p.StoreRangeHigh(dhi); wrote = true; }
+        } else if (std::isfinite(dlo) && std::isfinite(dhi)) {
+            p.StoreRangeHigh(dhi);
+            p.StoreRangeLow(dlo);
+            wrote = true;
+        }
+    };
+    store(*FXProps[L], xLow, xHigh);
+    store(*FYProps[L], yLow, yHigh);
+    ApplyScaleProps(*FXScales[L], *FXProps[L]);
+    ApplyScaleProps(*FYScales[L], *FYProps[L]);
+    if (recordHistory && wrote) PushRangeHistory();
+    UpdateTransforms();
+}
+
+void TCustomPlotvane::PushRangeHistory() {
+    if (Loading()) return;
+    const std::size_t k = std::size_t(FHistoryIndex);
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        FHistory[i][k] = {FXProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow()};
+    }
+    FHistoryIndex = FHistoryIndex % kHistory + 1;
+    FHistoryCount = std::min(FHistoryCount + 1, kHistory);
+    FHistoryCursor = 0;
+}
+
+void TCustomPlotvane::ResetRangeHistory() {
+    for (auto& ring : FHistory) ring.fill(TRangeEntry{});
+    FHistoryIndex = 1;
+    FHistoryCount = 0;
+    PushRangeHistory();
+}
+
+TCustomPlotvane::TRangeEntry TCustomPlotvane::RangeHistory(int layer, int k) const {
+    if (layer < 1 || layer > kLayers || k < 1 || k > kHistory) return {};
+    return FHistory[std::size_t(layer)][std::size_t(k)];
+}
+
+// The entry `back` steps before the newest, restored into every layer with one paint.
+void TCustomPlotvane::RestoreHistoryEntry(int back) {
+    const int k = ((FHistoryIndex - 2 - back) % kHistory + kHistory) % kHistory + 1;
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = true;
+    try {
+        for (int n = 1; n <= kLayers; ++n) {
+            const TRangeEntry& e = FHistory[std::size_t(n)][std::size_t(k)];
+            StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
+        }
+    } catch (...) {
+        FPaintSuspended = saved;
+        throw;
+    }
+    FHistoryCursor = back;
+    SetPaintSuspended(saved);
+}
+
+bool TCustomPlotvane::HistoryBack() {
+    if (FHistoryCursor + 1 >= FHistoryCount) return false;
+    RestoreHistoryEntry(FHistoryCursor + 1);
+    return true;
+}
+
+bool TCustomPlotvane::HistoryForward() {
+    if (FHistoryCursor == 0) return false;
+    RestoreHistoryEntry(FHistoryCursor - 1);
+    return true;
+}
+
+void TCustomPlotvane::SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax) {
+    FLimitXMin = xMin;
+    FLimitYMin = yMin;
+    FLimitXMax = xMax;
+    FLimitYMax = yMax;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,114 @@
+// Data coordinates of a layer to pixels of the control and back, and the isometric correction.
+#include <cmath>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+void TCustomPlotvane::UpdateTransforms() {
+    if (Loading()) return;
+    const long double W = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth;
+    const long double H = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth;
+    const long double right = (long double)Width() - FMarginRight - FShadowWidth;
+    const long double bottom = (long double)Height() - FMarginBottom - FShadowWidth;
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        for (int axis = 0; axis < 2; ++axis) {
+            const TScaleProps& p = axis == 0 ? static_cast<const TScaleProps&>(*FXProps[i]) : *FYProps[i];
+            long double& k = axis == 0 ? FKx[i] : FKy[i];
+            long double& d = axis == 0 ? FDx[i] : FDy[i];
+            const long double rl = p.RangeLow(), rh = p.RangeHigh();
+            const long double extent = axis == 0 ? W : H;
+            if (extent <= 0) {
+                k = 0;
+                d = (axis == 0 ? Width() : Height()) / 2.0L;
+                continue;
+            }
+            if (p.Logarithmic()) {
+                if (!(rh > 0 && rl > 0)) throw EZelvoPlotvaneError("Logarithmic axis must not be negative.");
+                const long double a = std::log(rh), b = std::log(rl);
+                if (a == b) continue;  // no extent to map: keep the last coefficients
+                if (axis == 0) {
+                    k = W / (a - b);
+                    d = (a * FMarginLeft - b * right) / (a - b);
+                } else {
+                    k = -H / (a - b);
+                    d = (a * bottom - b * FMarginTop) / (a - b);
+                }
+            } else {
+                if (rh == rl) continue;
+                if (axis == 0) {
+                    k = (1 / (rh - rl)) * W;
+                    d = (FMarginLeft * rh - right * rl) / (rh - rl);
+                } else {
+                    k = -H / (rh - rl);
+                    d = (bottom * rh - FMarginTop * rl) / (rh - rl);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+// Extended arithmetic stored as a double, limited to the 32-bit range, rounded half to even.
+int ToPixel(double v) {
+    if (v > 2147483647.0 || std::isnan(v)) v = 2147483647.0;
+    if (v < -2147483647.0) v = -2147483647.0;
+    return int(std::nearbyint(v));
+}
+}  // namespace
+
+void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
+    const std::size_t L = std::size_t(std::clamp(layer, 1, kLayers));
+    const TScaleProps& xp = *FXProps[L];
+    const TScaleProps& yp = *FYProps[L];
+    double v, w;
+    if (!xp.Logarithmic()) v = double(FKx[L] * x + FDx[L]);
+    else if (x > kLogThreshold) v = double(std::log((long double)x) * FKx[L] + FDx[L]);
+    else v = xp.RangeHigh() >= xp.RangeLow() ? 0 : Width();
+    if (!yp.Logarithmic()) w = double(FKy[L] * y + FDy[L]);
+    else if (y > kLogThreshold) w = double(std::log((long double)y) * FKy[L] + FDy[L]);
+    else w = yp.RangeHigh() >= yp.RangeLow() ? Height() : 0;
+    pixX = ToPixel(v);
+    pixY = ToPixel(w);
+}
+
+void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, double& y) const {
+    // Layers outside 1..16 and axes without extent have no inverse: the outputs stay as they are.
+    if (layer < 1 || layer > kLayers) return;
+    const std::size_t L = std::size_t(layer);
+    if (FKx[L] != 0) {
+        const long double u = (pixX - FDx[L]) / FKx[L];
+        x = double(FXProps[L]->Logarithmic() ? std::exp(u) : u);
+    }
+    if (FKy[L] != 0) {
+        const long double u = (pixY - FDy[L]) / FKy[L];
+        y = double(FYProps[L]->Logarithmic() ? std::exp(u) : u);
+    }
+}
+
+void TCustomPlotvane::ApplyIsometric(int layer) {
+    const long double Wp = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth + 1;
+    const long double Hp = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth + 1;
+    if (Wp == 0 || FAspectX == 0) return;  // no shape to keep
+    const std::size_t i = std::size_t(layer);
+    TScalePropsVert& yp = *FYProps[i];
+    auto span = [&] {
+        const TScalePropsHoriz& xp = *FXProps[i];
+        return ((long double)xp.RangeHigh() - xp.RangeLow()) * Hp / Wp * FAspectY / FAspectX / 2;
+    };
+    const double c = (yp.RangeHigh() + yp.RangeLow()) / 2;
+    yp.SetRangeHigh(double(c + span()));
+    // The notification above may have moved joined ranges: measure again.
+    yp.SetRangeLow(double(c - span()));
+}
+
+void TCustomPlotvane::SetIsometric(bool v) {
+    FIsometric = v;
+    if (!v) return;
+    for (int n = 1; n <= kLayers; ++n) ApplyIsometric(n);
+    PushRangeHistory();
+    Repaint_();
+}
+
+}  // namespace plotvane
