@@ -65,6 +65,7 @@ TTimeStep ChooseTimeStep(int minTicks, long double low, long double high) {
 std::string TimeLabel(bool withMilliseconds, long double v) {
     std::string sign = v >= 0 ? " " : "-";
     v = std::fabs(v);
+    if (!(v < 1e18L)) return sign + "**:**:**";  // more hours than the fields can hold
     const long long h = (long long)std::trunc(v / 3600);
     const long long m = (long long)std::trunc((v - 3600.0L * h) / 60);
     const long long sec = (long long)std::trunc(v - 3600.0L * h - 60.0L * m);

@@ -115,7 +115,8 @@ int AutoDecimalsLog(int decPlaces, double min, double max) {
     const long double d = (long double)max - min;
     if (!std::isfinite(d) || d >= 1000000 || d <= 1e-4) return -1;
     if (min >= 1) return 0;
-    return 1 - int(std::nearbyint(std::log10(std::fabs((long double)min))));
+    if (!(min > 0)) return -1;  // no decade to count from
+    return 1 - int(std::nearbyint(std::log10((long double)min)));
 }
 
 std::string UserTickField(std::string_view text, int n) {

@@ -393,7 +393,9 @@ struct ScaleDrawing {
             done = TimeScale();
         }
         if (!done) {
-            if (S.Logarithmic() && !LogRangeIsLinear(S.RangeLow(), S.RangeHigh())) Logarithmic();
+            // A logarithmic scale whose range is not positive (reachable while loading) ticks linearly.
+            const bool positive = S.RangeLow() > 0 && S.RangeHigh() > 0;
+            if (S.Logarithmic() && positive && !LogRangeIsLinear(S.RangeLow(), S.RangeHigh())) Logarithmic();
             else Linear();
         }
         if (!S.Caption().empty()) Caption();

@@ -43,6 +43,7 @@ TEST(Labels, AutoDecimals) {
     EXPECT_EQ(AutoDecimalsLog(-2, 0.5, 100), 1);
     EXPECT_EQ(AutoDecimalsLog(-3, 0.5, 100), -3);
     EXPECT_EQ(AutoDecimalsLog(-2, 1, 2e6), -1);
+    EXPECT_EQ(AutoDecimalsLog(-2, 0, 100), -1);  // a range that is not positive has no decade
 }
 
 TEST(Labels, UserTickFieldAndInscript) {
