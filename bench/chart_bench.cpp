@@ -1,0 +1,58 @@
+// DataToPixel per point, beside the bare multiply-add-round over the same points.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+namespace {
+
+std::vector<double> Points() {
+    std::vector<double> v(4096);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = std::sin(double(i)) * 0.1 + 0.1;
+    return v;
+}
+
+void BM_DataToPixel(benchmark::State& state) {
+    TPlotvane chart(nullptr);
+    chart.SetBounds(8, 8, 881, 449);
+    chart.Scale1X().SetRangeHigh(0.2);
+    const std::vector<double> pts = Points();
+    for (auto _ : state) {
+        long long sum = 0;
+        for (double p : pts) {
+            int x, y;
+            chart.DataToPixel(1, p, p, x, y);
+            sum += x + y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pts.size()));
+}
+BENCHMARK(BM_DataToPixel);
+
+// Floor: the same extended multiply-add, store as double, limit and round, with fixed coefficients.
+void BM_DataToPixel_Floor_MultiplyAddRound(benchmark::State& state) {
+    const std::vector<double> pts = Points();
+    volatile long double kx0 = 3805, dx0 = 58, ky0 = -389, dy0 = 409;
+    const long double kx = kx0, dx = dx0, ky = ky0, dy = dy0;
+    for (auto _ : state) {
+        long long sum = 0;
+        for (double p : pts) {
+            double v = double(kx * p + dx), w = double(ky * p + dy);
+            v = std::fmin(std::fmax(v, -2147483647.0), 2147483647.0);
+            w = std::fmin(std::fmax(w, -2147483647.0), 2147483647.0);
+            sum += (long long)std::nearbyint(v) + (long long)std::nearbyint(w);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pts.size()));
+}
+BENCHMARK(BM_DataToPixel_Floor_MultiplyAddRound);
+
+}  // namespace
+}  // namespace plotvane
+
+BENCHMARK_MAIN();
