@@ -1,20 +1,153 @@
-// The paint pipeline.
+// The paint pipeline: scales and decorations into the control bitmap, the chart area into its
+// own bitmap, both composed, crosshairs on top, and one copy to the window.
+#include "base/frame.h"
 #include "chart/plotvane.h"
+#include "platform/screen.h"
+#include "platform/window_system.h"
 
 namespace plotvane {
 
-// FIXME: the pipeline (scales, background, grid, display list, crosshairs, one copy to the
-// window) comes next; for now a paint keeps the transforms current and shows the window colour.
 void TCustomPlotvane::Paint() {
     const bool designing = ComponentState().Contains(csDesigning);
-    if (FPaintSuspended || Loading() || (!Visible() && !designing)) return;
-    UpdateTransforms();
-    if (!HandleAllocated()) return;
-    Canvas().Brush().SetColor(FWindColor);
-    Canvas().FillRect(ClientRect());
+    if ((!Visible() && !designing) || Loading() || FPaintSuspended) return;
+    RenderScales(FControlBitmap.Canvas());
+    RenderBackground(FChartBitmap.Canvas(), 0, 0);
+    RenderData(FChartBitmap.Canvas(), 0, 0, false, false);
+    FControlBitmap.Canvas().Draw(FMarginLeft, FMarginTop, FChartBitmap);
+    RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
 }
 
-void TCustomPlotvane::RenderBackground(TCanvas&, int, int) {}
-void TCustomPlotvane::RenderData(TCanvas&, int, int, bool, bool) {}
+// The window shows what Paint copied to it; a paint request renders again.
+void TCustomPlotvane::WMPaint(TMessage&) { Paint(); }
+
+void TCustomPlotvane::RenderScales(TCanvas& c) {
+    const int W = Width(), H = Height(), SW = FShadowWidth;
+    FControlBitmap.SetSize(W, H);
+    c.Pen().SetStyle(psSolid);
+    c.Pen().SetMode(pmCopy);
+    c.Brush().SetColor(FWindColor);
+    c.Pen().SetColor(FWindColor);
+    c.Rectangle(0, 0, W, H);
+    if (SW > 0) {
+        c.Brush().SetColor(FShadowBakColor);
+        c.Pen().SetColor(FShadowBakColor);
+        c.Rectangle(W - SW, 0, W, SW);
+        c.Rectangle(0, H - SW, SW, H);
+        c.Brush().SetColor(FShadowColor);
+        const bool flying = FShadowStyle == ssFlying;
+        c.Pen().SetColor(flying ? FShadowColor : TColor(0));
+        const int e = flying ? SW - 1 : 0;
+        c.Polygon({{e, H - SW}, {SW - 1, H - 1}, {W - 1, H - 1}, {W - SW, H - SW}});
+        c.Polygon({{W - SW, H - SW}, {W - 1, H - 1}, {W - 1, SW - 1}, {W - SW, e}});
+        c.Pen().SetColor(0);
+        c.Pen().SetStyle(psSolid);
+        c.MoveTo(0, 0);
+        c.LineTo(W - SW, 0);
+        c.LineTo(W - SW, H - SW);
+        c.LineTo(0, H - SW);
+        c.LineTo(0, 0);
+    }
+    c.Pen().SetColor(FChartFrameColor);
+    c.Brush().SetStyle(bsClear);
+    c.Font().Assign(Font());
+    ApplyPrinterFontRule(c, Font().Size());
+    const int tw = c.TextWidth(FCaption);
+    int x = FCaptionPosX, y = FCaptionPosY;
+    switch (FCaptionAnchorHoriz) {
+        case cahControlLeft: break;
+        case cahChartLeft: x += FMarginLeft; break;
+        case cahChartCenter: x += FMarginLeft + (W - FMarginLeft - FMarginRight - SW) / 2; break;
+        case cahChartRight: x += W - FMarginRight - SW; break;
+        case cahControlRight: x += W; break;
+    }
+    switch (FCaptionAnchorVert) {
+        case cavControlTop: break;
+        case cavChartTop: y += FMarginTop; break;
+        case cavChartCenter: y += FMarginTop + (H - FMarginTop - FMarginBottom - SW) / 2; break;
+        case cavChartBottom: y += H - FMarginBottom; break;
+        case cavControlBottom: y += H; break;
+    }
+    SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
+    if (FCaptionAlignment == taRightJustify) x -= tw;
+    else if (FCaptionAlignment == taCenter) x -= tw / 2;
+    if (!FCaption.empty()) c.TextOut(x, y, FCaption);
+    UpdateTransforms();
+    for (int n = 1; n <= kLayers; ++n) FXScales[std::size_t(n)]->PaintNow();
+    for (int n = 1; n <= kLayers; ++n) FYScales[std::size_t(n)]->PaintNow();
+    if (OnScalesRendered) OnScalesRendered(this, &c, 0, 0);
+}
+
+void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool, bool omitGrid) {
+    const TColor brush = c.Brush().Color(), pen = c.Pen().Color();
+    if (OnBeforeRenderData) OnBeforeRenderData(this, &c, FMarginTop - oy, FMarginLeft - ox);
+    c.Brush().SetColor(brush);
+    c.Pen().SetColor(pen);
+    if (FGridStyle != gsNone && !omitGrid) RenderGrid(c, ox, oy);
+    // The element pass starts from a known pen.
+    c.Pen().SetWidth(FLineWidth);
+    c.MoveTo(ox, oy);
+    c.Pen().SetColor(FChartColor);
+    c.Pen().SetStyle(psSolid);
+    c.Brush().SetColor(FChartColor);
+    c.Font().SetColor(FChartColor);
+    SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
+    // FIXME: the display-list elements and the text labels are drawn here.
+    c.Pen().SetWidth(1);
+    if (OnDataRendered) OnDataRendered(this, &c, FMarginTop - oy, FMarginLeft - ox);
+    c.Pen().SetColor(FChartFrameColor);
+    c.Pen().SetStyle(psSolid);
+    const int w = Width() - FMarginLeft - FMarginRight - FShadowWidth;
+    const int h = Height() - FMarginTop - FMarginBottom - FShadowWidth;
+    c.MoveTo(ox, oy);
+    c.LineTo(ox + w, oy);
+    c.LineTo(ox + w, oy + h);
+    c.LineTo(ox, oy + h);
+    c.LineTo(ox, oy);
+}
+
+void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, TCanvas& target) {
+    TCanvas& c = bitmap.Canvas();
+    bool any = false;
+    for (int k = 1; k <= kCrossHairs; ++k) any = any || FCrossHairs[std::size_t(k)]->Mode() != chOff;
+    if (any) {
+        const TColor savedColor = c.Pen().Color();
+        const int savedWidth = c.Pen().Width();
+        const TPenStyle savedStyle = c.Pen().Style();
+        const int W = Width(), H = Height(), SW = FShadowWidth;
+        for (int k = 1; k <= kCrossHairs; ++k) {
+            const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
+            if (ch.Mode() == chOff) continue;
+            int X, Y;
+            DataToPixel(ch.Layer(), ch.PosX(), ch.PosY(), X, Y);
+            c.Pen().SetColor(ch.Color());
+            c.Pen().SetWidth(ch.LineWid());
+            c.Pen().SetStyle(ch.LineType());
+            c.Brush().SetColor(FChartColor);
+            const int hw = ch.LineWid() / 2;
+            const TCrossHMode m = ch.Mode();
+            if ((m == chHoriz || m == chBoth) && FMarginTop + hw < Y && Y < H - FMarginBottom - SW - hw) {
+                c.MoveTo(FMarginLeft + hw + 1 - dx, Y - dy);
+                c.LineTo(W - FMarginRight - SW - hw - dx, Y - dy);
+            }
+            if ((m == chVert || m == chBoth) && FMarginLeft + hw < X && X < W - FMarginRight - SW - hw) {
+                c.MoveTo(X - dx, FMarginTop + hw + 1 - dy);
+                c.LineTo(X - dx, H - FMarginBottom - SW - hw - dy);
+            }
+            if (m == chBox) {
+                c.MoveTo(X - 10 - dx, Y - dy);
+                c.LineTo(X + 10 - dx, Y - dy);
+                c.MoveTo(X - dx, Y - 10 - dy);
+                c.LineTo(X - dx, Y + 10 - dy);
+                c.Rectangle(X - 2 - dx, Y - 2 - dy, X + 3 - dx, Y + 3 - dy);
+            }
+        }
+        c.Pen().SetColor(savedColor);
+        c.Pen().SetWidth(savedWidth);
+        c.Pen().SetStyle(savedStyle);
+    }
+    target.Draw(dx, dy, bitmap);
+    // The one copy of this paint reaches the screen.
+    if (&target == &Canvas() && HandleAllocated()) WindowHandle()->Present();
+}
 
 }  // namespace plotvane

@@ -65,6 +65,11 @@ public:
     virtual void UpdateTransforms();
     virtual void RenderBackground(TCanvas& canvas, int originX, int originY);
     virtual void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid);
+    void RenderScales(TCanvas& canvas);
+    void RenderGrid(TCanvas& canvas, int originX, int originY);
+    // The grid value after `current` on one axis; index counts the values from 1.
+    long double NextGridValue(bool logarithmic, int index, bool vertical, long double step, long double current);
+    void RenderCrossHairsAndCopy(int offsetX, int offsetY, TBitmap& bitmap, TCanvas& target);
     virtual void SetPaintSuspended(bool value);
     bool PaintSuspended() const { return FPaintSuspended; }
     bool AutoRedraw() const { return FAutoRedraw; }
@@ -226,6 +231,7 @@ public:
 
 protected:
     void Paint() override;
+    void WMPaint(TMessage& message) override;
     void WMGetDlgCode(TMessage& message) override;
     // Change callbacks of the owned objects.
     void OwnedObjectChanged(TObject* sender);

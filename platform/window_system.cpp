@@ -73,6 +73,20 @@ std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> sy
     return old;
 }
 
+namespace {
+void ComposeInto(TWinControl& control, TCanvas& out, int x, int y) {
+    if (auto* cc = dynamic_cast<TCustomControl*>(&control)) out.Draw(x, y, cc->Surface());
+    for (int i = 0; i < control.ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(control.Controls(i)); child && child->Visible())
+            ComposeInto(*child, out, x + child->Left(), y + child->Top());
+}
+}  // namespace
+
+void ComposeWindowPicture(TWinControl& root, TBitmap& out) {
+    out.SetSize(root.Width(), root.Height());
+    ComposeInto(root, out.Canvas(), 0, 0);
+}
+
 bool TClickTracker::IsDoubleClick(TMouseButton button, std::uint64_t timeMs, int x, int y) {
     const bool dbl = FHavePress && button == FButton && timeMs - FTime <= kDoubleClickMs &&
                      std::abs(x - FX) <= kDoubleClickBox / 2 && std::abs(y - FY) <= kDoubleClickBox / 2;

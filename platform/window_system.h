@@ -68,6 +68,9 @@ TWindowSystem& WindowSystem();
 // Installs another window system (the application's); returns the previous one.
 std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system);
 
+// The picture a window tree shows: each windowed control's surface at its place in its parent.
+void ComposeWindowPicture(TWinControl& root, TBitmap& out);
+
 // Turns presses into double clicks the way the platform does: a second press of the same
 // button within the double-click time and a 4 x 4 pixel box; a third press starts afresh.
 class TClickTracker {

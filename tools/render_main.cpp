@@ -1,73 +1,71 @@
-// plotvane-render: reads a form file, paints it without a display and writes a PNG.
-#include <cstdio>
+// plotvane-render: paints a form without a display and writes a PNG: the built-in main window,
+// or the form of a form file.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "platform/forms.h"
+#include "app/form1.h"
 #include "platform/streams.h"
 #include "platform/window_system.h"
-#include "scale/scale.h"
 
 using namespace plotvane;
 
 namespace {
 
-void RegisterClasses() {
-    RegisterClass(TForm::StaticClassInfo());
-    RegisterClass(TCustomControl::StaticClassInfo());
-    RegisterClass(TScale::StaticClassInfo());
-}
-
-// Each windowed control's picture lands at its place inside its parent's.
-void Compose(TWinControl& control, TCanvas& out, int x, int y) {
-    if (auto* cc = dynamic_cast<TCustomControl*>(&control)) out.Draw(x, y, cc->Surface());
-    for (int i = 0; i < control.ControlCount(); ++i)
-        if (auto* child = dynamic_cast<TWinControl*>(control.Controls(i)); child && child->Visible())
-            Compose(*child, out, x + child->Left(), y + child->Top());
-}
-
 int Usage() {
-    std::cerr << "usage: plotvane-render FORM-FILE OUTPUT.png [--ppi N]\n";
+    std::cerr << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N]\n"
+                 "       without a form file, the built-in main window is rendered\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    const std::string input = argv[1], output = argv[2];
-    for (int i = 3; i < argc; ++i) {
+    std::string input, output;
+    Screen().SetPixelsPerInch(120);  // the main window's designed resolution, unless asked otherwise
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--ppi" && i + 1 < argc) Screen().SetPixelsPerInch(std::atoi(argv[++i]));
-        else return Usage();
+        else if (output.empty()) output = arg;
+        else if (input.empty()) {
+            input = output;
+            output = arg;
+        } else return Usage();
     }
-    std::ifstream in(input);
-    if (!in) {
-        std::cerr << "plotvane-render: cannot open " << input << "\n";
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    RegisterClasses();
+    if (output.empty()) return Usage();
+    RegisterTimeDiagram();
     try {
-        TComponent* root = ReadComponent(text.str());
-        auto* form = dynamic_cast<TForm*>(root);
-        if (!form) {
-            std::cerr << "plotvane-render: " << input << " does not hold a form\n";
-            delete root;
-            return 1;
+        TForm* form = nullptr;
+        if (input.empty()) {
+            auto* f = new TForm1(nullptr);
+            f->InitForm();
+            form = f;
+        } else {
+            std::ifstream in(input);
+            if (!in) {
+                std::cerr << "plotvane-render: cannot open " << input << "\n";
+                return 1;
+            }
+            std::stringstream text;
+            text << in.rdbuf();
+            TComponent* root = ReadComponent(text.str());
+            form = dynamic_cast<TForm*>(root);
+            if (!form) {
+                std::cerr << "plotvane-render: " << input << " does not hold a form\n";
+                delete root;
+                return 1;
+            }
         }
         form->Show();
         WindowSystem().ProcessMessages();
-        TBitmap picture(form->Width(), form->Height());
-        Compose(*form, picture.Canvas(), 0, 0);
+        TBitmap picture;
+        ComposeWindowPicture(*form, picture);
         picture.SavePngFile(output);
         delete form;
     } catch (const Exception& e) {
-        std::cerr << "plotvane-render: " << input << ": " << e.Message() << "\n";
+        std::cerr << "plotvane-render: " << (input.empty() ? "main window" : input) << ": " << e.Message() << "\n";
         return 1;
     }
     std::cout << output << "\n";
