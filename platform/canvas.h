@@ -81,7 +81,6 @@ public:
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
 
 private:
-    enum class Cover : std::uint8_t { None, Fill, Outline };
     template <class Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const;
     template <class Span> void WideLine(int x0, int y0, int x1, int y1, Span&& span) const;
     void StrokeSegment(int x0, int y0, int x1, int y1);

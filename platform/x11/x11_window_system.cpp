@@ -1,0 +1,478 @@
+#include "platform/x11/x11_window_system.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+
+namespace plotvane {
+namespace {
+
+std::uint64_t NowMs() {
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
+}
+
+class TX11WindowSystem;
+
+class TX11Window : public TWindowHandle {
+public:
+    TX11Window(TX11WindowSystem& system, TWinControl& control);
+    ~TX11Window() override;
+    void BoundsChanged() override;
+    void VisibleChanged() override;
+    void CaptionChanged() override;
+    void Invalidate() override;
+    void Present() override;
+    void SetFocus() override;
+
+    TWinControl& Control() { return FControl; }
+    Window Id() const { return FWindow; }
+
+private:
+    TX11WindowSystem& FSystem;
+    TWinControl& FControl;
+    Window FWindow = 0;
+    bool FTopLevel = false;
+};
+
+class TX11WindowSystem : public TWindowSystem {
+public:
+    explicit TX11WindowSystem(Display* dpy) : FDisplay(dpy) {
+        FScreen = DefaultScreen(dpy);
+        FVisual = DefaultVisual(dpy, FScreen);
+        FDepth = DefaultDepth(dpy, FScreen);
+        FDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        FProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        FUtf8 = XInternAtom(dpy, "UTF8_STRING", False);
+        FNetWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+        Screen().SetPixelsPerInch(ReadPixelsPerInch());
+        Screen().OnCursorChange = [this](TCursor c) { CursorChanged(c); };
+    }
+    ~TX11WindowSystem() override {
+        Screen().OnCursorChange = nullptr;
+        for (auto& [k, c] : FCursors) XFreeCursor(FDisplay, c);
+        XCloseDisplay(FDisplay);
+    }
+
+    std::unique_ptr<TWindowHandle> CreateWindowFor(TWinControl& control) override {
+        return std::make_unique<TX11Window>(*this, control);
+    }
+
+    void Run(TApplication& app) override {
+        while (!app.Terminated()) {
+            PaintPending();
+            if (app.Terminated()) break;
+            XEvent ev;
+            XNextEvent(FDisplay, &ev);
+            Handle(ev);
+        }
+    }
+
+    void ProcessMessages() override {
+        while (XPending(FDisplay)) {
+            XEvent ev;
+            XNextEvent(FDisplay, &ev);
+            Handle(ev);
+        }
+        PaintPending();
+    }
+
+    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+
+    void CursorChanged(TCursor c) override {
+        const Cursor cur = CursorFor(c);
+        for (auto& [id, w] : FWindows) XDefineCursor(FDisplay, id, cur);
+        XFlush(FDisplay);
+    }
+
+    // ---- Used by the windows ----
+    Display* Dpy() const { return FDisplay; }
+    int Depth() const { return FDepth; }
+    Visual* Vis() const { return FVisual; }
+    Window Root() const { return RootWindow(FDisplay, FScreen); }
+    Atom DeleteWindowAtom() const { return FDeleteWindow; }
+    Atom Utf8() const { return FUtf8; }
+    Atom NetWmName() const { return FNetWmName; }
+    void Register(Window id, TX11Window* w) { FWindows[id] = w; }
+    void Unregister(Window id, TX11Window* w) {
+        FWindows.erase(id);
+        FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), w), FDirty.end());
+        if (FPointerWindow == id) FPointerWindow = 0;
+    }
+    void MarkDirty(TX11Window* w) {
+        if (std::find(FDirty.begin(), FDirty.end(), w) == FDirty.end()) FDirty.push_back(w);
+    }
+    Cursor CursorFor(TCursor c);
+    unsigned long PixelOf(TColor c) const { return ColorToPixel(c); }
+
+    // Copies a picture of 0x00RRGGBB words to a window.
+    void Blit(Window id, const TBitmap& bmp) {
+        if (bmp.Empty()) return;
+        XImage* img = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0,
+                                   reinterpret_cast<char*>(const_cast<std::uint32_t*>(bmp.PixelData().data())),
+                                   unsigned(bmp.Width()), unsigned(bmp.Height()), 32, bmp.Width() * 4);
+        if (!img) return;
+        GC gc = DefaultGC(FDisplay, FScreen);
+        XPutImage(FDisplay, id, gc, img, 0, 0, 0, 0, unsigned(bmp.Width()), unsigned(bmp.Height()));
+        img->data = nullptr;  // the pixels are the bitmap's
+        XDestroyImage(img);
+        XFlush(FDisplay);
+    }
+
+private:
+    int ReadPixelsPerInch() {
+        if (const char* rms = XResourceManagerString(FDisplay)) {
+            XrmInitialize();
+            if (XrmDatabase db = XrmGetStringDatabase(rms)) {
+                char* type = nullptr;
+                XrmValue value;
+                int ppi = 0;
+                if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                    ppi = int(std::lround(std::atof(value.addr)));
+                XrmDestroyDatabase(db);
+                if (ppi > 0) return ppi;
+            }
+        }
+        const int mm = DisplayWidthMM(FDisplay, FScreen);
+        if (mm <= 0) return 96;
+        return int(std::lround(DisplayWidth(FDisplay, FScreen) * 25.4 / mm));
+    }
+
+    void PaintPending() {
+        while (!FDirty.empty()) {
+            TX11Window* w = FDirty.front();
+            FDirty.erase(FDirty.begin());
+            w->Control().Perform(WM_PAINT, 0, 0);
+        }
+    }
+
+    TX11Window* Find(Window id) {
+        const auto it = FWindows.find(id);
+        return it == FWindows.end() ? nullptr : it->second;
+    }
+
+    static unsigned Keys(unsigned state) {
+        unsigned k = 0;
+        if (state & ShiftMask) k |= MK_SHIFT;
+        if (state & ControlMask) k |= MK_CONTROL;
+        if (state & Mod1Mask) k |= MK_ALT;
+        if (state & Button1Mask) k |= MK_LBUTTON;
+        if (state & Button2Mask) k |= MK_MBUTTON;
+        if (state & Button3Mask) k |= MK_RBUTTON;
+        return k;
+    }
+
+    static int VirtualKey(KeySym sym) {
+        switch (sym) {
+            case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+            case XK_Return: case XK_KP_Enter: return VK_RETURN;
+            case XK_Escape: return VK_ESCAPE;
+            case XK_Left: return VK_LEFT;
+            case XK_Up: return VK_UP;
+            case XK_Right: return VK_RIGHT;
+            case XK_Down: return VK_DOWN;
+            case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+            case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+            default: break;
+        }
+        if (sym >= XK_a && sym <= XK_z) return int(sym - XK_a + 'A');
+        if (sym >= XK_A && sym <= XK_Z) return int(sym - XK_A + 'A');
+        if (sym >= XK_0 && sym <= XK_9) return int(sym - XK_0 + '0');
+        if (sym >= XK_F1 && sym <= XK_F12) return int(0x70 + (sym - XK_F1));
+        return int(sym & 0xFF);
+    }
+
+    TForm* FormOf(TWinControl& c) {
+        TWinControl* w = &c;
+        while (w->Parent()) w = w->Parent();
+        return dynamic_cast<TForm*>(w);
+    }
+
+    void Mouse(TX11Window& w, unsigned msg, unsigned keys, int x, int y) {
+        TMessage m = MouseMessage(msg, keys, x, y);
+        w.Control().WndProc(m);
+    }
+
+    void Handle(XEvent& ev);
+
+    Display* FDisplay;
+    int FScreen = 0;
+    Visual* FVisual = nullptr;
+    int FDepth = 24;
+    Atom FDeleteWindow = 0, FProtocols = 0, FUtf8 = 0, FNetWmName = 0;
+    std::map<Window, TX11Window*> FWindows;
+    std::vector<TX11Window*> FDirty;
+    std::map<TCursor, Cursor> FCursors;
+    TClickTracker FClicks;
+    Window FPointerWindow = 0;
+};
+
+void TX11WindowSystem::Handle(XEvent& ev) {
+    TX11Window* w = Find(ev.xany.window);
+    if (!w) return;
+    switch (ev.type) {
+        case Expose:
+            // Show the last picture again; only a paint request renders anew.
+            if (ev.xexpose.count == 0) {
+                auto* cc = dynamic_cast<TCustomControl*>(&w->Control());
+                if (cc && !cc->Surface().Empty()) Blit(w->Id(), cc->Surface());
+            }
+            break;
+        case ButtonPress: {
+            const auto& b = ev.xbutton;
+            if (b.button == Button4 || b.button == Button5) {
+                const TMessage m = WheelMessage(Keys(b.state), b.button == Button4 ? 120 : -120, b.x, b.y);
+                TMessage copy = m;
+                w->Control().WndProc(copy);
+                break;
+            }
+            const TMouseButton button = b.button == Button1 ? mbLeft : b.button == Button3 ? mbRight : mbMiddle;
+            const unsigned bit = button == mbLeft ? MK_LBUTTON : button == mbRight ? MK_RBUTTON : MK_MBUTTON;
+            const bool dbl = FClicks.IsDoubleClick(button, NowMs(), b.x_root, b.y_root);
+            const unsigned down = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            const unsigned dblMsg = button == mbLeft ? WM_LBUTTONDBLCLK : button == mbRight ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK;
+            Mouse(*w, dbl ? dblMsg : down, Keys(b.state) | bit, b.x, b.y);
+            break;
+        }
+        case ButtonRelease: {
+            const auto& b = ev.xbutton;
+            if (b.button == Button4 || b.button == Button5) break;
+            const TMouseButton button = b.button == Button1 ? mbLeft : b.button == Button3 ? mbRight : mbMiddle;
+            const unsigned bit = button == mbLeft ? MK_LBUTTON : button == mbRight ? MK_RBUTTON : MK_MBUTTON;
+            const unsigned up = button == mbLeft ? WM_LBUTTONUP : button == mbRight ? WM_RBUTTONUP : WM_MBUTTONUP;
+            Mouse(*w, up, Keys(b.state) & ~bit, b.x, b.y);
+            break;
+        }
+        case MotionNotify: {
+            // Only the newest position of a burst matters.
+            while (XCheckTypedWindowEvent(FDisplay, ev.xany.window, MotionNotify, &ev)) {
+            }
+            Mouse(*w, WM_MOUSEMOVE, Keys(ev.xmotion.state), ev.xmotion.x, ev.xmotion.y);
+            break;
+        }
+        case EnterNotify:
+            FPointerWindow = w->Id();
+            w->Control().Perform(CM_MOUSEENTER, 0, 0);
+            break;
+        case LeaveNotify:
+            w->Control().Perform(CM_MOUSELEAVE, 0, 0);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            char buf[8] = {};
+            KeySym sym = 0;
+            const int n = XLookupString(&ev.xkey, buf, sizeof buf - 1, &sym, nullptr);
+            TForm* form = FormOf(w->Control());
+            if (!form) break;
+            TMessage key{ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKey(sym), std::intptr_t(Keys(ev.xkey.state)), 0};
+            form->DispatchKey(key);
+            if (ev.type == KeyPress && n == 1 && (static_cast<unsigned char>(buf[0]) >= 32 || buf[0] == '\t' || buf[0] == '\r')) {
+                TMessage ch{WM_CHAR, std::uint8_t(buf[0]), std::intptr_t(Keys(ev.xkey.state)), 0};
+                form->DispatchKey(ch);
+            }
+            break;
+        }
+        case ClientMessage:
+            if (Atom(ev.xclient.data.l[0]) == FDeleteWindow)
+                if (auto* form = dynamic_cast<TForm*>(&w->Control())) form->Close();
+            break;
+        default: break;
+    }
+}
+
+Cursor TX11WindowSystem::CursorFor(TCursor c) {
+    if (auto it = FCursors.find(c); it != FCursors.end()) return it->second;
+    Cursor cur = 0;
+    if (const TCursorImage* img = Screen().Cursors(c)) {
+        // Two planes: the mask shows where the cursor is opaque, the source picks black or white.
+        const int bytesPerRow = (img->Width + 7) / 8;
+        std::vector<char> source(std::size_t(bytesPerRow * img->Height), 0), mask(source.size(), 0);
+        for (int y = 0; y < img->Height; ++y)
+            for (int x = 0; x < img->Width; ++x) {
+                const std::size_t i = std::size_t(y * img->Width + x);
+                const std::size_t byte = std::size_t(y * bytesPerRow + x / 8);
+                const char bit = char(1 << (x % 8));
+                if (!img->AndMask[i]) {
+                    mask[byte] |= bit;
+                    if (!img->XorMask[i]) source[byte] |= bit;  // black
+                }
+            }
+        Pixmap src = XCreateBitmapFromData(FDisplay, Root(), source.data(), unsigned(img->Width), unsigned(img->Height));
+        Pixmap msk = XCreateBitmapFromData(FDisplay, Root(), mask.data(), unsigned(img->Width), unsigned(img->Height));
+        XColor black{}, white{};
+        white.red = white.green = white.blue = 0xFFFF;
+        cur = XCreatePixmapCursor(FDisplay, src, msk, &black, &white, unsigned(img->HotX), unsigned(img->HotY));
+        XFreePixmap(FDisplay, src);
+        XFreePixmap(FDisplay, msk);
+    } else {
+        unsigned shape = XC_left_ptr;
+        switch (c) {
+            case crCross: shape = XC_crosshair; break;
+            case crIBeam: shape = XC_xterm; break;
+            case crHandPoint: shape = XC_hand2; break;
+            case crSizeAll: shape = XC_fleur; break;
+            case crHourGlass: shape = XC_watch; break;
+            default: break;
+        }
+        cur = XCreateFontCursor(FDisplay, shape);
+    }
+    FCursors[c] = cur;
+    return cur;
+}
+
+TX11Window::TX11Window(TX11WindowSystem& system, TWinControl& control) : FSystem(system), FControl(control) {
+    Display* d = system.Dpy();
+    auto* form = dynamic_cast<TForm*>(&control);
+    FTopLevel = form != nullptr || !control.Parent() || !control.Parent()->WindowHandle();
+    const Window parent = FTopLevel ? system.Root() : static_cast<TX11Window*>(control.Parent()->WindowHandle())->Id();
+    const unsigned w = unsigned(std::max(1, control.Width())), h = unsigned(std::max(1, control.Height()));
+    FWindow = XCreateSimpleWindow(d, parent, control.Left(), control.Top(), w, h, 0, 0, system.PixelOf(control.Color()));
+    XSelectInput(d, FWindow,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                     LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
+    system.Register(FWindow, this);
+    XDefineCursor(d, FWindow, system.CursorFor(Screen().Cursor()));
+    if (FTopLevel) {
+        Atom del = system.DeleteWindowAtom();
+        XSetWMProtocols(d, FWindow, &del, 1);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = USPosition | PPosition | PSize;
+        hints->x = control.Left();
+        hints->y = control.Top();
+        hints->width = int(w);
+        hints->height = int(h);
+        // A window with a single border keeps the size it was designed with.
+        if (form && form->BorderStyle() != bsSizeable && form->BorderStyle() != bsSizeToolWin) {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = int(w);
+            hints->min_height = hints->max_height = int(h);
+        }
+        XSetWMNormalHints(d, FWindow, hints);
+        XFree(hints);
+        CaptionChanged();
+    }
+    if (control.Visible() && !FTopLevel) XMapWindow(d, FWindow);
+    XFlush(d);
+}
+
+TX11Window::~TX11Window() {
+    FSystem.Unregister(FWindow, this);
+    XDestroyWindow(FSystem.Dpy(), FWindow);
+    XFlush(FSystem.Dpy());
+}
+
+void TX11Window::BoundsChanged() {
+    XMoveResizeWindow(FSystem.Dpy(), FWindow, FControl.Left(), FControl.Top(), unsigned(std::max(1, FControl.Width())),
+                      unsigned(std::max(1, FControl.Height())));
+}
+
+void TX11Window::VisibleChanged() {
+    if (FControl.Visible()) XMapWindow(FSystem.Dpy(), FWindow);
+    else XUnmapWindow(FSystem.Dpy(), FWindow);
+    XFlush(FSystem.Dpy());
+}
+
+void TX11Window::CaptionChanged() {
+    auto* form = dynamic_cast<TForm*>(&FControl);
+    if (!form) return;
+    const std::string& title = form->Caption();
+    Display* d = FSystem.Dpy();
+    XStoreName(d, FWindow, title.c_str());
+    XChangeProperty(d, FWindow, FSystem.NetWmName(), FSystem.Utf8(), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+}
+
+void TX11Window::Invalidate() { FSystem.MarkDirty(this); }
+
+void TX11Window::Present() {
+    if (auto* cc = dynamic_cast<TCustomControl*>(&FControl)) FSystem.Blit(FWindow, cc->Surface());
+}
+
+void TX11Window::SetFocus() { XSetInputFocus(FSystem.Dpy(), FWindow, RevertToParent, CurrentTime); }
+
+// A small modal box: the text above an OK button; Return, Escape, the button or the close box end it.
+void TX11WindowSystem::ShowMessageBox(const std::string& caption, const std::string& text) {
+    TBitmap picture;
+    TFont font;
+    font.SetHeight(-13);
+    picture.Canvas().Font().Assign(font);
+    const int tw = picture.Canvas().TextWidth(text), th = picture.Canvas().TextHeight(text);
+    const int W = std::max(220, tw + 48), H = th + 80;
+    const TRect button{W / 2 - 40, H - 40, W / 2 + 40, H - 14};
+    picture.SetSize(W, H);
+    TCanvas& c = picture.Canvas();
+    c.Brush().SetColor(clBtnFace);
+    c.FillRect(Rect(0, 0, W, H));
+    c.Brush().SetStyle(bsClear);
+    c.Font().SetColor(clWindowText);
+    c.TextOut(24, 20, text);
+    c.Pen().SetColor(clBtnShadow);
+    c.Brush().SetColor(clBtnFace);
+    c.Rectangle(button);
+    c.Brush().SetStyle(bsClear);
+    c.TextOut(button.Left + (int(button.Width()) - c.TextWidth("OK")) / 2, button.Top + (int(button.Height()) - th) / 2, "OK");
+
+    Window win = XCreateSimpleWindow(FDisplay, Root(), 200, 200, unsigned(W), unsigned(H), 0, 0, PixelOf(clBtnFace));
+    XSelectInput(FDisplay, win, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask);
+    Atom del = FDeleteWindow;
+    XSetWMProtocols(FDisplay, win, &del, 1);
+    const std::string title = caption.empty() ? "Information" : caption;
+    XStoreName(FDisplay, win, title.c_str());
+    XChangeProperty(FDisplay, win, FNetWmName, FUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    if (!FWindows.empty()) XSetTransientForHint(FDisplay, win, FWindows.begin()->first);
+    XMapRaised(FDisplay, win);
+    bool done = false;
+    while (!done) {
+        XEvent ev;
+        XNextEvent(FDisplay, &ev);
+        if (ev.xany.window != win) {
+            // Other windows keep showing their pictures; their input waits.
+            if (ev.type == Expose) Handle(ev);
+            continue;
+        }
+        switch (ev.type) {
+            case Expose: Blit(win, picture); break;
+            case ButtonRelease: done = button.Contains(ev.xbutton.x, ev.xbutton.y); break;
+            case KeyPress: {
+                const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+                done = sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape || sym == XK_space;
+                break;
+            }
+            case ClientMessage: done = Atom(ev.xclient.data.l[0]) == FDeleteWindow; break;
+            default: break;
+        }
+    }
+    XDestroyWindow(FDisplay, win);
+    XFlush(FDisplay);
+}
+
+}  // namespace
+
+std::unique_ptr<TWindowSystem> CreateX11WindowSystem() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return nullptr;
+    const int screen = DefaultScreen(dpy);
+    if (DefaultDepth(dpy, screen) < 24) {
+        XCloseDisplay(dpy);
+        return nullptr;  // our pictures are 24-bit true colour
+    }
+    return std::make_unique<TX11WindowSystem>(dpy);
+}
+
+}  // namespace plotvane
