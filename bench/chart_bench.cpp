@@ -52,6 +52,56 @@ void BM_DataToPixel_Floor_MultiplyAddRound(benchmark::State& state) {
 }
 BENCHMARK(BM_DataToPixel_Floor_MultiplyAddRound);
 
+// One full paint of the main window's chart: scales, background, grid, frame, the copy.
+class TLivePlotvane : public TPlotvane {
+public:
+    TLivePlotvane() : TPlotvane(nullptr) {}
+    void GoLive() { FPaintSuspended = false; }
+    void PaintOnce() { Paint(); }
+};
+
+void BM_PaintMainChart(benchmark::State& state) {
+    RegisterChartClasses();
+    TLivePlotvane chart;
+    chart.SetBounds(8, 8, 881, 449);
+    chart.SetMarginLeft(100);
+    chart.SetStandardLayout(pvl_X1Bottom_Y2Left);
+    chart.SetMarginLeft(100);
+    chart.SetMarginTop(20);
+    chart.SetWindColor(clMoneyGreen);
+    chart.SetGridStyle(gsHorizLines);
+    chart.SetGridDx(1);
+    chart.SetGridDy(1);
+    chart.SetGridColor(clSkyBlue);
+    chart.Scale1X().SetLabelType(ftDateTime);
+    chart.Scale1X().SetMinTicks(6);
+    chart.Scale1X().SetRangeHigh(0.2);
+    chart.Scale1Y().SetMinTicks(5);
+    chart.Scale1Y().SetRangeHigh(10);
+    chart.Scale2Y().SetRangeHigh(50);
+    chart.GoLive();
+    for (auto _ : state) {
+        chart.PaintOnce();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_PaintMainChart)->Unit(benchmark::kMicrosecond);
+
+// Floor: filling both bitmaps and copying the chart area into the control bitmap and that out.
+void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
+    TBitmap control(881, 449), area(762, 390), window(881, 449);
+    for (auto _ : state) {
+        control.Canvas().Brush().SetColor(clMoneyGreen);
+        control.Canvas().FillRect(Rect(0, 0, 881, 449));
+        area.Canvas().Brush().SetColor(clWhite);
+        area.Canvas().FillRect(Rect(0, 0, 762, 390));
+        control.Canvas().Draw(100, 20, area);
+        window.Canvas().Draw(0, 0, control);
+        benchmark::DoNotOptimize(window.ScanLine(0));
+    }
+}
+BENCHMARK(BM_PaintMainChart_Floor_FillAndCopy)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace plotvane
 

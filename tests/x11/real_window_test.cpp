@@ -2,6 +2,8 @@
 // for pixel against the off-screen rendering, and a clean end through the close box.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/form1.h"
 #include "platform/window_system.h"
 #include "tests/x11/x11_harness.h"
@@ -48,6 +50,7 @@ void Reference(TBitmap& picture) {
 TEST(RealWindow, MainWindowShowsTheDiagramAndClosesCleanly) {
     test::TXvfb x;
     if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed: the README's test command installs it";
+    const auto started = std::chrono::steady_clock::now();
     const pid_t app = test::Spawn({TIMEDIAGRAM_PATH}, x.Display);
     Display* d = XOpenDisplay(x.Display.c_str());
     ASSERT_NE(d, nullptr);
@@ -90,6 +93,10 @@ TEST(RealWindow, MainWindowShowsTheDiagramAndClosesCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(mismatch, "");
+    // A measurement for the record, not a requirement of the test.
+    const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    RecordProperty("start_to_first_frame_ms", int(firstFrame.count()));
+    std::printf("start-up to the first frame on the screen: %d ms\n", int(firstFrame.count()));
 
     // The window manager's close box: a WM_DELETE_WINDOW message.
     XEvent ev{};
