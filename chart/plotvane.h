@@ -214,6 +214,13 @@ public:
     bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
     bool LayerDrawFlag(int layer) const { return layer >= 1 && layer <= kLayers && FLayerDraw[std::size_t(layer)]; }
 
+    // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
+    // by moves inside the chart area).
+    TPoint LastMousePos() const { return {FLastMouseX, FLastMouseY}; }
+    double LastMouseDataX() const { return FLastDataX; }
+    double LastMouseDataY() const { return FLastDataY; }
+    bool DragStarted() const { return FDragStarted; }
+
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
     TBitmap& ChartBitmap() { return FChartBitmap; }
@@ -232,6 +239,13 @@ public:
 protected:
     void Paint() override;
     void WMPaint(TMessage& message) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    void WMMouseMove(TMessage& message) override;
+    void CMMouseEnter(TMessage& message) override;
+    void CMMouseLeave(TMessage& message) override;
     void WMGetDlgCode(TMessage& message) override;
     // Change callbacks of the owned objects.
     void OwnedObjectChanged(TObject* sender);
@@ -248,6 +262,18 @@ protected:
 
 private:
     void RemoveSharer(TCustomPlotvane* sharer);
+    void PanStep(int x, int y);
+    void ZoomDragStep(int x, int y);
+    void SetActionCursor(int x, int y);
+    struct TDragStart {
+        int X = 0, Y = 0;
+        double XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
+    };
+    bool FDragStarted = false;
+    std::array<TDragStart, kLayers + 1> FDragStart{};
+    bool FDblClickPending = false;
+    int FLastMouseX = 0, FLastMouseY = 0;
+    double FLastDataX = 0, FLastDataY = 0;
     void RestoreHistoryEntry(int k);
     friend class TJointLayers;
 

@@ -1,0 +1,170 @@
+// Mouse actions: panning, zoom dragging, the double-click guard, cursors and mouse reports.
+#include <cmath>
+
+#include "chart/plotvane.h"
+#include "platform/screen.h"
+
+namespace plotvane {
+namespace {
+bool IsPan(TMouseActMode m) { return m == maPan || m == maPanHoriz || m == maPanVert; }
+bool IsDragMode(TMouseActMode m) { return IsPan(m) || m == maZoomDrag || m == maDragCrossH || m == maDragLabel; }
+}  // namespace
+
+void TCustomPlotvane::WMMouseMove(TMessage& m) {
+    TCustomControl::WMMouseMove(m);
+    const int x = MessageX(m), y = MessageY(m);
+    double dx = 0, dy = 0;
+    PixelToData(FMouseLayer, x, y, dx, dy);
+    if (OnMouseMoveInChart) OnMouseMoveInChart(this, InChartArea(x, y), KeysToShiftState(unsigned(m.WParam)), dx, dy);
+}
+
+void TCustomPlotvane::CMMouseEnter(TMessage& m) {
+    TCustomControl::CMMouseEnter(m);
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TCustomPlotvane::CMMouseLeave(TMessage& m) {
+    TCustomControl::CMMouseLeave(m);
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TCustomPlotvane::DblClick() {
+    FDblClickPending = true;
+    TCustomControl::DblClick();
+}
+
+void TCustomPlotvane::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    // The second press of a double click does nothing.
+    if (FDblClickPending) {
+        FDblClickPending = false;
+        return;
+    }
+    TCustomControl::MouseDown(button, shift, x, y);
+    // FIXME: the rectangle capture and the rubber band start here.
+}
+
+void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (FDblClickPending) {
+        FDblClickPending = false;
+        return;
+    }
+    TCustomControl::MouseUp(button, shift, x, y);
+    // FIXME: the rectangle capture and the rubber band end here.
+    if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) PushRangeHistory();
+}
+
+void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
+    FLastMouseX = x;
+    FLastMouseY = y;
+    TCustomControl::MouseMove(shift, x, y);
+    // FIXME: the rectangle capture and the rubber band clamp the position here.
+    if (IsDragMode(FMouseAction)) {
+        if (!shift.Contains(ssLeft)) {
+            FDragStarted = false;
+        } else if (!FDragStarted) {
+            // The drag starts at the first move with the button held; every step counts from here.
+            for (int n = 1; n <= kLayers; ++n) {
+                const std::size_t i = std::size_t(n);
+                FDragStart[i] = {x, y, FXProps[i]->RangeLow(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow(),
+                                 FYProps[i]->RangeHigh()};
+            }
+            FDragStarted = true;
+            // FIXME: crosshair and label dragging pick their object here.
+        } else if (InChartArea(x, y)) {
+            if (IsPan(FMouseAction)) PanStep(x, y);
+            else if (FMouseAction == maZoomDrag) ZoomDragStep(x, y);
+            // FIXME: crosshair and label dragging move their object here.
+        }
+    }
+    if (InChartArea(x, y)) PixelToData(FMouseLayer, x, y, FLastDataX, FLastDataY);
+    SetActionCursor(x, y);
+}
+
+void TCustomPlotvane::PanStep(int x, int y) {
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = true;
+    const long double Wp = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth;
+    const long double Hp = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth;
+    try {
+        for (int n = 1; n <= kLayers; ++n) {
+            const std::size_t i = std::size_t(n);
+            if (!FMouseAffectsLayer[i]) continue;
+            const TDragStart& s = FDragStart[i];
+            const TScaleProps& xp = *FXProps[i];
+            const TScaleProps& yp = *FYProps[i];
+            long double xLo = xp.RangeLow(), xHi = xp.RangeHigh(), yLo = yp.RangeLow(), yHi = yp.RangeHigh();
+            if (FMouseAction != maPanVert && Wp != 0) {
+                if (xp.Logarithmic()) {
+                    const long double k = std::exp(std::log(xHi / xLo) * (s.X - x) / Wp);
+                    xLo = s.XLow * k;
+                    xHi = s.XHigh * k;
+                } else {
+                    const long double d = (xHi - xLo) * (x - s.X) / Wp;
+                    xLo = s.XLow - d;
+                    xHi = s.XHigh - d;
+                }
+            }
+            if (FMouseAction != maPanHoriz && Hp != 0) {
+                if (yp.Logarithmic()) {
+                    const long double k = std::exp(std::log(yHi / yLo) * (y - s.Y) / Hp);
+                    yLo = s.YLow * k;
+                    yHi = s.YHigh * k;
+                } else {
+                    const long double d = (yHi - yLo) * (y - s.Y) / Hp;
+                    yLo = s.YLow + d;
+                    yHi = s.YHigh + d;
+                }
+            }
+            SetLayerRanges(n, false, xLo, yLo, xHi, yHi, true);
+        }
+    } catch (...) {
+        FPaintSuspended = saved;
+        throw;
+    }
+    SetPaintSuspended(saved);
+    if (OnZoomPan) OnZoomPan(this);
+}
+
+void TCustomPlotvane::ZoomDragStep(int x, int y) {
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = true;
+    try {
+        const long double fx = 1 - (long double)(x - FDragStart[1].X) / Width();
+        const long double fy = FIsometric ? fx : 1 + (long double)(y - FDragStart[1].Y) / Height();
+        for (int n = 1; n <= kLayers; ++n) {
+            const std::size_t i = std::size_t(n);
+            if (!FMouseAffectsLayer[i]) continue;
+            const TDragStart& s = FDragStart[i];
+            const long double cx = ((long double)s.XHigh + s.XLow) / 2, cy = ((long double)s.YHigh + s.YLow) / 2;
+            const long double hx = ((long double)s.XHigh - s.XLow) * fx / 2, hy = ((long double)s.YHigh - s.YLow) * fy / 2;
+            SetLayerRanges(n, false, cx - hx, cy - hy, cx + hx, cy + hy, true);
+        }
+    } catch (...) {
+        FPaintSuspended = saved;
+        throw;
+    }
+    SetPaintSuspended(saved);
+    if (OnZoomPan) OnZoomPan(this);
+}
+
+void TCustomPlotvane::SetActionCursor(int x, int y) {
+    TCursor c;
+    if (!InChartArea(x, y) || FMouseCursorFixed) c = crDefault;
+    else
+        switch (FMouseAction) {
+            case maNone: c = crCross; break;
+            case maPan:
+            case maPanHoriz:
+            case maPanVert: c = 1; break;
+            case maZoomWind: c = 2; break;
+            case maZoomWindPos: c = 4; break;
+            case maZoomDrag: c = 3; break;
+            case maRubberBand:
+            case maDragCrossH:
+            case maDragLabel: c = crDefault; break;
+            default: return;  // zoom and rotation leave the cursor as it is
+        }
+    Screen().SetCursor(c);
+}
+
+}  // namespace plotvane
