@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev xvfb
+  libx11-dev libxfixes-dev xvfb xdotool
 )
 
 missing=()
