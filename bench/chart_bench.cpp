@@ -58,11 +58,10 @@ public:
     TLivePlotvane() : TPlotvane(nullptr) {}
     void GoLive() { FPaintSuspended = false; }
     void PaintOnce() { Paint(); }
+    void Move(int x, int y) { Perform(WM_MOUSEMOVE, MK_LBUTTON, MouseMessage(0, 0, x, y).LParam); }
 };
 
-void BM_PaintMainChart(benchmark::State& state) {
-    RegisterChartClasses();
-    TLivePlotvane chart;
+void SetUpMainChart(TLivePlotvane& chart) {
     chart.SetBounds(8, 8, 881, 449);
     chart.SetMarginLeft(100);
     chart.SetStandardLayout(pvl_X1Bottom_Y2Left);
@@ -79,13 +78,34 @@ void BM_PaintMainChart(benchmark::State& state) {
     chart.Scale1Y().SetMinTicks(5);
     chart.Scale1Y().SetRangeHigh(10);
     chart.Scale2Y().SetRangeHigh(50);
+    chart.SetMouseAction(maPan);
+    chart.SetMouseAffectsLayer(2, true);
     chart.GoLive();
+}
+
+void BM_PaintMainChart(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpMainChart(chart);
     for (auto _ : state) {
         chart.PaintOnce();
         benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
     }
 }
 BENCHMARK(BM_PaintMainChart)->Unit(benchmark::kMicrosecond);
+
+// One pan step of layers 1 and 2: the ranges of both, then one paint.
+void BM_PanStepMainChart(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpMainChart(chart);
+    chart.Move(300, 200);
+    int x = 300;
+    for (auto _ : state) {
+        x = x == 300 ? 310 : 300;
+        chart.Move(x, 200);
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_PanStepMainChart)->Unit(benchmark::kMicrosecond);
 
 // Floor: filling both bitmaps and copying the chart area into the control bitmap and that out.
 void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
