@@ -39,23 +39,27 @@ const TIdentMap& ColorIdents() {
     return map;
 }
 
+TIdentMap MakeIdentMap(std::span<const TIdentName> table) {
+    return TIdentMap{
+        [table](std::string_view s) -> std::optional<std::int64_t> {
+            for (const TIdentName& n : table)
+                if (SameText(s, n.Name)) return n.Value;
+            return std::nullopt;
+        },
+        [table](std::int64_t v) -> std::optional<std::string> {
+            for (const TIdentName& n : table)
+                if (n.Value == v) return std::string(n.Name);
+            return std::nullopt;
+        }};
+}
+
 const TIdentMap& CursorIdents() {
-    static const std::pair<TCursor, const char*> names[] = {
-        {crDefault, "crDefault"}, {crNone, "crNone"},   {crArrow, "crArrow"},         {crCross, "crCross"},
+    static const TIdentName names[] = {
+        {crDefault, "crDefault"}, {crNone, "crNone"},       {crArrow, "crArrow"},         {crCross, "crCross"},
         {crIBeam, "crIBeam"},     {crSizeAll, "crSizeAll"}, {crHandPoint, "crHandPoint"}, {crHourGlass, "crHourGlass"},
         {crDrag, "crDrag"},
     };
-    static const TIdentMap map{
-        [](std::string_view s) -> std::optional<std::int64_t> {
-            for (const auto& [v, n] : names)
-                if (SameText(s, n)) return v;
-            return std::nullopt;
-        },
-        [](std::int64_t v) -> std::optional<std::string> {
-            for (const auto& [c, n] : names)
-                if (c == v) return std::string(n);
-            return std::nullopt;
-        }};
+    static const TIdentMap map = MakeIdentMap(names);
     return map;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,6 +63,12 @@ struct TIdentMap {
 };
 const TIdentMap& ColorIdents();
 const TIdentMap& CursorIdents();
+// An identifier map over a fixed table of values and names (names compare case-insensitively).
+struct TIdentName {
+    std::int64_t Value;
+    const char* Name;
+};
+TIdentMap MakeIdentMap(std::span<const TIdentName> table);
 
 using TPropValue = std::variant<std::monostate, std::int64_t, long double, bool, std::string,
                                 TComponent*, std::vector<std::string>, std::vector<std::uint8_t>>;

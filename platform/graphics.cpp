@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/sysutils.h"
 
 namespace plotvane {
 
@@ -25,23 +24,13 @@ const TEnumType& FontStyleType() {
     return t;
 }
 const TIdentMap& CharsetIdents() {
-    static const std::pair<int, const char*> names[] = {
+    static const TIdentName names[] = {
         {0, "ANSI_CHARSET"}, {1, "DEFAULT_CHARSET"}, {2, "SYMBOL_CHARSET"}, {77, "MAC_CHARSET"},
         {128, "SHIFTJIS_CHARSET"}, {161, "GREEK_CHARSET"}, {162, "TURKISH_CHARSET"}, {177, "HEBREW_CHARSET"},
         {178, "ARABIC_CHARSET"}, {186, "BALTIC_CHARSET"}, {204, "RUSSIAN_CHARSET"}, {238, "EASTEUROPE_CHARSET"},
         {255, "OEM_CHARSET"},
     };
-    static const TIdentMap map{
-        [](std::string_view s) -> std::optional<std::int64_t> {
-            for (const auto& [v, n] : names)
-                if (SameText(s, n)) return v;
-            return std::nullopt;
-        },
-        [](std::int64_t v) -> std::optional<std::string> {
-            for (const auto& [c, n] : names)
-                if (c == v) return std::string(n);
-            return std::nullopt;
-        }};
+    static const TIdentMap map = MakeIdentMap(names);
     return map;
 }
 

@@ -129,14 +129,32 @@ std::string_view TimeLayout(TDateLevel level, TTimeFormat format) {
     return layouts[row][format <= tfAMPM ? format : 0];
 }
 
+namespace {
+std::string MonthToken(const TDTLabel& f) { return f.MonthName() ? "MON" : "MM"; }
+std::string YearToken(const TDTLabel& f) { return f.YearLength() == ylYY ? "YY" : f.YearLength() == ylYYYY ? "YYYY" : ""; }
+}  // namespace
+
 std::string DateLayout(const TDTLabel& f) {
-    const std::string m = f.MonthName() ? "MON" : "MM";
-    const std::string y = f.YearLength() == ylYY ? "YY" : f.YearLength() == ylYYYY ? "YYYY" : "";
+    const std::string m = MonthToken(f), y = YearToken(f);
     switch (f.DateOrder()) {
         case doMMDDYY: return y.empty() ? m + "sDD" : m + "sDDs" + y;
         case doDDMMYY: return y.empty() ? "DDs" + m : "DDs" + m + "s" + y;
         default: return y.empty() ? m + "sDD" : y + "s" + m + "sDD";
     }
+}
+
+std::string DayLayout(const TDTLabel& f) {
+    const std::string m = MonthToken(f), y = YearToken(f);
+    switch (f.DateOrder()) {
+        case doMMDDYY: return m + "sDDs" + y;
+        case doDDMMYY: return "DDs" + m + "s" + y;
+        default: return y + "s" + m + "sDD";
+    }
+}
+
+std::string MonthLayout(const TDTLabel& f) {
+    const std::string m = MonthToken(f), y = YearToken(f);
+    return f.DateOrder() == doYYMMDD ? y + "s" + m : m + "s" + y;
 }
 
 bool DateTimeFields(long double v, int& year, int& month, int& day) {

@@ -41,6 +41,10 @@ TDateStep CalcDateStep(int row, long double unitsPerDay, long double spanPerTick
 std::string_view TimeLayout(TDateLevel level, TTimeFormat format);
 // The layout of the date written beside time-of-day ticks.
 std::string DateLayout(const TDTLabel& format);
+// Day tick labels: the year's separator stays even without a year.
+std::string DayLayout(const TDTLabel& format);
+// Month tick labels: month and year.
+std::string MonthLayout(const TDTLabel& format);
 
 // Fills a layout (HH H NN SS ZZ ap DD MM MON YY YYYY, t and s for the separators, anything else
 // as it stands) with the instant v days after 30 December 1899. Values outside years 1 to 9999

@@ -250,12 +250,7 @@ struct ScaleDrawing {
         auto phaseOf = [&](long double v) { return ((std::llrint(v) % step) + step) % step; };
         const long long p = phaseOf(first);
         const TDTLabel& fmt = S.DateFormat();
-        const std::string m = fmt.MonthName() ? "MON" : "MM";
-        const std::string y = fmt.YearLength() == ylYY ? "YY" : fmt.YearLength() == ylYYYY ? "YYYY" : "";
-        // The year's separator stays even without a year.
-        const std::string layout = fmt.DateOrder() == doMMDDYY ? m + "sDDs" + y
-                                 : fmt.DateOrder() == doDDMMYY ? "DDs" + m + "s" + y
-                                                               : y + "s" + m + "sDD";
+        const std::string layout = DayLayout(fmt);
         const bool shortTicks = S.ShortTicks();
         long double v = first;
         for (int i = 0; v - high < 1e-8L && v <= MaxDateTimeDay && i < kMaxTickVisits; ++i) {
@@ -289,9 +284,7 @@ struct ScaleDrawing {
         };
         if (step > 1 && !shortTicks) do advance(1); while (month % step != 1);
         const TDTLabel& fmt = S.DateFormat();
-        const std::string m = fmt.MonthName() ? "MON" : "MM";
-        const std::string y = fmt.YearLength() == ylYY ? "YY" : fmt.YearLength() == ylYYYY ? "YYYY" : "";
-        const std::string layout = fmt.DateOrder() == doYYMMDD ? y + "s" + m : m + "s" + y;
+        const std::string layout = MonthLayout(fmt);
         for (int i = 0; year <= 9999 && i < kMaxTickVisits; ++i) {
             const long double v = EncodeDate(year, month, 1);
             if (!(v - high < 1e-8L)) break;

@@ -1,72 +1,14 @@
 // Dragging the diagram with real X events, and the cursor a real window shows.
 #include <gtest/gtest.h>
 
-#include "app/form1.h"
-#include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 #include "tests/x11/x11_harness.h"
+#include "tests/x11/x11_window.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace plotvane {
 namespace {
-
-Window FindTopLevel(Display* d, const std::string& name) {
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-            char* title = nullptr;
-            if (XFetchName(d, children[i], &title) && title) {
-                if (name == title) found = children[i];
-                XFree(title);
-            }
-        }
-        if (children) XFree(children);
-    }
-    return found;
-}
-
-// Polls the window until it shows `want`; returns the first difference left, or "".
-std::string AwaitPicture(Display* d, Window w, const TBitmap& want) {
-    std::string mismatch = "never read";
-    for (int attempt = 0; attempt < 100 && !mismatch.empty(); ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        XImage* img = XGetImage(d, w, 0, 0, unsigned(want.Width()), unsigned(want.Height()), AllPlanes, ZPixmap);
-        mismatch.clear();
-        for (int y = 0; y < want.Height() && mismatch.empty() && img; ++y)
-            for (int x = 0; x < want.Width(); ++x)
-                if ((XGetPixel(img, x, y) & 0xFFFFFF) != want.ScanLine(y)[x]) {
-                    mismatch = "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-                    break;
-                }
-        if (img) XDestroyImage(img);
-    }
-    return mismatch;
-}
-
-// The main window painted off screen, with layers 1 and 2 moved as a pan of `dx` pixels moves them.
-void PannedReference(int dx, TBitmap& picture) {
-    RegisterTimeDiagram();
-    Screen().SetPixelsPerInch(120);
-    auto* form = new TForm1(nullptr);
-    form->InitForm();
-    form->Show();
-    TPlotvane& c = *form->Plotvane1;
-    const double wp = 881 - 100 - 20;
-    for (int layer : {1, 2}) {
-        const double lo = c.XAxisProps(layer).RangeLow(), hi = c.XAxisProps(layer).RangeHigh();
-        const double d = (hi - lo) * dx / wp;
-        c.SetLayerRanges(layer, false, lo - d, c.YAxisProps(layer).RangeLow(), hi - d, c.YAxisProps(layer).RangeHigh(), false);
-    }
-    WindowSystem().ProcessMessages();
-    ComposeWindowPicture(*form, picture);
-    delete form;
-    Screen().SetPixelsPerInch(96);
-}
 
 void XdoTool(const std::string& display, std::vector<std::string> args) {
     args.insert(args.begin(), test::FindProgram("xdotool"));
@@ -81,15 +23,11 @@ TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     const pid_t app = test::Spawn({TIMEDIAGRAM_PATH}, x.Display);
     Display* d = XOpenDisplay(x.Display.c_str());
     ASSERT_NE(d, nullptr);
-    Window w = 0;
-    for (int i = 0; i < 500 && !w; ++i) {
-        w = FindTopLevel(d, "Glimmerod Time Zozaderu Vandorel 4");
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const Window w = test::AwaitTopLevel(d, test::kMainCaption);
     ASSERT_NE(w, 0u);
     TBitmap before;
-    PannedReference(0, before);
-    ASSERT_EQ(AwaitPicture(d, w, before), "");
+    test::MainWindowPicture(0, before);
+    ASSERT_EQ(test::AwaitPicture(d, w, before), "");
     // Chart pixel (300, 200) lies at screen (364 + 8 + 300, 218 + 8 + 200). The first move with
     // the button held records the start; the second moves the diagram by 100 pixels.
     XdoTool(x.Display, {"mousemove", "--sync", "672", "426"});
@@ -98,16 +36,9 @@ TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     XdoTool(x.Display, {"mousemove", "--sync", "782", "426"});
     XdoTool(x.Display, {"mouseup", "1"});
     TBitmap after;
-    PannedReference(100, after);
-    EXPECT_EQ(AwaitPicture(d, w, after), "");
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
+    test::MainWindowPicture(100, after);
+    EXPECT_EQ(test::AwaitPicture(d, w, after), "");
+    test::SendClose(d, w);
     const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
     if (!status) kill(app, SIGKILL);
     EXPECT_EQ(status, std::optional<int>(0));
