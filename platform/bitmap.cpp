@@ -22,8 +22,9 @@ void TBitmap::SetSize(int width, int height) {
                               " pixels is too large");
     std::vector<std::uint32_t> next(std::size_t(width) * height, 0xFFFFFFu);
     const int w = std::min(width, FWidth), h = std::min(height, FHeight);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(next.data() + std::size_t(y) * width, ScanLine(y), std::size_t(w) * sizeof(std::uint32_t));
+    if (w > 0)  // an empty picture has no rows to keep
+        for (int y = 0; y < h; ++y)
+            std::memcpy(next.data() + std::size_t(y) * width, ScanLine(y), std::size_t(w) * sizeof(std::uint32_t));
     Assign(width, height, std::move(next));
 }
 
