@@ -1,4 +1,5 @@
 // timediagram: the main window with its time diagram, in a real window.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace {
 
 // Without a display the main window is painted off screen and written to a file.
 int RenderWithoutDisplay() {
-    const std::string file = "timediagram.png";
+    const std::string file = std::filesystem::absolute("timediagram.png").string();
     Screen().SetPixelsPerInch(120);
     TForm1* form = new TForm1(nullptr);
     form->InitForm();
