@@ -90,5 +90,24 @@ TEST(RealWindow, PanCursorIsTheHand) {
     SetWindowSystem(std::move(previous));
 }
 
+TEST(RealWindow, MessageBoxWaitsForOk) {
+    test::TXvfb x;
+    if (!x.Running() || test::FindProgram("xdotool").empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    setenv("DISPLAY", x.Display.c_str(), 1);
+    std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
+    ASSERT_TRUE(x11);
+    auto previous = SetWindowSystem(std::move(x11));
+    // Someone presses Return once the box is on the screen.
+    const pid_t presser = test::Spawn({test::FindProgram("xdotool"), "search", "--sync", "--name", "^Information$",
+                                       "key", "--window", "%1", "Return"},
+                                      x.Display);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(MessageDlg("Plotvane: Cannot share data with myself", mtInformation, {mbOK}, 0), mrOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    if (!test::WaitFor(presser, std::chrono::seconds(10))) kill(presser, SIGKILL);
+    SetWindowSystem(std::move(previous));
+}
+
 }  // namespace
 }  // namespace plotvane
