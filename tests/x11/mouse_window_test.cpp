@@ -1,7 +1,6 @@
 // Dragging the diagram with real X events, and the cursor a real window shows.
 #include <gtest/gtest.h>
 
-#include "platform/x11/x11_window_system.h"
 #include "tests/x11/x11_harness.h"
 #include "tests/x11/x11_window.h"
 
@@ -49,10 +48,8 @@ TEST(RealWindow, PanCursorIsTheHand) {
     test::TXvfb x;
     if (!x.Running() || test::FindProgram("xdotool").empty())
         GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
-    setenv("DISPLAY", x.Display.c_str(), 1);
-    std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
-    ASSERT_TRUE(x11);
-    auto previous = SetWindowSystem(std::move(x11));
+    test::TInstalledX11 x11(x.Display);
+    ASSERT_TRUE(x11.Installed());
     {
         RegisterTimeDiagram();
         TForm form(nullptr);
@@ -87,17 +84,14 @@ TEST(RealWindow, PanCursorIsTheHand) {
         XCloseDisplay(d);
     }
     Screen().SetCursor(crDefault);
-    SetWindowSystem(std::move(previous));
 }
 
 TEST(RealWindow, MessageBoxWaitsForOk) {
     test::TXvfb x;
     if (!x.Running() || test::FindProgram("xdotool").empty())
         GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
-    setenv("DISPLAY", x.Display.c_str(), 1);
-    std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
-    ASSERT_TRUE(x11);
-    auto previous = SetWindowSystem(std::move(x11));
+    test::TInstalledX11 x11(x.Display);
+    ASSERT_TRUE(x11.Installed());
     // Someone presses Return once the box is on the screen.
     const pid_t presser = test::Spawn({test::FindProgram("xdotool"), "search", "--sync", "--name", "^Information$",
                                        "key", "--window", "%1", "Return"},
@@ -106,7 +100,6 @@ TEST(RealWindow, MessageBoxWaitsForOk) {
     EXPECT_EQ(MessageDlg("Plotvane: Cannot share data with myself", mtInformation, {mbOK}, 0), mrOk);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     if (!test::WaitFor(presser, std::chrono::seconds(10))) kill(presser, SIGKILL);
-    SetWindowSystem(std::move(previous));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "platform/window_system.h"
+#include "platform/x11/x11_window_system.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -92,5 +93,25 @@ inline void MainWindowPicture(int dx, TBitmap& picture) {
     delete form;
     Screen().SetPixelsPerInch(96);
 }
+
+// This process's window system on a private server, for the lifetime of a test.
+class TInstalledX11 {
+public:
+    explicit TInstalledX11(const std::string& display) {
+        setenv("DISPLAY", display.c_str(), 1);
+        if (std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem()) {
+            FPrevious = SetWindowSystem(std::move(x11));
+            FInstalled = true;
+        }
+    }
+    ~TInstalledX11() {
+        if (FInstalled) SetWindowSystem(std::move(FPrevious));
+    }
+    bool Installed() const { return FInstalled; }
+
+private:
+    std::unique_ptr<TWindowSystem> FPrevious;
+    bool FInstalled = false;
+};
 
 }  // namespace plotvane::test
