@@ -1,10 +1,13 @@
-// Feeds arbitrary text to the property-stream reader, and writes back whatever it accepts.
+// Feeds arbitrary text to the property-stream reader; whatever it accepts is written back and,
+// when it is a form, shown and painted: random property settings followed by a paint.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "chart/plotvane.h"
 #include "platform/forms.h"
 #include "platform/streams.h"
+#include "platform/window_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace plotvane;
@@ -12,12 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RegisterClass(TForm::StaticClassInfo());
         RegisterClass(TCustomControl::StaticClassInfo());
         RegisterClass(TComponent::StaticClassInfo());
+        RegisterChartClasses();
         return true;
     }();
     (void)registered;
     try {
         TComponent* c = ReadComponent(std::string_view(reinterpret_cast<const char*>(data), size));
         (void)WriteComponentRes(*c);
+        if (auto* form = dynamic_cast<TForm*>(c); form && form->Width() <= 2000 && form->Height() <= 2000) {
+            form->Show();
+            WindowSystem().ProcessMessages();
+        }
         delete c;
     } catch (const Exception&) {
     }
