@@ -9,6 +9,16 @@
 #include "platform/streams.h"
 #include "platform/window_system.h"
 
+namespace {
+// Pictures of screen size only: a fuzzer's memory is not the point.
+bool ScreenSized(const plotvane::TWinControl& c) {
+    if (c.Width() > 2000 || c.Height() > 2000) return false;
+    for (int i = 0; i < c.ControlCount(); ++i)
+        if (auto* w = dynamic_cast<const plotvane::TWinControl*>(c.Controls(i)); w && !ScreenSized(*w)) return false;
+    return true;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace plotvane;
     static const bool registered = [] {
@@ -22,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TComponent* c = ReadComponent(std::string_view(reinterpret_cast<const char*>(data), size));
         (void)WriteComponentRes(*c);
-        if (auto* form = dynamic_cast<TForm*>(c); form && form->Width() <= 2000 && form->Height() <= 2000) {
+        if (auto* form = dynamic_cast<TForm*>(c); form && ScreenSized(*form)) {
             form->Show();
             WindowSystem().ProcessMessages();
         }
