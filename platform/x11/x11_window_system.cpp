@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,6 +21,15 @@
 
 namespace plotvane {
 namespace {
+
+// A request that fails (focus on a window not yet on the screen, a window already gone) is not
+// worth ending the program for, which is what Xlib's own handler does.
+int ReportXError(Display* d, XErrorEvent* e) {
+    char text[128] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error ignored: %s (request %d)\n", text, int(e->request_code));
+    return 0;
+}
 
 std::uint64_t NowMs() {
     return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -467,6 +477,7 @@ void TX11WindowSystem::ShowMessageBox(const std::string& caption, const std::str
 std::unique_ptr<TWindowSystem> CreateX11WindowSystem() {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return nullptr;
+    XSetErrorHandler(ReportXError);
     const int screen = DefaultScreen(dpy);
     if (DefaultDepth(dpy, screen) < 24) {
         XCloseDisplay(dpy);
