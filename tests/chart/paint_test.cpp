@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "app/form1.h"
 #include "chart/plotvane.h"
@@ -258,7 +259,15 @@ TEST(Paint, CrossHairs) {
     EXPECT_EQ(chart.At(x, 30), clRed);
     EXPECT_EQ(chart.At(60, y), clRed);
     EXPECT_EQ(chart.At(50, y), clBlack);  // the frame column is left alone
+    // A line exactly on the clip bound is left out; one pixel inside it is drawn.
+    for (auto [posY, row, drawn] : {std::tuple{10.0, 20, false}, std::tuple{10.0 - 1.0 / 14, 21, true}}) {
+        chart.CrossHair1().SetMode(chHoriz);
+        chart.CrossHair1().SetPosY(posY);
+        chart.Render();
+        EXPECT_EQ(chart.Count(clRed, Rect(51, row, 279, row + 1)) > 0, drawn) << row;
+    }
     chart.CrossHair1().SetMode(chBox);
+    chart.CrossHair1().SetPosY(5);
     chart.CrossHair1().SetPosX(-100);  // far outside: drawn anyway, clipped by the bitmap
     chart.Render();
     chart.CrossHair1().SetPosX(5);
