@@ -3,11 +3,11 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,27 +47,32 @@ inline std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds timeout) 
     return std::nullopt;
 }
 
-// Xvfb on a display number of its own, at 120 pixels per inch like the main window's design.
+// Xvfb on a display number it chooses itself (so parallel tests never share a server), at 120
+// pixels per inch like the main window's design.
 class TXvfb {
 public:
     TXvfb() {
         const std::string xvfb = FindProgram("Xvfb");
         if (xvfb.empty()) return;
-        for (int n = 70 + getpid() % 100; n < 400; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            Display = ":" + std::to_string(n);
-            FPid = Spawn({xvfb, Display, "-screen", "0", "1280x1024x24", "-dpi", "120", "-nolisten", "tcp"}, "");
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            kill(FPid, SIGTERM);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        FPid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-dpi", "120",
+                      "-nolisten", "tcp"},
+                     "");
+        close(fds[1]);
+        // The server writes its display number when it is ready.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            if (FPid > 0) kill(FPid, SIGTERM);
             WaitFor(FPid, std::chrono::seconds(2));
             FPid = 0;
+            return;
         }
-        Display.clear();
+        Display = ":" + number;
     }
     ~TXvfb() {
         if (FPid > 0) {
@@ -75,7 +80,7 @@ public:
             WaitFor(FPid, std::chrono::seconds(5));
         }
     }
-    bool Running() const { return FPid > 0; }
+    bool Running() const { return FPid > 0 && !Display.empty(); }
     std::string Display;
 
 private:
