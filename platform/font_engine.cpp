@@ -101,7 +101,6 @@ TFontFace::~TFontFace() {
 
 const TGlyph& TFontFace::Load(char32_t code, TGlyph& g) {
     FT_Face f = FImpl->Face;
-    ++FRasterCount;
     ++gRasterCount;
     if (FT_Load_Char(f, code, FT_LOAD_DEFAULT) != 0 && FT_Load_Char(f, 0xFFFD, FT_LOAD_DEFAULT) != 0)
         return g;  // an empty glyph: nothing to draw, no advance

@@ -33,7 +33,6 @@ public:
     int LineThickness() const { return FLineThickness; }
     const TGlyph& Glyph(char32_t code);
     int TextWidth(std::string_view utf8);
-    std::uint64_t RasterCount() const { return FRasterCount; }
 
 private:
     const TGlyph& Load(char32_t code, TGlyph& slot);
@@ -44,7 +43,6 @@ private:
     std::array<TGlyph, 128> FAscii;
     std::array<bool, 128> FAsciiLoaded{};
     std::unordered_map<char32_t, TGlyph> FOther;
-    std::uint64_t FRasterCount = 0;
 };
 
 // The cached face for a font's name, style and height; raises EFontError when no font exists.

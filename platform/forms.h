@@ -67,7 +67,6 @@ private:
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
     int FPixelsPerInch = 96;
-    bool FPixelsPerInchRead = false;
     int FTextHeight = 0;
     bool FOldCreateOrder = false;
     TWinControl* FActiveControl = nullptr;
