@@ -40,4 +40,10 @@ void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
     d.SetDateOrder(f.DateOrder());
 }
 
+void TCustomPlotvane::ApplyLayerScaleProps(int layer) {
+    const std::size_t i = std::size_t(layer);
+    ApplyScaleProps(*FXScales[i], *FXProps[i]);
+    ApplyScaleProps(*FYScales[i], *FYProps[i]);
+}
+
 }  // namespace plotvane

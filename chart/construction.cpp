@@ -287,8 +287,7 @@ void TCustomPlotvane::Loaded() {
     TCustomControl::Loaded();
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        ApplyScaleProps(*FXScales[i], *FXProps[i]);
-        ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        ApplyLayerScaleProps(n);
         FXProps[i]->SetLoading(false);
         FYProps[i]->SetLoading(false);
     }
@@ -320,11 +319,7 @@ struct SuspendGuard {
 void TCustomPlotvane::ScalePropsChanged(TObject*) {
     {
         SuspendGuard guard(FPaintSuspended);
-        for (int n = 1; n <= kLayers; ++n) {
-            const std::size_t i = std::size_t(n);
-            ApplyScaleProps(*FXScales[i], *FXProps[i]);
-            ApplyScaleProps(*FYScales[i], *FYProps[i]);
-        }
+        for (int n = 1; n <= kLayers; ++n) ApplyLayerScaleProps(n);
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),

@@ -15,8 +15,7 @@ void TCustomPlotvane::ApplyMargin(int which) {
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
         if (FIsometric) ApplyIsometric(n);
-        ApplyScaleProps(*FXScales[i], *FXProps[i]);
-        ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        ApplyLayerScaleProps(n);
         switch (which) {
             case 0: FXScales[i]->SetMarginLeft(FMarginLeft); break;
             case 1: FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1); break;
@@ -39,8 +38,7 @@ void TCustomPlotvane::SetShadowWidth(int v) {
     FChartBitmap.SetWidth(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + 1));
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        ApplyScaleProps(*FXScales[i], *FXProps[i]);
-        ApplyScaleProps(*FYScales[i], *FYProps[i]);
+        ApplyLayerScaleProps(n);
         FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1);
         FYScales[i]->SetMarginBottom(FMarginBottom + FShadowWidth - 1);
     }
@@ -164,8 +162,7 @@ void TCustomPlotvane::SetStandardLayout(TpvLayout v) {
         FYProps[std::size_t(n)]->SetVisible(false);
     }
     for (int n = 1; n <= kLayers; ++n) {
-        ApplyScaleProps(*FXScales[std::size_t(n)], *FXProps[std::size_t(n)]);
-        ApplyScaleProps(*FYScales[std::size_t(n)], *FYProps[std::size_t(n)]);
+        ApplyLayerScaleProps(n);
     }
     SetPaintSuspended(saved);
 }

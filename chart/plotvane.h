@@ -123,6 +123,8 @@ public:
 
     // ---- Axes ----
     void ApplyScaleProps(TScale& scale, const TScaleProps& props);
+    // Both axes of a layer: the horizontal object to its scale, then the vertical one.
+    void ApplyLayerScaleProps(int layer);
 
     // ---- Joins, ranges and history ----
     void SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,

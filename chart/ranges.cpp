@@ -71,8 +71,7 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
     };
     store(*FXProps[L], xLow, xHigh);
     store(*FYProps[L], yLow, yHigh);
-    ApplyScaleProps(*FXScales[L], *FXProps[L]);
-    ApplyScaleProps(*FYScales[L], *FYProps[L]);
+    ApplyLayerScaleProps(layer);
     if (recordHistory && wrote) PushRangeHistory();
     UpdateTransforms();
 }
