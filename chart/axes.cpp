@@ -5,12 +5,15 @@ namespace plotvane {
 
 void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
     s.SetScaleType(p.ScaleType());
-    // The axis line lies ScalePos pixels outside the chart area; the scale is as large as the chart.
+    // The axis line lies ScalePos pixels outside the chart area's first or last row or column;
+    // the scale is as large as the chart, so its margin puts the base line there.
+    const TRect area = ChartArea();
+    const int pos = p.ScalePos();
     switch (p.ScaleType()) {
-        case sctXB: s.SetMarginBottom(p.ScalePos() + Height() - FMarginTop - 1); break;
-        case sctXT: s.SetMarginTop(p.ScalePos() + Height() - FMarginBottom - FShadowWidth); break;
-        case sctYL: s.SetMarginLeft(p.ScalePos() + Width() - FMarginRight - FShadowWidth); break;
-        case sctYR: s.SetMarginRight(p.ScalePos() + Width() - FMarginLeft - 1); break;
+        case sctXB: s.SetMarginBottom(Height() - 1 - (area.Top - pos)); break;
+        case sctXT: s.SetMarginTop(area.Bottom - 1 + pos); break;
+        case sctYL: s.SetMarginLeft(area.Right - 1 + pos); break;
+        case sctYR: s.SetMarginRight(Width() - 1 - (area.Left - pos)); break;
     }
     s.SetRangeLow(p.RangeLow());
     s.SetRangeHigh(p.RangeHigh());

@@ -28,9 +28,10 @@ long double Pow10(long double k) { return std::pow(10.0L, k); }
 }  // namespace
 
 void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
-    const int a = &c == &Printer().Canvas() ? 0 : 1;
-    FChartBitmap.SetSize(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + a),
-                         std::max(0, Height() - FMarginTop - FMarginBottom - FShadowWidth + a));
+    // The printer's copy leaves out the area's last column and row.
+    const TSize size = ChartBitmapSize(&c == &Printer().Canvas() ? 1 : 0);
+    FChartBitmap.SetSize(size.cx, size.cy);
+    const TRect area = ChartArea();
     const int W = FChartBitmap.Width(), H = FChartBitmap.Height();
     c.Pen().SetStyle(psSolid);
     c.Pen().SetMode(pmCopy);
@@ -46,10 +47,10 @@ void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
         DataToPixel(1, bg.AreaRight(), bg.AreaBottom(), R, B);
         ClampPixel(L, T);
         ClampPixel(R, B);
-        L += ox - FMarginLeft;
-        R += ox - FMarginLeft;
-        T += oy - FMarginTop;
-        B += oy - FMarginTop;
+        L += ox - area.Left;
+        R += ox - area.Left;
+        T += oy - area.Top;
+        B += oy - area.Top;
         const int left = ox, top = oy, right = ox + W, bottom = oy + H;
         switch (bg.AreaMode()) {
             case bamNone: break;
@@ -129,10 +130,11 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     };
     const long double x0 = start(FGridDx, xlo, hx, *FXScales[L]);
     const long double y0 = start(FGridDy, ylo, vx, *FYScales[L]);
+    const TRect area = ChartArea();
     auto point = [&](long double x, long double y, int& px, int& py) {
         DataToPixel(lay, double(x), double(y), px, py);
-        px += ox - FMarginLeft;
-        py += oy - FMarginTop;
+        px += ox - area.Left;
+        py += oy - area.Top;
     };
     // The walks end at the range's end or after 1000 points or lines; a step that makes no
     // progress cannot hang the paint, and neither can an empty inner walk.

@@ -1,4 +1,5 @@
 // Construction, load completion, destruction, change notification and the published interface.
+#include <exception>
 #include <string>
 
 #include "chart/plotvane.h"
@@ -190,8 +191,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
     // 11.
     RegisterChartCursors();
     // 12. Off-screen pictures and the device's aspect.
-    FChartBitmap.SetSize(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + 1),
-                         std::max(0, Height() - FMarginTop - FMarginBottom - FShadowWidth + 1));
+    const TSize chartPixels = ChartBitmapSize();
+    FChartBitmap.SetSize(chartPixels.cx, chartPixels.cy);
     FControlBitmap.SetSize(Width(), Height());
     FImageBitmap.SetSize(10, 10);
     FAspectX = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTX);
@@ -245,12 +246,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
             s->SetWidth(Width());
             s->SetHeight(Height());
         }
-        ApplyScaleProps(*FXScales[i], *FXProps[i]);
-        FXScales[i]->SetMarginLeft(FMarginLeft);
-        FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1);
-        ApplyScaleProps(*FYScales[i], *FYProps[i]);
-        FYScales[i]->SetMarginTop(FMarginTop);
-        FYScales[i]->SetMarginBottom(FMarginBottom + FShadowWidth - 1);
+        ApplyLayerScaleProps(n);
+        FitScalesToChartArea(n);
     }
     // 17, 18, 19.
     ResetRangeHistory();
@@ -306,27 +303,25 @@ void TCustomPlotvane::Repaint_() {
 
 void TCustomPlotvane::OwnedObjectChanged(TObject*) { Repaint_(); }
 
-namespace {
-// Puts a painting-suspended flag back on every way out, errors included.
-struct SuspendGuard {
-    bool& Flag;
-    bool Saved;
-    explicit SuspendGuard(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
-    ~SuspendGuard() { Flag = Saved; }
-};
-}  // namespace
+TPaintBatch::TPaintBatch(TCustomPlotvane& chart, TBatchEnd end)
+    : FChart(chart), FSaved(chart.FPaintSuspended), FEnd(end), FExceptions(std::uncaught_exceptions()) {
+    FChart.FPaintSuspended = true;
+}
+
+TPaintBatch::~TPaintBatch() noexcept(false) {
+    // Painting while an exception unwinds could throw a second one; the next paint shows the state.
+    if (FEnd == beRestoreOnly || std::uncaught_exceptions() > FExceptions) FChart.FPaintSuspended = FSaved;
+    else FChart.SetPaintSuspended(FSaved);
+}
 
 void TCustomPlotvane::ScalePropsChanged(TObject*) {
-    {
-        SuspendGuard guard(FPaintSuspended);
-        for (int n = 1; n <= kLayers; ++n) ApplyLayerScaleProps(n);
-        for (int n = 1; n <= kLayers; ++n) {
-            const std::size_t i = std::size_t(n);
-            SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),
-                           FYProps[i]->RangeHigh(), false);
-        }
+    TPaintBatch batch(*this);
+    for (int n = 1; n <= kLayers; ++n) ApplyLayerScaleProps(n);
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),
+                       FYProps[i]->RangeHigh(), false);
     }
-    Paint();
 }
 
 void TCustomPlotvane::SetPaintSuspended(bool value) {

@@ -3,78 +3,87 @@
 
 namespace plotvane {
 
-bool TCustomPlotvane::InChartArea(int x, int y) const {
-    return x >= FMarginLeft && x <= Width() - FMarginRight - FShadowWidth && y >= FMarginTop &&
-           y <= Height() - FMarginBottom - FShadowWidth;
+namespace {
+// The smallest chart area SetBounds leaves, in pixels.
+constexpr int kMinAreaWidth = 81, kMinAreaHeight = 21;
+
+int SaturatedInt(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
+// None when the margins leave no room.
+int PixelCount(long long n) { return int(std::clamp<long long>(n, 0, INT32_MAX)); }
+}  // namespace
+
+TRect TCustomPlotvane::ChartArea() const {
+    // Margins are not bounded: wide sums, saturated rather than wrapped.
+    return {FMarginLeft, FMarginTop, SaturatedInt((long long)Width() - FMarginRight - FShadowWidth + 1),
+            SaturatedInt((long long)Height() - FMarginBottom - FShadowWidth + 1)};
 }
 
-// which: 0 left, 1 right, 2 top, 3 bottom.
-void TCustomPlotvane::ApplyMargin(int which) {
-    if (which < 2) FChartBitmap.SetWidth(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + 1));
-    else FChartBitmap.SetHeight(std::max(0, Height() - FMarginTop - FMarginBottom - FShadowWidth + 1));
+TSize TCustomPlotvane::ChartBitmapSize(int cut) const {
+    const TRect area = ChartArea();
+    return {PixelCount(area.Width() - cut), PixelCount(area.Height() - cut)};
+}
+
+void TCustomPlotvane::FitScalesToChartArea(int layer) {
+    const TRect area = ChartArea();
+    TScale& x = *FXScales[std::size_t(layer)];
+    x.SetMarginLeft(area.Left);
+    x.SetMarginRight(SaturatedInt((long long)Width() - area.Right));
+    TScale& y = *FYScales[std::size_t(layer)];
+    y.SetMarginTop(area.Top);
+    y.SetMarginBottom(SaturatedInt((long long)Height() - area.Bottom));
+}
+
+void TCustomPlotvane::ApplyMargin(TMarginSide side) {
+    // Only the bitmap's dimension that this margin moves; a paint sizes both anyway.
+    if (side == msLeft || side == msRight) FChartBitmap.SetWidth(ChartBitmapSize().cx);
+    else FChartBitmap.SetHeight(ChartBitmapSize().cy);
     for (int n = 1; n <= kLayers; ++n) {
-        const std::size_t i = std::size_t(n);
         if (FIsometric) ApplyIsometric(n);
         ApplyLayerScaleProps(n);
-        switch (which) {
-            case 0: FXScales[i]->SetMarginLeft(FMarginLeft); break;
-            case 1: FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1); break;
-            case 2: FYScales[i]->SetMarginTop(FMarginTop); break;
-            default: FYScales[i]->SetMarginBottom(FMarginBottom + FShadowWidth - 1); break;
-        }
+        FitScalesToChartArea(n);
     }
     UpdateTransforms();
     Repaint_();
 }
 
-void TCustomPlotvane::SetMarginLeft(int v) { FMarginLeft = v; ApplyMargin(0); }
-void TCustomPlotvane::SetMarginRight(int v) { FMarginRight = v; ApplyMargin(1); }
-void TCustomPlotvane::SetMarginTop(int v) { FMarginTop = v; ApplyMargin(2); }
-void TCustomPlotvane::SetMarginBottom(int v) { FMarginBottom = v; ApplyMargin(3); }
+void TCustomPlotvane::SetMarginLeft(int v) { FMarginLeft = v; ApplyMargin(msLeft); }
+void TCustomPlotvane::SetMarginRight(int v) { FMarginRight = v; ApplyMargin(msRight); }
+void TCustomPlotvane::SetMarginTop(int v) { FMarginTop = v; ApplyMargin(msTop); }
+void TCustomPlotvane::SetMarginBottom(int v) { FMarginBottom = v; ApplyMargin(msBottom); }
 
 void TCustomPlotvane::SetShadowWidth(int v) {
-    FShadowWidth = std::clamp(v, 0, 32);
-    FChartBitmap.SetHeight(std::max(0, Height() - FMarginTop - FMarginBottom - FShadowWidth + 1));
-    FChartBitmap.SetWidth(std::max(0, Width() - FMarginLeft - FMarginRight - FShadowWidth + 1));
+    FShadowWidth = std::clamp(v, 0, kMaxShadowWidth);
+    FChartBitmap.SetHeight(ChartBitmapSize().cy);
+    FChartBitmap.SetWidth(ChartBitmapSize().cx);
     for (int n = 1; n <= kLayers; ++n) {
-        const std::size_t i = std::size_t(n);
         ApplyLayerScaleProps(n);
-        FXScales[i]->SetMarginRight(FMarginRight + FShadowWidth - 1);
-        FYScales[i]->SetMarginBottom(FMarginBottom + FShadowWidth - 1);
+        FitScalesToChartArea(n);
     }
     UpdateTransforms();
     Repaint_();
 }
 
 void TCustomPlotvane::SetBounds(int left, int top, int width, int height) {
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
-    // The chart area keeps at least 81 x 21 pixels with the current margins.
-    const long long minH = (long long)FMarginTop + FMarginBottom + FShadowWidth + 20;
-    const long long minW = (long long)FMarginLeft + FMarginRight + FShadowWidth + 80;
-    if (height < minH) height = int(std::clamp<long long>(minH, INT32_MIN, INT32_MAX));
-    if (width < minW) width = int(std::clamp<long long>(minW, INT32_MIN, INT32_MAX));
+    TPaintBatch batch(*this, beRestoreOnly);
+    const long long minH = (long long)FMarginTop + FMarginBottom + FShadowWidth + kMinAreaHeight - 1;
+    const long long minW = (long long)FMarginLeft + FMarginRight + FShadowWidth + kMinAreaWidth - 1;
+    if (height < minH) height = SaturatedInt(minH);
+    if (width < minW) width = SaturatedInt(minW);
     TCustomControl::SetBounds(left, top, width, height);
+    if (!FYProps[kLayers]) return;  // called while the constructor makes the layers
+    auto fit = [&](TScale& s, const TScaleProps& p) {
+        ApplyScaleProps(s, p);
+        s.SetWidth(width);
+        s.SetHeight(height);
+    };
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        if (FIsometric && FXProps[i]) ApplyIsometric(n);
-        if (TScale* s = FXScales[i]) {
-            ApplyScaleProps(*s, *FXProps[i]);
-            s->SetWidth(width);
-            s->SetHeight(height);
-            s->SetMarginLeft(FMarginLeft);
-            s->SetMarginRight(FMarginRight + FShadowWidth - 1);
-        }
-        if (TScale* s = FYScales[i]) {
-            ApplyScaleProps(*s, *FYProps[i]);
-            s->SetWidth(width);
-            s->SetHeight(height);
-            s->SetMarginTop(FMarginTop);
-            s->SetMarginBottom(FMarginBottom + FShadowWidth - 1);
-        }
+        if (FIsometric) ApplyIsometric(n);
+        fit(*FXScales[i], *FXProps[i]);
+        fit(*FYScales[i], *FYProps[i]);
+        FitScalesToChartArea(n);
     }
-    if (FXProps[1]) UpdateTransforms();
-    FPaintSuspended = saved;
+    UpdateTransforms();
 }
 
 namespace {
@@ -138,8 +147,7 @@ void ApplyAxis(TScaleProps& p, const AxisPreset& a) {
 void TCustomPlotvane::SetStandardLayout(TpvLayout v) {
     if (v > pvl_X2Both_Y2Both) return;
     const LayoutPreset& L = kLayouts[v];
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
+    TPaintBatch batch(*this);
     SetMarginLeft(L.Margins[0]);
     SetMarginRight(L.Margins[1]);
     SetMarginTop(L.Margins[2]);
@@ -161,10 +169,7 @@ void TCustomPlotvane::SetStandardLayout(TpvLayout v) {
         FXProps[std::size_t(n)]->SetVisible(false);
         FYProps[std::size_t(n)]->SetVisible(false);
     }
-    for (int n = 1; n <= kLayers; ++n) {
-        ApplyLayerScaleProps(n);
-    }
-    SetPaintSuspended(saved);
+    for (int n = 1; n <= kLayers; ++n) ApplyLayerScaleProps(n);
 }
 
 }  // namespace plotvane

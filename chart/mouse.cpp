@@ -81,11 +81,11 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TCustomPlotvane::PanStep(int x, int y) {
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
-    const long double Wp = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth;
-    const long double Hp = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth;
-    try {
+    {
+        TPaintBatch batch(*this);
+        const TRect area = ChartArea();
+        const long double Wp = (long double)area.Right - 1 - area.Left;
+        const long double Hp = (long double)area.Bottom - 1 - area.Top;
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             if (!FMouseAffectsLayer[i]) continue;
@@ -117,18 +117,13 @@ void TCustomPlotvane::PanStep(int x, int y) {
             }
             SetLayerRanges(n, false, xLo, yLo, xHi, yHi, true);
         }
-    } catch (...) {
-        FPaintSuspended = saved;
-        throw;
     }
-    SetPaintSuspended(saved);
     if (OnZoomPan) OnZoomPan(this);
 }
 
 void TCustomPlotvane::ZoomDragStep(int x, int y) {
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
-    try {
+    {
+        TPaintBatch batch(*this);
         const long double fx = 1 - (long double)(x - FDragStart[1].X) / Width();
         const long double fy = FIsometric ? fx : 1 + (long double)(y - FDragStart[1].Y) / Height();
         for (int n = 1; n <= kLayers; ++n) {
@@ -139,11 +134,7 @@ void TCustomPlotvane::ZoomDragStep(int x, int y) {
             const long double hx = ((long double)s.XHigh - s.XLow) * fx / 2, hy = ((long double)s.YHigh - s.YLow) * fy / 2;
             SetLayerRanges(n, false, cx - hx, cy - hy, cx + hx, cy + hy, true);
         }
-    } catch (...) {
-        FPaintSuspended = saved;
-        throw;
     }
-    SetPaintSuspended(saved);
     if (OnZoomPan) OnZoomPan(this);
 }
 

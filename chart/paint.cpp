@@ -13,7 +13,8 @@ void TCustomPlotvane::Paint() {
     RenderScales(FControlBitmap.Canvas());
     RenderBackground(FChartBitmap.Canvas(), 0, 0);
     RenderData(FChartBitmap.Canvas(), 0, 0, false, false);
-    FControlBitmap.Canvas().Draw(FMarginLeft, FMarginTop, FChartBitmap);
+    const TRect area = ChartArea();
+    FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
     RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
 }
 
@@ -52,18 +53,21 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     c.Font().Assign(Font());
     ApplyPrinterFontRule(c, Font().Size());
     const int tw = c.TextWidth(FCaption);
+    const TRect area = ChartArea();
+    const int lastX = area.Right - 1, lastY = area.Bottom - 1;
     int x = FCaptionPosX, y = FCaptionPosY;
     switch (FCaptionAnchorHoriz) {
         case cahControlLeft: break;
-        case cahChartLeft: x += FMarginLeft; break;
-        case cahChartCenter: x += FMarginLeft + (W - FMarginLeft - FMarginRight - SW) / 2; break;
-        case cahChartRight: x += W - FMarginRight - SW; break;
+        case cahChartLeft: x += area.Left; break;
+        case cahChartCenter: x += area.Left + (lastX - area.Left) / 2; break;
+        case cahChartRight: x += lastX; break;
         case cahControlRight: x += W; break;
     }
     switch (FCaptionAnchorVert) {
         case cavControlTop: break;
-        case cavChartTop: y += FMarginTop; break;
-        case cavChartCenter: y += FMarginTop + (H - FMarginTop - FMarginBottom - SW) / 2; break;
+        case cavChartTop: y += area.Top; break;
+        case cavChartCenter: y += area.Top + (lastY - area.Top) / 2; break;
+        // Counted from the bottom margin alone: the shadow is not taken off here.
         case cavChartBottom: y += H - FMarginBottom; break;
         case cavControlBottom: y += H; break;
     }
@@ -79,7 +83,8 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
 
 void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool, bool omitGrid) {
     const TColor brush = c.Brush().Color(), pen = c.Pen().Color();
-    if (OnBeforeRenderData) OnBeforeRenderData(this, &c, FMarginTop - oy, FMarginLeft - ox);
+    const TRect area = ChartArea();
+    if (OnBeforeRenderData) OnBeforeRenderData(this, &c, area.Top - oy, area.Left - ox);
     c.Brush().SetColor(brush);
     c.Pen().SetColor(pen);
     if (FGridStyle != gsNone && !omitGrid) RenderGrid(c, ox, oy);
@@ -93,11 +98,11 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool, bool omitGrid
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
     // FIXME: the display-list elements and the text labels are drawn here.
     c.Pen().SetWidth(1);
-    if (OnDataRendered) OnDataRendered(this, &c, FMarginTop - oy, FMarginLeft - ox);
+    if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
     c.Pen().SetColor(FChartFrameColor);
     c.Pen().SetStyle(psSolid);
-    const int w = Width() - FMarginLeft - FMarginRight - FShadowWidth;
-    const int h = Height() - FMarginTop - FMarginBottom - FShadowWidth;
+    // The frame covers the first and last columns and rows of the area.
+    const int w = area.Right - 1 - area.Left, h = area.Bottom - 1 - area.Top;
     c.MoveTo(ox, oy);
     c.LineTo(ox + w, oy);
     c.LineTo(ox + w, oy + h);
@@ -113,7 +118,8 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
         const TColor savedColor = c.Pen().Color();
         const int savedWidth = c.Pen().Width();
         const TPenStyle savedStyle = c.Pen().Style();
-        const int W = Width(), H = Height(), SW = FShadowWidth;
+        const TRect area = ChartArea();
+        const int lastX = area.Right - 1, lastY = area.Bottom - 1;
         for (int k = 1; k <= kCrossHairs; ++k) {
             const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
             if (ch.Mode() == chOff) continue;
@@ -125,13 +131,14 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
             c.Brush().SetColor(FChartColor);
             const int hw = ch.LineWid() / 2;
             const TCrossHMode m = ch.Mode();
-            if ((m == chHoriz || m == chBoth) && FMarginTop + hw < Y && Y < H - FMarginBottom - SW - hw) {
-                c.MoveTo(FMarginLeft + hw + 1 - dx, Y - dy);
-                c.LineTo(W - FMarginRight - SW - hw - dx, Y - dy);
+            // Crosshair lines stay off the frame, however wide the pen.
+            if ((m == chHoriz || m == chBoth) && area.Top + hw < Y && Y < lastY - hw) {
+                c.MoveTo(area.Left + hw + 1 - dx, Y - dy);
+                c.LineTo(lastX - hw - dx, Y - dy);
             }
-            if ((m == chVert || m == chBoth) && FMarginLeft + hw < X && X < W - FMarginRight - SW - hw) {
-                c.MoveTo(X - dx, FMarginTop + hw + 1 - dy);
-                c.LineTo(X - dx, H - FMarginBottom - SW - hw - dy);
+            if ((m == chVert || m == chBoth) && area.Left + hw < X && X < lastX - hw) {
+                c.MoveTo(X - dx, area.Top + hw + 1 - dy);
+                c.LineTo(X - dx, lastY - hw - dy);
             }
             if (m == chBox) {
                 c.MoveTo(X - 10 - dx, Y - dy);

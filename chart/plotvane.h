@@ -40,6 +40,7 @@ struct TDataElement {
 using TDisplayList = std::vector<TDataElement>;
 
 class TCustomPlotvane;
+class TPaintBatch;
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int Top, int Left)>;
 using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
@@ -53,6 +54,7 @@ inline constexpr int kCrossHairs = 4;
 inline constexpr int kTextLabels = 30;
 inline constexpr int kHistory = 16;
 inline constexpr int kMaxSharers = 4;
+inline constexpr int kMaxShadowWidth = 32;
 
 class TCustomPlotvane : public TCustomControl {
     PLOTVANE_CLASS(TCustomPlotvane)
@@ -118,8 +120,11 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     TpvLayout StandardLayout() const { return FStandardLayout; }
     void SetStandardLayout(TpvLayout v);
-    // Columns MarginLeft..Width-MarginRight-ShadowWidth and the rows likewise, ends included.
-    bool InChartArea(int x, int y) const;
+    // The chart area in control pixels, end-exclusive like every TRect: columns MarginLeft up to
+    // Width - MarginRight - ShadowWidth, rows likewise. The chart bitmap covers it and the frame
+    // runs along its first and last columns and rows.
+    TRect ChartArea() const;
+    bool InChartArea(int x, int y) const { return ChartArea().Contains(x, y); }
 
     // ---- Axes ----
     void ApplyScaleProps(TScale& scale, const TScaleProps& props);
@@ -255,7 +260,12 @@ protected:
     // A chart setter's repaint: when AutoRedraw is on or the control is being designed.
     void Repaint_();
     void ApplyIsometric(int layer);
-    void ApplyMargin(int which);
+    enum TMarginSide : std::uint8_t { msLeft, msRight, msTop, msBottom };
+    void ApplyMargin(TMarginSide side);
+    // The chart bitmap's size for the chart area, less `cut` columns and rows.
+    TSize ChartBitmapSize(int cut = 0) const;
+    // The internal scales of a layer span the chart area's columns (horizontal) and rows (vertical).
+    void FitScalesToChartArea(int layer);
     bool Loading() const { return ComponentState().Contains(csLoading); }
 
     // State used by the paint pipeline and the mouse.
@@ -263,6 +273,7 @@ protected:
     bool FAutoRedraw = false;
 
 private:
+    friend class TPaintBatch;
     void RemoveSharer(TCustomPlotvane* sharer);
     void PanStep(int x, int y);
     void ZoomDragStep(int x, int y);
@@ -328,6 +339,30 @@ private:
     int FHistoryCursor = 0;  // entry shown by HistoryBack/HistoryForward, counted back from the newest
     long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
     std::shared_ptr<TDisplayList> FDisplayList;
+};
+
+// How a batch of changes ends when nothing went wrong.
+enum TBatchEnd : std::uint8_t {
+    beRepaint,      // the chart paints once, if painting was on when the batch began
+    beRestoreOnly,  // the flag is put back; a later paint request shows the result
+};
+
+// Suspends painting of a chart for a batch of changes and paints once when the batch ends.
+// Batches nest: only the outermost one paints. When the batch ends by an exception the
+// flag is put back without painting, so a failed change never leaves the chart dark.
+class TPaintBatch {
+public:
+    explicit TPaintBatch(TCustomPlotvane& chart, TBatchEnd end = beRepaint);
+    // May throw what the paint throws, but only when no exception is already on its way.
+    ~TPaintBatch() noexcept(false);
+    TPaintBatch(const TPaintBatch&) = delete;
+    TPaintBatch& operator=(const TPaintBatch&) = delete;
+
+private:
+    TCustomPlotvane& FChart;
+    bool FSaved;
+    TBatchEnd FEnd;
+    int FExceptions;
 };
 
 // The published chart.

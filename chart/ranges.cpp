@@ -8,8 +8,7 @@ namespace plotvane {
 void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
                                      long double xHigh, long double yHigh, bool applyLimits) {
     if (layer < 1 || layer > kLayers) return;
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
+    TPaintBatch batch(*this);
     const std::size_t L = std::size_t(layer);
     // A joined axis follows its controller and ignores the request.
     if (FJointLayers->XControlledBy(layer) != layer) {
@@ -20,21 +19,15 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
         yLow = FYProps[L]->RangeLow();
         yHigh = FYProps[L]->RangeHigh();
     }
-    try {
-        StoreLayerRanges(layer, recordHistory, xLow, yLow, xHigh, yHigh, applyLimits);
-        for (int i = 1; i <= kLayers; ++i) {
-            if (i == layer) continue;
-            const int xc = FJointLayers->XControlledBy(i), yc = FJointLayers->YControlledBy(i);
-            if (xc != layer && yc != layer) continue;
-            const TScaleProps& xp = *FXProps[std::size_t(xc)];
-            const TScaleProps& yp = *FYProps[std::size_t(yc)];
-            StoreLayerRanges(i, true, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
-        }
-    } catch (...) {
-        FPaintSuspended = saved;  // a failed transform must not leave painting off for good
-        throw;
+    StoreLayerRanges(layer, recordHistory, xLow, yLow, xHigh, yHigh, applyLimits);
+    for (int i = 1; i <= kLayers; ++i) {
+        if (i == layer) continue;
+        const int xc = FJointLayers->XControlledBy(i), yc = FJointLayers->YControlledBy(i);
+        if (xc != layer && yc != layer) continue;
+        const TScaleProps& xp = *FXProps[std::size_t(xc)];
+        const TScaleProps& yp = *FYProps[std::size_t(yc)];
+        StoreLayerRanges(i, true, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
     }
-    SetPaintSuspended(saved);
 }
 
 void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
@@ -103,19 +96,12 @@ TCustomPlotvane::TRangeEntry TCustomPlotvane::RangeHistory(int layer, int k) con
 // The entry `back` steps before the newest, restored into every layer with one paint.
 void TCustomPlotvane::RestoreHistoryEntry(int back) {
     const int k = ((FHistoryIndex - 2 - back) % kHistory + kHistory) % kHistory + 1;
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
-    try {
-        for (int n = 1; n <= kLayers; ++n) {
-            const TRangeEntry& e = FHistory[std::size_t(n)][std::size_t(k)];
-            StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
-        }
-    } catch (...) {
-        FPaintSuspended = saved;
-        throw;
+    TPaintBatch batch(*this);
+    for (int n = 1; n <= kLayers; ++n) {
+        const TRangeEntry& e = FHistory[std::size_t(n)][std::size_t(k)];
+        StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
     }
     FHistoryCursor = back;
-    SetPaintSuspended(saved);
 }
 
 bool TCustomPlotvane::HistoryBack() {

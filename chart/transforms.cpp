@@ -7,10 +7,11 @@ namespace plotvane {
 
 void TCustomPlotvane::UpdateTransforms() {
     if (Loading()) return;
-    const long double W = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth;
-    const long double H = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth;
-    const long double right = (long double)Width() - FMarginRight - FShadowWidth;
-    const long double bottom = (long double)Height() - FMarginBottom - FShadowWidth;
+    // The range's ends map to the chart area's first and last pixel columns and rows.
+    const TRect area = ChartArea();
+    const long double left = area.Left, right = (long double)area.Right - 1;
+    const long double top = area.Top, bottom = (long double)area.Bottom - 1;
+    const long double W = right - left, H = bottom - top;
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
         for (int axis = 0; axis < 2; ++axis) {
@@ -30,19 +31,19 @@ void TCustomPlotvane::UpdateTransforms() {
                 if (a == b) continue;  // no extent to map: keep the last coefficients
                 if (axis == 0) {
                     k = W / (a - b);
-                    d = (a * FMarginLeft - b * right) / (a - b);
+                    d = (a * left - b * right) / (a - b);
                 } else {
                     k = -H / (a - b);
-                    d = (a * bottom - b * FMarginTop) / (a - b);
+                    d = (a * bottom - b * top) / (a - b);
                 }
             } else {
                 if (rh == rl) continue;
                 if (axis == 0) {
                     k = (1 / (rh - rl)) * W;
-                    d = (FMarginLeft * rh - right * rl) / (rh - rl);
+                    d = (left * rh - right * rl) / (rh - rl);
                 } else {
                     k = -H / (rh - rl);
-                    d = (bottom * rh - FMarginTop * rl) / (rh - rl);
+                    d = (bottom * rh - top * rl) / (rh - rl);
                 }
             }
         }
@@ -88,8 +89,8 @@ void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, doub
 }
 
 void TCustomPlotvane::ApplyIsometric(int layer) {
-    const long double Wp = (long double)Width() - FMarginLeft - FMarginRight - FShadowWidth + 1;
-    const long double Hp = (long double)Height() - FMarginTop - FMarginBottom - FShadowWidth + 1;
+    const TRect area = ChartArea();
+    const long double Wp = area.Width(), Hp = area.Height();
     if (Wp == 0 || FAspectX == 0) return;  // no shape to keep
     const std::size_t i = std::size_t(layer);
     TScalePropsVert& yp = *FYProps[i];

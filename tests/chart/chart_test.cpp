@@ -122,9 +122,44 @@ TEST(Chart, RepaintRules) {
     EXPECT_EQ(c.Paints, 1);
 }
 
+TEST(Chart, PaintBatchPaintsOnceAndResumesAfterAFailure) {
+    TCountingPlotvane c;
+    c.GoLive();
+    {
+        TPaintBatch outer(c);
+        c.SetChartColor(clRed);
+        c.SetLayerRanges(1, true, 0, 0, 5, 5, false);  // a batch of its own, nested
+        EXPECT_TRUE(c.PaintSuspended());
+        EXPECT_EQ(c.Paints, 0);
+    }
+    EXPECT_EQ(c.Paints, 1);
+    // A logarithmic axis whose range reaches zero cannot be mapped: every batch that maps it
+    // throws, and painting must be on again afterwards.
+    struct Case { const char* what; std::function<void()> failing; };
+    const Case cases[] = {
+        {"SetLayerRanges", [&] { c.SetLayerRanges(1, false, 0, 0, 1, 1, false); }},
+        {"axis object setter", [&] { c.Scale1Y().SetCaption("y"); }},
+        {"standard layout", [&] { c.SetStandardLayout(pvl_X1Bottom_Y2Left); }},
+        {"history step", [&] { c.HistoryBack(); }},
+    };
+    for (const Case& k : cases) {
+        c.Scale1X().SetRangeLow(1);
+        c.Scale1X().SetRangeHigh(10);
+        c.Scale1X().SetLogarithmic(true);
+        c.Scale1X().StoreRangeLow(0);  // forced past the setter rules
+        EXPECT_THROW(k.failing(), EZelvoPlotvaneError) << k.what;
+        EXPECT_FALSE(c.PaintSuspended()) << k.what;
+        c.Paints = 0;
+        c.Scale1X().SetLogarithmic(false);
+        EXPECT_EQ(c.Paints, 1) << k.what;
+    }
+}
+
 TEST(Chart, Transforms) {
     TPlotvane c(nullptr);
     MainGeometry(c);
+    EXPECT_EQ(c.ChartArea(), Rect(100, 20, 862, 410));  // end-exclusive: the last column is 861
+    EXPECT_TRUE(c.InChartArea(861, 409) && !c.InChartArea(862, 409) && !c.InChartArea(861, 410));
     c.Scale1X().SetRangeHigh(10);
     c.Scale1Y().SetRangeHigh(10);
     struct Case { int layer; double x, y; int px, py; };
