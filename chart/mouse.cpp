@@ -69,11 +69,12 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
                                  FYProps[i]->RangeHigh()};
             }
             FDragStarted = true;
-            // FIXME: crosshair and label dragging pick their object here.
+            PickDragItem(x, y);
+        } else if (FMouseAction == maDragCrossH || FMouseAction == maDragLabel) {
+            DragItemStep(x, y);  // anywhere, the chart area's outside too
         } else if (InChartArea(x, y)) {
             if (IsPan(FMouseAction)) PanStep(x, y);
             else if (FMouseAction == maZoomDrag) ZoomDragStep(x, y);
-            // FIXME: crosshair and label dragging move their object here.
         }
     }
     if (InChartArea(x, y)) PixelToData(FMouseLayer, x, y, FLastDataX, FLastDataY);

@@ -96,8 +96,9 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool, bool omitGrid
     c.Brush().SetColor(FChartColor);
     c.Font().SetColor(FChartColor);
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
-    // FIXME: the display-list elements and the text labels are drawn here.
+    // FIXME: the display-list elements are drawn here.
     c.Pen().SetWidth(1);
+    RenderTextLabels(c, ox, oy);
     if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
     c.Pen().SetColor(FChartFrameColor);
     c.Pen().SetStyle(psSolid);

@@ -46,8 +46,8 @@ using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
 using TRubberBandEvent = std::function<void(TObject* Sender, int Layer, double LoX, double LoY, double HiX, double HiY)>;
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
-using TCrossHairMoveEvent = std::function<void(TObject* Sender, int WhichCrossHair)>;
-using TTextLabelMoveEvent = std::function<void(TObject* Sender, int WhichTextLabel)>;
+using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair& WhichCrossHair)>;
+using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& WhichTextLabel)>;
 
 inline constexpr int kLayers = 16;
 inline constexpr int kCrossHairs = 4;
@@ -55,6 +55,10 @@ inline constexpr int kTextLabels = 30;
 inline constexpr int kHistory = 16;
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
+
+// A pixel coordinate from a double: half to even, NaN and anything beyond the 32-bit range
+// limited to +-2147483647.
+int RoundToPixel(double v);
 
 class TCustomPlotvane : public TCustomControl {
     PLOTVANE_CLASS(TCustomPlotvane)
@@ -71,6 +75,11 @@ public:
     void RenderGrid(TCanvas& canvas, int originX, int originY);
     // The grid value after `current` on one axis; index counts the values from 1.
     long double NextGridValue(bool logarithmic, int index, bool vertical, long double step, long double current);
+    // Labels 30 down to 1, so that label 1 lies on top.
+    void RenderTextLabels(TCanvas& canvas, int originX, int originY);
+    // A label's anchor in control pixels: its pixel coordinates as they stand, its data
+    // coordinates through its layer, as its attach mode says.
+    TPoint TextLabelAnchor(int k) const;
     void RenderCrossHairsAndCopy(int offsetX, int offsetY, TBitmap& bitmap, TCanvas& target);
     virtual void SetPaintSuspended(bool value);
     bool PaintSuspended() const { return FPaintSuspended; }
@@ -220,6 +229,9 @@ public:
 
     bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
     bool LayerDrawFlag(int layer) const { return layer >= 1 && layer <= kLayers && FLayerDraw[std::size_t(layer)]; }
+    void SetLayerDrawFlag(int layer, bool draw) {
+        if (layer >= 1 && layer <= kLayers) FLayerDraw[std::size_t(layer)] = draw;
+    }
 
     // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
     // by moves inside the chart area).
@@ -227,6 +239,9 @@ public:
     double LastMouseDataX() const { return FLastDataX; }
     double LastMouseDataY() const { return FLastDataY; }
     bool DragStarted() const { return FDragStarted; }
+    // The crosshair and the label that the last crosshair or label drag picked (1 at first).
+    int SelectedCrossHair() const { return FItemDrag.CrossHair; }
+    int SelectedTextLabel() const { return FItemDrag.TextLabel; }
 
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
@@ -278,6 +293,14 @@ private:
     void PanStep(int x, int y);
     void ZoomDragStep(int x, int y);
     void SetActionCursor(int x, int y);
+    // Crosshair and label dragging: the pick on the first move of a drag, then one step per move.
+    void PickDragItem(int x, int y);
+    void DragItemStep(int x, int y);
+    struct TItemDrag {
+        int CrossHair = 1;
+        int TextLabel = 1;
+    };
+    TItemDrag FItemDrag;
     struct TDragStart {
         int X = 0, Y = 0;
         double XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;

@@ -50,14 +50,11 @@ void TCustomPlotvane::UpdateTransforms() {
     }
 }
 
-namespace {
-// Extended arithmetic stored as a double, limited to the 32-bit range, rounded half to even.
-int ToPixel(double v) {
+int RoundToPixel(double v) {
     if (v > 2147483647.0 || std::isnan(v)) v = 2147483647.0;
     if (v < -2147483647.0) v = -2147483647.0;
     return int(std::nearbyint(v));
 }
-}  // namespace
 
 void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
     const std::size_t L = std::size_t(std::clamp(layer, 1, kLayers));
@@ -70,8 +67,8 @@ void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int&
     if (!yp.Logarithmic()) w = double(FKy[L] * y + FDy[L]);
     else if (y > kLogThreshold) w = double(std::log((long double)y) * FKy[L] + FDy[L]);
     else w = yp.RangeHigh() >= yp.RangeLow() ? Height() : 0;
-    pixX = ToPixel(v);
-    pixY = ToPixel(w);
+    pixX = RoundToPixel(v);
+    pixY = RoundToPixel(w);
 }
 
 void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, double& y) const {
