@@ -1,7 +1,9 @@
 // DataToPixel per point, beside the bare multiply-add-round over the same points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -121,6 +123,63 @@ void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintMainChart_Floor_FillAndCopy)->Unit(benchmark::kMicrosecond);
+
+// The main chart with a few labels, as a host that lets the user drag them would set it up.
+void SetUpLabelChart(TLivePlotvane& chart) {
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(true);  // the setters' own repaints must not add to a drag step
+    const TTxtLblMode modes[] = {tlBox, tlShadow, tlUnderline};
+    for (int k = 1; k <= 3; ++k) {
+        TTextLabel& t = chart.TextLabel(k);
+        t.SetCaption(k == 2 ? "two lines\nof text" : "label");
+        t.SetMode(modes[k - 1]);
+        t.SetAttachToData(tlamNone);
+        t.SetPosX(200 + 150 * k);
+        t.SetPosY(150);
+        t.SetVisible(true);
+    }
+    chart.SetMouseAction(maDragLabel);
+}
+
+void BM_PaintLabelChart(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpLabelChart(chart);
+    for (auto _ : state) {
+        chart.PaintOnce();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_PaintLabelChart)->Unit(benchmark::kMicrosecond);
+
+// One drag step of label 1: both coordinates, one paint, the event.
+void BM_LabelDragStep(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpLabelChart(chart);
+    chart.Move(350, 150);  // picks label 1
+    int x = 350;
+    for (auto _ : state) {
+        x = x == 350 ? 360 : 350;
+        chart.Move(x, 150);
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_LabelDragStep)->Unit(benchmark::kMicrosecond);
+
+// Floor for both: the bare memory work of a paint, filling both pictures and copying the chart
+// area into the control picture and that out, with plain loops.
+void BM_LabelChart_Floor_RawFillAndCopy(benchmark::State& state) {
+    const int W = 881, H = 449, w = 762, h = 390;
+    std::vector<std::uint32_t> control(std::size_t(W) * H), area(std::size_t(w) * h), window(control.size());
+    for (auto _ : state) {
+        std::fill(control.begin(), control.end(), 0xC0DCC0u);
+        std::fill(area.begin(), area.end(), 0xFFFFFFu);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(area.begin() + std::ptrdiff_t(y) * w, w, control.begin() + std::ptrdiff_t(y + 20) * W + 100);
+        std::copy(control.begin(), control.end(), window.begin());
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+BENCHMARK(BM_LabelChart_Floor_RawFillAndCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace plotvane
