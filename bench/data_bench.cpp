@@ -1,0 +1,101 @@
+// Loading a CSV file of 1,000,000 rows and two series, beside the floor of reading the same
+// bytes and converting every number with std::from_chars.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "data/csv.h"
+
+namespace plotvane {
+namespace {
+
+constexpr int kRows = 1'000'000;
+
+// One day and a half of samples every 0.13 s, as ISO date/times or as plain numbers (days).
+std::string paths[2];
+
+const std::string& CsvFile(bool iso) {
+    std::string& path = paths[iso];
+    if (!path.empty()) return path;
+    path = (std::filesystem::temp_directory_path() /
+            ("plotvane_bench_" + std::to_string(::getpid()) + (iso ? "_iso.csv" : "_num.csv")))
+               .string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("time,temperature,pressure\n", f);
+    for (int i = 0; i < kRows; ++i) {
+        const double seconds = i * 0.13;
+        const double a = 20 + 5 * std::sin(i * 1e-4), b = 1013.25 + (i % 977) * 0.01;
+        if (iso) {
+            const int s = int(seconds), day = 12 + s / 86400;
+            std::fprintf(f, "2026-12-%02d %02d:%02d:%02d.%03d,%.4f,%.2f\n", day, s / 3600 % 24, s / 60 % 60, s % 60,
+                         int((seconds - s) * 1000 + 0.5) % 1000, a, b);
+        } else {
+            std::fprintf(f, "%.6f,%.4f,%.2f\n", 46000 + seconds / 86400, a, b);
+        }
+    }
+    std::fclose(f);
+    return path;
+}
+
+void Load(benchmark::State& state, bool iso) {
+    const std::string& path = CsvFile(iso);
+    for (auto _ : state) {
+        TCsvData d = ReadCsvFile(path);
+        benchmark::DoNotOptimize(d.Series[1].Values.data());
+    }
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+
+// Floor: the file's bytes into memory, split at commas and line ends, every field through from_chars
+// (a date/time field is only skipped, so the floor is lower than any reader of dates can be).
+void Floor(benchmark::State& state, bool iso) {
+    const std::string& path = CsvFile(iso);
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        double sum = 0;
+        const char* p = text.data() + text.find('\n') + 1;
+        const char* end = text.data() + text.size();
+        while (p < end) {
+            for (int field = 0; field < 3; ++field) {
+                const char* q = p;
+                while (q < end && *q != ',' && *q != '\n') ++q;
+                double v = 0;
+                if (!(iso && field == 0)) std::from_chars(p, q, v);
+                sum += v;
+                p = q + 1;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_LoadCsv_NumericTimes(benchmark::State& state) { Load(state, false); }
+void BM_LoadCsv_NumericTimes_Floor(benchmark::State& state) { Floor(state, false); }
+void BM_LoadCsv_IsoTimes(benchmark::State& state) { Load(state, true); }
+void BM_LoadCsv_IsoTimes_Floor(benchmark::State& state) { Floor(state, true); }
+BENCHMARK(BM_LoadCsv_NumericTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCsv_NumericTimes_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCsv_IsoTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCsv_IsoTimes_Floor)->Unit(benchmark::kMillisecond);
+
+// The files are large: they go when the run ends.
+struct TCleanup {
+    ~TCleanup() {
+        for (const std::string& p : paths)
+            if (!p.empty()) std::remove(p.c_str());
+    }
+} cleanup;
+
+}  // namespace
+}  // namespace plotvane
+
+BENCHMARK_MAIN();
