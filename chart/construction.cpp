@@ -57,6 +57,7 @@ void TPlotvane::RegisterPublished(TClassBuilder<TPlotvane>& b) {
     b.Object("CrossHair4", &C::CrossHair4);
     b.Enum("MouseAction", TMouseActModeInfo(), &C::MouseAction, &C::SetMouseAction);
     b.Bool("MouseCursorFixed", &C::MouseCursorFixed, &C::SetMouseCursorFixed);
+    b.Bool("WheelZoom", &C::WheelZoom, &C::SetWheelZoom, false);
     b.Object("Scale1X", &C::Scale1X);
     b.Object("Scale2X", &C::Scale2X);
     b.Object("Scale3X", &C::Scale3X);

@@ -158,6 +158,16 @@ public:
     // False when there is nothing to step to.
     bool HistoryBack();
     bool HistoryForward();
+    // Fitting to the data: the extent of the layer's drawable elements (false when it has none);
+    // the ranges a fit sets, x over the data and y with a small margin rounded outwards to the
+    // axis's ticks; and the fit itself, through SetLayerRanges and recorded in the history.
+    bool DataExtent(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
+    bool FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
+    void FitLayerToData(int layer);
+    // The mouse wheel zooms the flagged layers about the pointer: both axes, with Shift the
+    // horizontal one only, with Ctrl the vertical one. A burst of wheel steps is one history entry.
+    bool WheelZoom() const { return FWheelZoom; }
+    void SetWheelZoom(bool v) { FWheelZoom = v; }
     // 0 for all four switches the limits off.
     void SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax);
     std::array<long double, 4> RangeLimits() const { return {FLimitXMin, FLimitYMin, FLimitXMax, FLimitYMax}; }
@@ -269,6 +279,7 @@ protected:
     void CMMouseEnter(TMessage& message) override;
     void CMMouseLeave(TMessage& message) override;
     void WMGetDlgCode(TMessage& message) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     // Change callbacks of the owned objects.
     void OwnedObjectChanged(TObject* sender);
     void ScalePropsChanged(TObject* sender);
@@ -311,6 +322,16 @@ private:
     int FLastMouseX = 0, FLastMouseY = 0;
     double FLastDataX = 0, FLastDataY = 0;
     void RestoreHistoryEntry(int k);
+    bool LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow, double& xHigh,
+                     double& yHigh) const;
+    // Wheel steps at one place, with no other range change between them, make one burst.
+    struct TWheelBurst {
+        bool Active = false;
+        int HistoryIndex = 0;
+        int X = 0, Y = 0;
+    };
+    TWheelBurst FWheelBurst;
+    bool FWheelZoom = false;
     friend class TJointLayers;
 
     int FElementCount = 0;

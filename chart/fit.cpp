@@ -1,0 +1,145 @@
+// Fitting a layer's ranges to the elements it draws.
+#include <cmath>
+
+#include "chart/plotvane.h"
+#include "scale/ticks.h"
+
+namespace plotvane {
+
+namespace {
+
+// Share of the data's span added on each side of a fitted vertical range.
+constexpr long double kMargin = 0.03L;
+
+struct TExtent {
+    double Low = INFINITY, High = -INFINITY;
+    void Add(double v) {
+        Low = std::fmin(Low, v);
+        High = std::fmax(High, v);
+    }
+    bool Empty() const { return !(Low <= High); }
+};
+
+// A span of zero width cannot be shown: widen it about its value.
+void Widen(long double& lo, long double& hi, bool logarithmic, bool dateTime) {
+    if (lo != hi) return;
+    if (logarithmic) {
+        lo /= 2;
+        hi *= 2;
+    } else {
+        const long double half = dateTime ? 1.0L / 24 : lo != 0 ? std::fabs(lo) * 0.05L : 1;
+        lo -= half;
+        hi += half;
+    }
+}
+
+// Powers of ten times 1, 2 or 5: the values a logarithmic axis labels.
+long double LogStepDown(long double v) {
+    const long double b = std::pow(10.0L, std::floor(std::log10(v)));
+    for (long double f : {5.0L, 2.0L}) if (f * b <= v * (1 + 1e-12L)) return f * b;
+    return b;
+}
+long double LogStepUp(long double v) {
+    const long double b = std::pow(10.0L, std::floor(std::log10(v)));
+    for (long double f : {1.0L, 2.0L, 5.0L}) if (f * b >= v * (1 - 1e-12L)) return f * b;
+    return 10 * b;
+}
+
+// The vertical range with its margin, rounded outwards to the axis's long-tick steps.
+void MarginAndRound(long double& lo, long double& hi, const TScaleProps& axis) {
+    if (axis.Logarithmic()) {
+        const long double k = std::pow(hi / lo, kMargin);
+        lo = LogStepDown(lo / k);
+        hi = LogStepUp(hi * k);
+        return;
+    }
+    const long double m = (hi - lo) * kMargin;
+    lo -= m;
+    hi += m;
+    const long double d = std::fabs(CalcTickSpacing(axis.MinTicks(), lo, hi).Distance);
+    if (d > 0 && std::isfinite(d)) {
+        const long double rlo = std::floor(lo / d) * d, rhi = std::ceil(hi / d) * d;
+        if (std::isfinite(rlo) && std::isfinite(rhi)) {
+            lo = rlo;
+            hi = rhi;
+        }
+    }
+}
+
+}  // namespace
+
+bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow,
+                                  double& xHigh, double& yHigh) const {
+    if (layer < 1 || layer > kLayers || !LayerDrawFlag(layer) || !FDisplayList) return false;
+    TExtent ex, ey;
+    auto point = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;  // a gap
+        if ((xPositive && !(x > 0)) || (yPositive && !(y > 0))) return;
+        ex.Add(x);
+        ey.Add(y);
+    };
+    const TDisplayList& list = *FDisplayList;
+    const std::size_t n = list.size();
+    // A line starts where the last move put the pen: that point counts once a line follows it.
+    double moveX = NAN, moveY = NAN;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TDataElement& e = list[i];
+        if (e.Layer != layer || !ClassDrawFlag(e.ClassNumber)) continue;
+        switch (e.Kind) {
+        case ekMoveTo: moveX = e.X; moveY = e.Y; break;
+        case ekLineTo:
+            point(moveX, moveY);
+            point(e.X, e.Y);
+            moveX = e.X;
+            moveY = e.Y;
+            break;
+        case ekMarker: case ekText: case ekTextOffset: case ekRectCentred: point(e.X, e.Y); break;
+        case ekLine: case ekRectangle: case ekFramedRect: case ekBar3D: case ekArrow:
+            point(e.X, e.Y);
+            point(e.X2, e.Y2);
+            break;
+        case ekEllipse:
+            point(e.X - std::fabs(e.X2), e.Y - std::fabs(e.Y2));
+            point(e.X + std::fabs(e.X2), e.Y + std::fabs(e.Y2));
+            break;
+        default: break;  // relative moves and lines are pixel offsets, other codes draw nothing
+        }
+    }
+    if (ex.Empty() || ey.Empty()) return false;
+    xLow = ex.Low;
+    xHigh = ex.High;
+    yLow = ey.Low;
+    yHigh = ey.High;
+    return true;
+}
+
+bool TCustomPlotvane::DataExtent(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const {
+    return LayerExtent(layer, false, false, xLow, yLow, xHigh, yHigh);
+}
+
+bool TCustomPlotvane::FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const {
+    if (layer < 1 || layer > kLayers) return false;
+    const TScaleProps& xa = *FXProps[std::size_t(layer)];
+    const TScaleProps& ya = *FYProps[std::size_t(layer)];
+    double x0, y0, x1, y1;
+    // A logarithmic axis can only show the positive values.
+    if (!LayerExtent(layer, xa.Logarithmic(), ya.Logarithmic(), x0, y0, x1, y1)) return false;
+    long double xl = x0, xh = x1, yl = y0, yh = y1;
+    const bool xDates = xa.LabelType() == ftDateTime || xa.LabelType() == ftTime;
+    const bool yDates = ya.LabelType() == ftDateTime || ya.LabelType() == ftTime;
+    Widen(xl, xh, xa.Logarithmic(), xDates);
+    Widen(yl, yh, ya.Logarithmic(), yDates);
+    MarginAndRound(yl, yh, ya);
+    xLow = double(xl);
+    xHigh = double(xh);
+    yLow = double(yl);
+    yHigh = double(yh);
+    return std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(yLow) && std::isfinite(yHigh);
+}
+
+void TCustomPlotvane::FitLayerToData(int layer) {
+    double xl, yl, xh, yh;
+    if (FittedRanges(layer, xl, yl, xh, yh)) SetLayerRanges(layer, true, xl, yl, xh, yh, false);
+}
+
+}  // namespace plotvane

@@ -1,0 +1,68 @@
+// Zooming with the mouse wheel about the pointer.
+#include <cmath>
+#include <cstdlib>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+namespace {
+
+// One notch (a delta of 120) shows this share of the range; finer wheels zoom in proportion.
+constexpr double kNotchFactor = 0.8;
+// A pointer that moved further than this between two wheel steps starts a new burst.
+constexpr int kBurstSlack = 4;
+
+// The range scaled by f about the value at the pointer, in the axis's own geometry.
+void ZoomAbout(double& lo, double& hi, double at, double f, bool logarithmic) {
+    if (logarithmic) {
+        if (!(lo > 0 && hi > 0 && at > 0)) return;
+        const long double a = std::log(at);
+        lo = double(std::exp(a + (std::log((long double)lo) - a) * f));
+        hi = double(std::exp(a + (std::log((long double)hi) - a) * f));
+    } else {
+        lo = at + (lo - at) * f;
+        hi = at + (hi - at) * f;
+    }
+}
+
+}  // namespace
+
+bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos) {
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, pos)) return true;
+    if (!FWheelZoom || wheelDelta == 0 || !InChartArea(pos.X, pos.Y)) return false;
+    const double f = std::pow(kNotchFactor, wheelDelta / 120.0);
+    const bool zoomX = !shift.Contains(ssCtrl), zoomY = !shift.Contains(ssShift);
+    const bool saved = FPaintSuspended;
+    FPaintSuspended = true;
+    try {
+        for (int L = 1; L <= kLayers; ++L) {
+            if (!MouseAffectsLayer(L)) continue;
+            double px, py;
+            PixelToData(L, pos.X, pos.Y, px, py);
+            const TScaleProps& xa = XAxisProps(L);
+            const TScaleProps& ya = YAxisProps(L);
+            double xl = xa.RangeLow(), xh = xa.RangeHigh(), yl = ya.RangeLow(), yh = ya.RangeHigh();
+            if (zoomX) ZoomAbout(xl, xh, px, f, xa.Logarithmic());
+            if (zoomY) ZoomAbout(yl, yh, py, f, ya.Logarithmic());
+            SetLayerRanges(L, false, xl, yl, xh, yh, true);
+        }
+        // Later steps of a burst rewrite the burst's entry instead of adding one.
+        const bool sameBurst = FWheelBurst.Active && FWheelBurst.HistoryIndex == FHistoryIndex && FHistoryCursor == 0 &&
+                               std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
+        if (sameBurst) {
+            FHistoryIndex = (FHistoryIndex + kHistory - 2) % kHistory + 1;
+            --FHistoryCount;
+        }
+        PushRangeHistory();
+        FWheelBurst = {true, FHistoryIndex, pos.X, pos.Y};
+    } catch (...) {
+        FPaintSuspended = saved;
+        throw;
+    }
+    SetPaintSuspended(saved);
+    if (OnZoomPan) OnZoomPan(this);
+    return true;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+namespace {
+
+// The main window's chart geometry, layers 1 and 2 under the mouse.
+class TWheelChart : public TPlotvane {
+public:
+    TWheelChart() : TPlotvane(nullptr) {
+        SetBounds(8, 8, 881, 449);
+        SetMarginLeft(100);
+        SetMarginRight(20);
+        SetMarginTop(20);
+        SetMarginBottom(40);
+        Scale1X().SetRangeHigh(0.2);
+        Scale1Y().SetRangeHigh(10);
+        Scale2Y().SetRangeHigh(50);
+        SetMouseAction(maPan);
+        SetMouseAffectsLayer(2, true);
+        Loaded();
+        PushRangeHistory();  // the view the tests start from
+    }
+    bool Wheel(int delta, int x, int y, unsigned keys = 0) {
+        TMessage m = WheelMessage(keys, delta, x, y);
+        WndProc(m);
+        return m.Result != 0;
+    }
+    void Move(int x, int y, unsigned keys) { Perform(WM_MOUSEMOVE, keys, MouseMessage(0, 0, x, y).LParam); }
+    std::array<double, 4> Ranges(int layer) {
+        return {XAxisProps(layer).RangeLow(), XAxisProps(layer).RangeHigh(), YAxisProps(layer).RangeLow(),
+                YAxisProps(layer).RangeHigh()};
+    }
+    std::pair<double, double> At(int layer, int x, int y) {
+        double dx, dy;
+        PixelToData(layer, x, y, dx, dy);
+        return {dx, dy};
+    }
+};
+
+TEST(Wheel, OffUntilTheHostSwitchesItOn) {
+    TWheelChart c;
+    const auto before = c.Ranges(1);
+    EXPECT_FALSE(c.Wheel(120, 300, 200));
+    EXPECT_EQ(c.Ranges(1), before);
+    EXPECT_FALSE(c.WheelZoom());
+}
+
+TEST(Wheel, ZoomsAboutThePointer) {
+    struct Case { const char* name; int delta; unsigned keys; double fx, fy; };
+    const Case cases[] = {
+        {"a notch up zooms in", 120, 0, 0.8, 0.8},
+        {"a notch down zooms out", -120, 0, 1.25, 1.25},
+        {"a fine wheel zooms in proportion", 60, 0, std::sqrt(0.8), std::sqrt(0.8)},
+        {"Shift: horizontal only", 120, MK_SHIFT, 0.8, 1},
+        {"Ctrl: vertical only", 120, MK_CONTROL, 1, 0.8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TWheelChart c;
+        c.SetWheelZoom(true);
+        int zoomPans = 0;
+        c.OnZoomPan = [&](TObject*) { ++zoomPans; };
+        const auto at1 = c.At(1, 300, 200), at2 = c.At(2, 300, 200);
+        EXPECT_TRUE(c.Wheel(k.delta, 300, 200, k.keys));
+        EXPECT_EQ(zoomPans, 1);
+        for (int layer : {1, 2}) {
+            const auto r = c.Ranges(layer);
+            const auto at = layer == 1 ? at1 : at2;
+            EXPECT_NEAR(r[1] - r[0], (layer == 1 ? 0.2 : 1.0) * k.fx, 1e-12);
+            EXPECT_NEAR(r[3] - r[2], (layer == 1 ? 10 : 50) * k.fy, 1e-12);
+            // The value under the pointer stays under it.
+            EXPECT_NEAR(c.At(layer, 300, 200).first, at.first, 2e-3 * (r[1] - r[0]));
+            EXPECT_NEAR(c.At(layer, 300, 200).second, at.second, 3e-3 * (r[3] - r[2]));
+        }
+        EXPECT_EQ(c.Ranges(3), (std::array<double, 4>{0, 1, 0, 1}));  // not under the mouse
+    }
+}
+
+TEST(Wheel, LogarithmicAxisAndOutsideTheChartArea) {
+    TWheelChart c;
+    c.SetWheelZoom(true);
+    c.Scale1X().SetRangeLow(1);
+    c.Scale1X().SetRangeHigh(1000);
+    c.Scale1X().SetLogarithmic(true);
+    c.Wheel(120, 100 + 761 / 3, 200);  // a third across: 10
+    EXPECT_NEAR(std::log10(c.Scale1X().RangeLow()), 1 - 0.8, 1e-3);
+    EXPECT_NEAR(std::log10(c.Scale1X().RangeHigh()), 1 + 2 * 0.8, 1e-3);
+    const auto before = c.Ranges(1);
+    EXPECT_FALSE(c.Wheel(120, 50, 200));  // over the margin
+    EXPECT_EQ(c.Ranges(1), before);
+}
+
+TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
+    TWheelChart c;
+    c.SetWheelZoom(true);
+    const auto start = c.Ranges(1);
+    const int index = c.RangeHistoryIndex();
+    for (int i = 0; i < 3; ++i) c.Wheel(120, 300 + i, 200);
+    EXPECT_EQ(c.RangeHistoryIndex(), index + 1);
+    const auto burst1 = c.Ranges(1);
+    c.Wheel(120, 500, 300);  // another place: another burst
+    c.Wheel(120, 500, 300);
+    EXPECT_EQ(c.RangeHistoryIndex(), index + 2);
+    const auto burst2 = c.Ranges(1);
+    c.Move(500, 300, MK_LBUTTON);  // a pan in between ends a burst too
+    c.Move(520, 300, MK_LBUTTON);
+    c.Perform(WM_LBUTTONUP, 0, MouseMessage(0, 0, 520, 300).LParam);
+    c.Wheel(-120, 520, 300);
+    EXPECT_EQ(c.RangeHistoryIndex(), index + 4);
+
+    ASSERT_TRUE(c.HistoryBack());  // the pan
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Ranges(1), burst2);
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Ranges(1), burst1);
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Ranges(1), start);
+    c.Wheel(120, 500, 300);  // at the place of the last burst, but after stepping back: a new entry
+    EXPECT_EQ(c.RangeHistoryIndex(), index + 5);
+    EXPECT_FALSE(c.HistoryForward());
+}
+
+}  // namespace
+}  // namespace plotvane
