@@ -40,7 +40,7 @@ void TCustomPlotvane::MouseDown(TMouseButton button, TShiftState shift, int x, i
         return;
     }
     TCustomControl::MouseDown(button, shift, x, y);
-    // FIXME: the rectangle capture and the rubber band start here.
+    RectanglePress(button, x, y);
 }
 
 void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -49,7 +49,7 @@ void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int
         return;
     }
     TCustomControl::MouseUp(button, shift, x, y);
-    // FIXME: the rectangle capture and the rubber band end here.
+    RectangleRelease(button, x, y);
     if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) PushRangeHistory();
 }
 
@@ -57,7 +57,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
     FLastMouseX = x;
     FLastMouseY = y;
     TCustomControl::MouseMove(shift, x, y);
-    // FIXME: the rectangle capture and the rubber band clamp the position here.
+    RectangleMove(x, y);  // may clamp the position for the rest of the move
     if (IsDragMode(FMouseAction)) {
         if (!shift.Contains(ssLeft)) {
             FDragStarted = false;

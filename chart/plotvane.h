@@ -2,6 +2,7 @@
 // The chart control: up to 16 superimposed layers with their axes, drawn into one rectangle.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ using TRubberBandEvent = std::function<void(TObject* Sender, int Layer, double L
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
 using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair& WhichCrossHair)>;
 using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& WhichTextLabel)>;
+
+PLOTVANE_ENUM(TZoomState, zsNormal, zsDrawWin)
+PLOTVANE_ENUM(TMouseBoxState, msNormal, msFirstCorner, msRectDraw, msFinished)
 
 inline constexpr int kLayers = 16;
 inline constexpr int kCrossHairs = 4;
@@ -253,6 +257,16 @@ public:
     int SelectedCrossHair() const { return FItemDrag.CrossHair; }
     int SelectedTextLabel() const { return FItemDrag.TextLabel; }
 
+    // ---- Rubber band, zoom window and rectangle capture ----
+    // Arms the capture: the next press sets the first corner (a rectangle being drawn is dropped).
+    void StartRectangleCapture();
+    // Back to idle; an outline on the screen is erased.
+    void CancelRectangleCapture();
+    TMouseBoxState RectangleCaptureState() const { return FRectangles.Capture; }
+    TPoint CaptureFirstCorner() const { return FRectangles.First; }
+    TPoint CaptureSecondCorner() const { return FRectangles.Second; }
+    TZoomState ZoomState() const { return FRectangles.Zoom; }
+
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
     TBitmap& ChartBitmap() { return FChartBitmap; }
@@ -312,6 +326,25 @@ private:
         int TextLabel = 1;
     };
     TItemDrag FItemDrag;
+    // The rectangle steps of the mouse hooks; a move clamps the position the rest of it uses.
+    void RectanglePress(TMouseButton button, int x, int y);
+    void RectangleMove(int& x, int& y);
+    void RectangleRelease(TMouseButton button, int x, int y);
+    void ZoomToRectangle();
+    void ClampToChartArea(int& x, int& y) const;
+    // XOR outlines on the control's canvas: `shown` is what is there now, so erasing is exact.
+    void EraseOutline(std::optional<TRect>& shown);
+    void DrawOutline(std::optional<TRect>& shown, TPoint from, TPoint to);
+    void XorOutline(const TRect& r);
+    // The rubber band or zoom window and the host's rectangle capture, in control pixels.
+    struct TRectangles {
+        TZoomState Zoom = zsNormal;
+        TPoint Anchor{}, Current{};  // the capture moves Current too
+        TMouseBoxState Capture = msNormal;
+        TPoint First{}, Second{};
+        // A paint covers both, so it forgets them.
+        std::optional<TRect> ZoomShown, CaptureShown;
+    } FRectangles;
     struct TDragStart {
         int X = 0, Y = 0;
         double XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
@@ -332,6 +365,17 @@ private:
     };
     TWheelBurst FWheelBurst;
     bool FWheelZoom = false;
+    // Pushes while one is alive collapse into one, made when the outermost ends.
+    struct THistoryHold {
+        explicit THistoryHold(TCustomPlotvane& chart) : Chart(chart) { ++Chart.FHistoryHold; }
+        ~THistoryHold() { Chart.ReleaseRangeHistory(); }
+        THistoryHold(const THistoryHold&) = delete;
+        THistoryHold& operator=(const THistoryHold&) = delete;
+        TCustomPlotvane& Chart;
+    };
+    void ReleaseRangeHistory();
+    int FHistoryHold = 0;
+    bool FHistoryHeldPush = false;
     friend class TJointLayers;
 
     int FElementCount = 0;

@@ -26,7 +26,9 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
         if (xc != layer && yc != layer) continue;
         const TScaleProps& xp = *FXProps[std::size_t(xc)];
         const TScaleProps& yp = *FYProps[std::size_t(yc)];
-        StoreLayerRanges(i, true, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
+        // A joined layer records only when the caller does: each step of a drag would
+        // otherwise push an entry and flush the views recorded before the drag out of the ring.
+        StoreLayerRanges(i, recordHistory, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
     }
 }
 
@@ -71,6 +73,10 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
 
 void TCustomPlotvane::PushRangeHistory() {
     if (Loading()) return;
+    if (FHistoryHold > 0) {
+        FHistoryHeldPush = true;
+        return;
+    }
     const std::size_t k = std::size_t(FHistoryIndex);
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
@@ -79,6 +85,13 @@ void TCustomPlotvane::PushRangeHistory() {
     FHistoryIndex = FHistoryIndex % kHistory + 1;
     FHistoryCount = std::min(FHistoryCount + 1, kHistory);
     FHistoryCursor = 0;
+}
+
+void TCustomPlotvane::ReleaseRangeHistory() {
+    if (FHistoryHold > 0 && --FHistoryHold == 0 && FHistoryHeldPush) {
+        FHistoryHeldPush = false;
+        PushRangeHistory();
+    }
 }
 
 void TCustomPlotvane::ResetRangeHistory() {

@@ -446,6 +446,12 @@ void TCustomControl::Repaint() {
     WindowHandle()->Present();
 }
 
+void TCustomControl::PresentRect(const TRect& r) {
+    if (!HandleAllocated()) return;
+    const TRect part = r.Normalized().Intersect({0, 0, FSurface.Width(), FSurface.Height()});
+    if (!part.IsEmpty()) WindowHandle()->PresentRect(part);
+}
+
 void TCustomControl::WMPaint(TMessage&) { Repaint(); }
 
 void TCustomControl::Paint() {}

@@ -276,6 +276,8 @@ public:
     void Invalidate() override;
     // Paints now and shows the result.
     void Repaint();
+    // Shows a part of the canvas drawn outside a paint; nothing before the window exists.
+    void PresentRect(const TRect& r);
 
 protected:
     virtual void Paint();

@@ -24,6 +24,9 @@ public:
     virtual void Invalidate() = 0;
     // The control's surface holds a new picture to show.
     virtual void Present() = 0;
+    // Only a part of the surface changed (drawing straight on the control's canvas, such as an
+    // XOR outline): show that part now.
+    virtual void PresentRect(const TRect&) { Present(); }
     virtual void SetFocus() {}
 };
 

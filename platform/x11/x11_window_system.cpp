@@ -48,6 +48,7 @@ public:
     void CaptionChanged() override;
     void Invalidate() override;
     void Present() override;
+    void PresentRect(const TRect& r) override;
     void SetFocus() override;
 
     TWinControl& Control() { return FControl; }
@@ -130,15 +131,17 @@ public:
     Cursor CursorFor(TCursor c);
     unsigned long PixelOf(TColor c) const { return ColorToPixel(c); }
 
-    // Copies a picture of 0x00RRGGBB words to a window.
-    void Blit(Window id, const TBitmap& bmp) {
-        if (bmp.Empty()) return;
+    // Copies a picture of 0x00RRGGBB words to a window: all of it, or the part `r` (already
+    // inside the picture) to the same place.
+    void Blit(Window id, const TBitmap& bmp) { Blit(id, bmp, {0, 0, bmp.Width(), bmp.Height()}); }
+    void Blit(Window id, const TBitmap& bmp, const TRect& r) {
+        if (bmp.Empty() || r.IsEmpty()) return;
         XImage* img = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0,
                                    reinterpret_cast<char*>(const_cast<std::uint32_t*>(bmp.PixelData().data())),
                                    unsigned(bmp.Width()), unsigned(bmp.Height()), 32, bmp.Width() * 4);
         if (!img) return;
         GC gc = DefaultGC(FDisplay, FScreen);
-        XPutImage(FDisplay, id, gc, img, 0, 0, 0, 0, unsigned(bmp.Width()), unsigned(bmp.Height()));
+        XPutImage(FDisplay, id, gc, img, r.Left, r.Top, r.Left, r.Top, unsigned(r.Width()), unsigned(r.Height()));
         img->data = nullptr;  // the pixels are the bitmap's
         XDestroyImage(img);
         XFlush(FDisplay);
@@ -411,6 +414,10 @@ void TX11Window::Invalidate() { FSystem.MarkDirty(this); }
 
 void TX11Window::Present() {
     if (auto* cc = dynamic_cast<TCustomControl*>(&FControl)) FSystem.Blit(FWindow, cc->Surface());
+}
+
+void TX11Window::PresentRect(const TRect& r) {
+    if (auto* cc = dynamic_cast<TCustomControl*>(&FControl)) FSystem.Blit(FWindow, cc->Surface(), r);
 }
 
 void TX11Window::SetFocus() { XSetInputFocus(FSystem.Dpy(), FWindow, RevertToParent, CurrentTime); }

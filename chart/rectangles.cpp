@@ -1,0 +1,163 @@
+// The rubber band, the zoom window and the host's rectangle capture: a rectangle drawn with the
+// mouse, shown as an XOR outline straight on the control's canvas over the painted chart.
+#include <algorithm>
+
+#include "base/frame.h"
+#include "chart/plotvane.h"
+
+namespace plotvane {
+namespace {
+bool IsRectangleMode(TMouseActMode m) { return m == maRubberBand || m == maZoomWind || m == maZoomWindPos; }
+}  // namespace
+
+void TCustomPlotvane::StartRectangleCapture() {
+    if (FRectangles.Capture == msRectDraw) EraseOutline(FRectangles.CaptureShown);
+    FRectangles.Capture = msFirstCorner;
+}
+
+void TCustomPlotvane::CancelRectangleCapture() {
+    EraseOutline(FRectangles.CaptureShown);
+    FRectangles.Capture = msNormal;
+}
+
+void TCustomPlotvane::ClampToChartArea(int& x, int& y) const {
+    // Not std::clamp: an area of no width has its last column before its first.
+    const TRect area = ChartArea();
+    x = int(std::max<long long>(area.Left, std::min<long long>(x, (long long)area.Right - 1)));
+    y = int(std::max<long long>(area.Top, std::min<long long>(y, (long long)area.Bottom - 1)));
+}
+
+// Capture first, then the rubber band or zoom window.
+void TCustomPlotvane::RectanglePress(TMouseButton button, int x, int y) {
+    TRectangles& r = FRectangles;
+    if (r.Capture == msFirstCorner) {
+        if (button == mbRight) {
+            r.Capture = msNormal;
+        } else {
+            r.First = r.Current = {x, y};
+            r.Capture = msRectDraw;
+        }
+    }
+    if (IsRectangleMode(FMouseAction) && r.Zoom == zsNormal && button == mbLeft && InChartArea(x, y)) {
+        r.Zoom = zsDrawWin;
+        r.Anchor = r.Current = {x, y};
+    }
+}
+
+void TCustomPlotvane::RectangleMove(int& x, int& y) {
+    TRectangles& r = FRectangles;
+    if (r.Capture == msRectDraw) {
+        ClampToChartArea(x, y);
+        EraseOutline(r.CaptureShown);
+        DrawOutline(r.CaptureShown, r.First, {x, y});
+        r.Current = {x, y};
+    }
+    if (!IsRectangleMode(FMouseAction) || r.Zoom != zsDrawWin) return;
+    int clampedY = y;
+    ClampToChartArea(x, clampedY);
+    if (FIsometric) {
+        // A square in pixels, cut again by the clamping of y below.
+        const long long dx = (long long)x - r.Anchor.X, dy = (long long)y - r.Anchor.Y;
+        const bool sameSign = (dx > 0 && dy > 0) || (dx < 0 && dy < 0);
+        const long long square = sameSign ? r.Anchor.Y + dx : r.Anchor.Y - dx;
+        y = int(std::clamp<long long>(square, INT32_MIN, INT32_MAX));
+    }
+    ClampToChartArea(x, y);
+    EraseOutline(r.ZoomShown);
+    DrawOutline(r.ZoomShown, r.Anchor, {x, y});
+    r.Current = {x, y};
+}
+
+// Capture first, then the rubber band or zoom window.
+void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
+    TRectangles& r = FRectangles;
+    if (r.Capture == msRectDraw) {
+        if (button == mbRight) {
+            r.Capture = msNormal;
+        } else {
+            r.Second = {x, y};
+            r.Capture = msFinished;
+        }
+        EraseOutline(r.CaptureShown);
+    }
+    if (!IsRectangleMode(FMouseAction) || r.Zoom != zsDrawWin) return;
+    r.Zoom = zsNormal;
+    // Erased whatever the button: the repaint after a zoom would cover it, but not while the host
+    // keeps painting suspended, and a rubber band handler may draw on the canvas itself.
+    EraseOutline(r.ZoomShown);
+    if (button != mbLeft) return;
+    if (r.Anchor.X == r.Current.X || r.Anchor.Y == r.Current.Y) return;
+    ZoomToRectangle();
+}
+
+// Every flagged layer zooms to (or, for the rubber band, reports) the rectangle drawn, with one
+// history entry and one paint for the lot.
+void TCustomPlotvane::ZoomToRectangle() {
+    const TRectangles& r = FRectangles;
+    const TRect area = ChartArea();
+    const long double Wp = (long double)area.Right - 1 - area.Left;
+    const long double Hp = (long double)area.Bottom - 1 - area.Top;
+    TPaintBatch batch(*this);
+    THistoryHold hold(*this);  // ends first: the entry is made before the paint
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        if (!FMouseAffectsLayer[i]) continue;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        PixelToData(n, r.Anchor.X, r.Anchor.Y, x1, y1);
+        PixelToData(n, r.Current.X, r.Current.Y, x2, y2);
+        if (FMouseAction != maZoomWind) {
+            // The pair runs the way the axis runs.
+            const double xLo = FXProps[i]->RangeLow(), xHi = FXProps[i]->RangeHigh();
+            const double yLo = FYProps[i]->RangeLow(), yHi = FYProps[i]->RangeHigh();
+            if ((x2 < x1 && xLo < xHi) || (x2 > x1 && xLo > xHi)) ExchangeDoubles(x1, x2);
+            if ((y2 < y1 && yLo < yHi) || (y2 > y1 && yLo > yHi)) ExchangeDoubles(y1, y2);
+        }
+        long double yLow = y1, yHigh = y2;
+        if (FIsometric && Wp + 1 != 0 && FAspectX != 0) {
+            const long double cy = ((long double)y1 + y2) / 2;
+            const long double h = ((long double)x2 - x1) * (Hp + 1) / (Wp + 1) * FAspectY / FAspectX / 2;
+            yHigh = cy + h;
+            yLow = cy - h;
+        }
+        if (FMouseAction == maRubberBand) {
+            if (OnRubberBand) OnRubberBand(this, n, x1, double(yLow), x2, double(yHigh));
+        } else {
+            SetLayerRanges(n, true, x1, yLow, x2, yHigh, false);
+        }
+    }
+    if (OnZoomPan) OnZoomPan(this);
+}
+
+void TCustomPlotvane::EraseOutline(std::optional<TRect>& shown) {
+    if (!shown) return;
+    XorOutline(*shown);
+    shown.reset();
+}
+
+void TCustomPlotvane::DrawOutline(std::optional<TRect>& shown, TPoint from, TPoint to) {
+    shown = TRect{from.X, from.Y, to.X, to.Y};
+    XorOutline(*shown);
+}
+
+void TCustomPlotvane::XorOutline(const TRect& r) {
+    TCanvas& c = Canvas();
+    c.Pen().SetMode(pmXor);
+    c.Pen().SetColor(clWhite);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    c.Pen().SetMode(pmCopy);
+    c.Brush().SetStyle(bsSolid);
+    // Shown at once, without a paint: the four edges, as far as the pen reaches.
+    const TRect n = r.Normalized();
+    const long long w = std::max(1, c.Pen().Width()) + 1;
+    auto at = [&](long long v, int size) { return int(std::clamp<long long>(v, -1, (long long)size + 1)); };
+    auto strip = [&](long long l, long long t, long long rr, long long b) {
+        PresentRect({at(l, Width()), at(t, Height()), at(rr, Width()), at(b, Height())});
+    };
+    strip(n.Left - w, n.Top - w, (long long)n.Right + w, (long long)n.Top + w);
+    strip(n.Left - w, (long long)n.Bottom - w, (long long)n.Right + w, (long long)n.Bottom + w);
+    strip(n.Left - w, n.Top - w, (long long)n.Left + w, (long long)n.Bottom + w);
+    strip((long long)n.Right - w, n.Top - w, (long long)n.Right + w, (long long)n.Bottom + w);
+}
+
+}  // namespace plotvane
