@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "tests/chart/mouse_chart.h"
+#include "tests/chart/outline.h"
 
 namespace plotvane {
 namespace {
 
 using test::TMouseChart;
-using TPixels = std::vector<std::uint32_t>;
+using test::WithOutlines;
 
 // A chart with a window (headless), painted, so that outlines land on its canvas.
 struct TShownChart : TMouseChart {
@@ -18,23 +19,12 @@ struct TShownChart : TMouseChart {
         HandleNeeded();
         Repaint();
     }
-    TPixels Pixels() const { return {Surface().PixelData().begin(), Surface().PixelData().end()}; }
+    std::unique_ptr<TBitmap> Pixels() const { return test::CopyOf(Surface()); }
 };
 
-// The first pixel that is not `before` with the one-pixel outline of `r` inverted, or "".
-std::string OutlineMismatch(const TShownChart& c, const TPixels& before, std::vector<TRect> outlines) {
-    const TBitmap& s = c.Surface();
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) {
-            std::uint32_t want = before[std::size_t(y * s.Width() + x)];
-            for (TRect r : outlines) {
-                r = r.Normalized();
-                const bool inX = x >= r.Left && x < r.Right, inY = y >= r.Top && y < r.Bottom;
-                if ((inX && (y == r.Top || y == r.Bottom - 1)) || (inY && (x == r.Left || x == r.Right - 1))) want ^= 0xFFFFFF;
-            }
-            if (s.ScanLine(y)[x] != want) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    return "";
+// The first pixel where the canvas is not `before` with `outlines` inverted, or "".
+std::string OutlineMismatch(const TShownChart& c, const TBitmap& before, std::vector<TRect> outlines) {
+    return test::FirstDifference(c.Surface(), *WithOutlines(before, std::move(outlines)));
 }
 
 std::array<double, 2> DataAt(TMouseChart& c, int layer, int x, int y) {
@@ -146,15 +136,15 @@ TEST(Rectangles, OutlineIsInvertedWhileDrawingAndErasedExactly) {
         c.OnZoomPan = [&](TObject*) { ++zoomPans; };
         const auto ranges = c.Ranges(1);
         const int index = c.RangeHistoryIndex();
-        const TPixels before = c.Pixels();
+        const std::unique_ptr<TBitmap> before = c.Pixels();
         c.Down(k.press.X, k.press.Y);
         c.Move(300, 250);
         c.Move(k.to.X, k.to.Y);
-        EXPECT_EQ(OutlineMismatch(c, before, {k.outline}), "") << "while held";
+        EXPECT_EQ(OutlineMismatch(c, *before, {k.outline}), "") << "while held";
         c.Paints = 0;
         c.Up(k.to.X, k.to.Y, k.release);
         EXPECT_EQ(c.ZoomState(), zsNormal);
-        EXPECT_EQ(OutlineMismatch(c, before, {}), "") << "after the release";
+        EXPECT_EQ(OutlineMismatch(c, *before, {}), "") << "after the release";
         EXPECT_EQ(c.Ranges(1), ranges);
         EXPECT_EQ(c.RangeHistoryIndex(), index);
         EXPECT_EQ(zoomPans, 0);
@@ -178,14 +168,14 @@ TEST(Rectangles, ClampedCornerIsWhatTheZoomAndTheMoveUse) {
 TEST(Rectangles, RepaintDuringTheDragLeavesNothingBehind) {
     TShownChart c;
     c.SetMouseAction(maZoomWind);
-    const TPixels before = c.Pixels();
+    const std::unique_ptr<TBitmap> before = c.Pixels();
     c.Down(200, 100);
     c.Move(300, 200);
     c.Repaint();  // the host repaints: the outline is gone with the old picture
     c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, before, {{200, 100, 400, 300}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
     c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, before, {}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
 }
 
 TEST(Rectangles, ChangedMouseActionKeepsTheWindowUntilAReleaseInItsModes) {
@@ -207,14 +197,14 @@ TEST(Rectangles, IsometricOutlineIsSquareAndTheVerticalRangeFollowsTheWidth) {
     TShownChart c;
     c.SetIsometric(true);
     c.SetMouseAction(maZoomWindPos);
-    const TPixels before = c.Pixels();
+    const std::unique_ptr<TBitmap> before = c.Pixels();
     c.Down(200, 150);
     c.Move(300, 170);  // square downwards
-    EXPECT_EQ(OutlineMismatch(c, before, {{200, 150, 300, 250}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 150, 300, 250}}), "");
     c.Move(400, 0);  // square upwards would pass the top border: cut there
-    EXPECT_EQ(OutlineMismatch(c, before, {{200, 150, 400, 20}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 150, 400, 20}}), "");
     c.Move(300, 20);
-    EXPECT_EQ(OutlineMismatch(c, before, {{200, 150, 300, 50}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 150, 300, 50}}), "");
     const auto a = DataAt(c, 1, 200, 150), b = DataAt(c, 1, 300, 50);
     c.Up(300, 50);
     const double Wp = 761, Hp = 389;
@@ -240,7 +230,7 @@ TEST(Rectangles, RefusedRangesAreLeftAsTheyWere) {
 TEST(Rectangles, CaptureStatesAndCorners) {
     TShownChart c;
     c.SetMouseAction(maNone);
-    const TPixels before = c.Pixels();
+    const std::unique_ptr<TBitmap> before = c.Pixels();
     EXPECT_EQ(c.RectangleCaptureState(), msNormal);
     // A right press disarms it.
     c.StartRectangleCapture();
@@ -253,12 +243,12 @@ TEST(Rectangles, CaptureStatesAndCorners) {
     EXPECT_EQ(c.RectangleCaptureState(), msRectDraw);
     EXPECT_EQ(c.CaptureFirstCorner(), (TPoint{50, 30}));
     c.Move(3000, 300);
-    EXPECT_EQ(OutlineMismatch(c, before, {{50, 30, 861, 300}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{50, 30, 861, 300}}), "");
     EXPECT_DOUBLE_EQ(c.LastMouseDataX(), DataAt(c, 1, 861, 0)[0]);
     c.Up(3000, 310);
     EXPECT_EQ(c.RectangleCaptureState(), msFinished);
     EXPECT_EQ(c.CaptureSecondCorner(), (TPoint{3000, 310}));  // as delivered
-    EXPECT_EQ(OutlineMismatch(c, before, {}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
     c.Down(300, 200);
     EXPECT_EQ(c.RectangleCaptureState(), msFinished);  // stays until the host changes it
     // A right release, a restart and a cancel while drawing each erase the outline.
@@ -267,26 +257,26 @@ TEST(Rectangles, CaptureStatesAndCorners) {
         c.StartRectangleCapture();
         c.Down(200, 100, mbMiddle);
         c.Move(400, 300, MK_MBUTTON);
-        EXPECT_EQ(OutlineMismatch(c, before, {{200, 100, 400, 300}}), "");
+        EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
         if (way == 0) c.Up(400, 300, mbRight);
         if (way == 1) c.StartRectangleCapture();
         if (way == 2) c.CancelRectangleCapture();
         EXPECT_EQ(c.RectangleCaptureState(), way == 1 ? msFirstCorner : msNormal);
-        EXPECT_EQ(OutlineMismatch(c, before, {}), "");
+        EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
     }
 }
 
 TEST(Rectangles, CaptureAndZoomWindowShareAPressAndEraseTheirOwnOutlines) {
     TShownChart c;
     c.SetMouseAction(maZoomWind);
-    const TPixels before = c.Pixels();
+    const std::unique_ptr<TBitmap> before = c.Pixels();
     c.StartRectangleCapture();
     c.Down(200, 100);
     c.Move(300, 250);
     c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, before, {{200, 100, 400, 300}, {200, 100, 400, 300}}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}, {200, 100, 400, 300}}), "");
     c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, before, {}), "");
+    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
 }
 
 TEST(Rectangles, DragRecordsOneHistoryEntryJoinedLayersOrNot) {
