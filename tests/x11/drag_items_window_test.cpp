@@ -69,7 +69,7 @@ TEST(RealWindow, DraggingALabelAndACrossHair) {
         const std::pair<int, int> path[] = {{fromX, fromY}, {fromX + 1, fromY}, {toX, toY}};
         for (std::size_t i = 0; i < 3; ++i) {
             if (i == 1) XdoTool(x.Display, {"mousedown", "1"});
-            const auto [px, py] = path[i];
+            const int px = path[i].first, py = path[i].second;
             XdoTool(x.Display, {"mousemove", "--sync", std::to_string(sx + px), std::to_string(sy + py)});
             EXPECT_TRUE(PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; })) << px << "," << py;
         }
