@@ -39,9 +39,11 @@ void TCustomPlotvane::SetUseDataOf(TCustomPlotvane* c) {
     }
     if (c == FUseDataOf) return;
     if (!c) {
-        // The chart keeps showing the list it had; it just no longer follows the owner.
+        // The chart keeps showing what it showed, as a copy of its own: later changes to either
+        // list must not show in the other.
         FUseDataOf->RemoveSharer(this);
         FUseDataOf = nullptr;
+        FDisplayList = std::make_shared<TDisplayList>(*FDisplayList);
         Repaint_();
         return;
     }
@@ -54,7 +56,6 @@ void TCustomPlotvane::SetUseDataOf(TCustomPlotvane* c) {
     if (FUseDataOf) FUseDataOf->RemoveSharer(this);
     FUseDataOf = owner;
     FDisplayList = owner->FDisplayList;
-    FElementCount = owner->FElementCount;
     owner->FSharers[std::size_t(owner->FSharerCount++)] = this;
     Repaint_();
 }

@@ -8,11 +8,6 @@
 namespace plotvane {
 namespace {
 
-void ClampPixel(int& x, int& y) {
-    x = std::clamp(x, -30000, 30000);
-    y = std::clamp(y, -30000, 30000);
-}
-
 // Round to nearest even, then one step toward the wanted side; kept as floating values.
 long double Floor(long double x) {
     const long double r = std::nearbyint(x);

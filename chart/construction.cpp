@@ -99,7 +99,6 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
     // 2. Flags and the display list.
     FPaintSuspended = true;
     FStandardLayout = pvl_X1Bottom_Y1Left;
-    FElementCount = 0;
     FClassDefault = 0;
     FAllocSize = 1000;
     FDisplayList = std::make_shared<TDisplayList>();
@@ -260,7 +259,11 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
 TCustomPlotvane::~TCustomPlotvane() {
     // No chart may keep pointing at this one: sharers keep the list they show, on their own.
     if (FUseDataOf) FUseDataOf->RemoveSharer(this);
-    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->FUseDataOf = nullptr;
+    for (int k = 0; k < FSharerCount; ++k) {
+        TCustomPlotvane& s = *FSharers[std::size_t(k)];
+        s.FUseDataOf = nullptr;
+        s.FDisplayList = std::make_shared<TDisplayList>(*FDisplayList);
+    }
     FSharerCount = 0;
     FPaintSuspended = true;
     for (auto& ch : FCrossHairs) ch.reset();

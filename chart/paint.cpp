@@ -84,23 +84,14 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     if (OnScalesRendered) OnScalesRendered(this, &c, 0, 0);
 }
 
-void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool, bool omitGrid) {
+void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool blackAndWhite, bool omitGrid) {
     const TColor brush = c.Brush().Color(), pen = c.Pen().Color();
     const TRect area = ChartArea();
     if (OnBeforeRenderData) OnBeforeRenderData(this, &c, area.Top - oy, area.Left - ox);
     c.Brush().SetColor(brush);
     c.Pen().SetColor(pen);
     if (FGridStyle != gsNone && !omitGrid) RenderGrid(c, ox, oy);
-    // The element pass starts from a known pen.
-    c.Pen().SetWidth(FLineWidth);
-    c.MoveTo(ox, oy);
-    c.Pen().SetColor(FChartColor);
-    c.Pen().SetStyle(psSolid);
-    c.Brush().SetColor(FChartColor);
-    c.Font().SetColor(FChartColor);
-    SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
-    // FIXME: the display-list elements are drawn here.
-    c.Pen().SetWidth(1);
+    RenderElements(c, ox, oy, blackAndWhite);
     RenderTextLabels(c, ox, oy);
     if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
     c.Pen().SetColor(FChartFrameColor);

@@ -1,9 +1,12 @@
 #pragma once
 // The chart control: up to 16 superimposed layers with their axes, drawn into one rectangle.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/crosshair.h"
@@ -22,20 +25,25 @@ PLOTVANE_ENUM(TElementKind, ekNone, ekMarker, ekLine, ekLineTo, ekRectangle, ekF
               ekMoveTo, ekEllipse, ekReserved10, ekReserved11, ekMoveRel, ekLineRel, ekArrow, ekTextOffset,
               ekRectCentred)
 
-// One drawing primitive of the display list, in the data coordinates of its layer.
+// One drawing primitive of the display list, in the data coordinates of its layer. The narrow
+// fields sit together at the end so that the record packs into 88 bytes.
 struct TDataElement {
     double X = 0, Y = 0, X2 = 0, Y2 = 0;
     TColor Color = 0, FillColor = 0, FrameShadow = 0, FrameHighlight = 0;
-    TPenStyle PenStyle = psSolid;
     int LineWidth = 1;
+    int Layer = 1;
+    int Param1 = 0, Param2 = 0;
+    char Text[18] = {};  // up to 17 characters, zero-terminated
+    TPenStyle PenStyle = psSolid;
     std::uint8_t ClassNumber = 0;
     std::uint8_t Kind = ekNone;
-    int Layer = 1;
     bool Hollow = false;
     TFrameStyle FrameStyle = fsNone;
-    char Text[18] = {};  // up to 17 characters, zero-terminated
-    int Param1 = 0, Param2 = 0;
     std::uint8_t SubType = 0;
+
+    // Raises EZelvoPlotvaneError for a text longer than 17 characters.
+    void SetText(std::string_view text);
+    std::string_view TextView() const;
 };
 // Shared between a data owner and its sharers: the same list object, kept alive by whoever shows it.
 using TDisplayList = std::vector<TDataElement>;
@@ -59,6 +67,13 @@ inline constexpr int kTextLabels = 30;
 inline constexpr int kHistory = 16;
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
+inline constexpr int kMaxElementText = 17;
+
+// Keeps far-away pixels within what the canvas's 32-bit arithmetic handles with room to spare.
+inline void ClampPixel(int& x, int& y) {
+    x = std::clamp(x, -30000, 30000);
+    y = std::clamp(y, -30000, 30000);
+}
 
 // A pixel coordinate from a double: half to even, NaN and anything beyond the 32-bit range
 // limited to +-2147483647.
@@ -77,6 +92,8 @@ public:
     virtual void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid);
     void RenderScales(TCanvas& canvas);
     void RenderGrid(TCanvas& canvas, int originX, int originY);
+    // The display list, drawn in index order (the element pass of RenderData).
+    void RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite);
     // The grid value after `current` on one axis; index counts the values from 1.
     long double NextGridValue(bool logarithmic, int index, bool vertical, long double step, long double current);
     // Labels 30 down to 1, so that label 1 lies on top.
@@ -182,7 +199,30 @@ public:
     int DataSharerCount() const { return FSharerCount; }
     TCustomPlotvane* DataSharer(int k) const { return k >= 1 && k <= kMaxSharers ? FSharers[std::size_t(k - 1)] : nullptr; }
     const std::shared_ptr<TDisplayList>& DisplayList() const { return FDisplayList; }
-    int ElementCount() const { return FElementCount; }
+    int ElementCount() const { return int(FDisplayList->size()); }
+
+    // ---- Display list ----
+    // Every operation below checks all of its input first: on bad input it raises
+    // EZelvoPlotvaneError and changes nothing. A chart that shows another chart's data refuses
+    // every change of the list. With AutoRedraw on, each call that changes something repaints
+    // once (the owner and its sharers alike). A NaN coordinate is a gap: that element draws
+    // nothing and a line does not cross it.
+    int AddElement(const TDataElement& e);
+    void AddElements(std::span<const TDataElement> es);
+    // Elements in the chart's DataColor, FillColor, PenStyle, LineWidth and ClassDefault.
+    TDataElement MakeElement(TElementKind kind, int layer, double x, double y) const;
+    void MoveTo(int layer, double x, double y);
+    void DrawTo(int layer, double x, double y);
+    void AddPolyline(int layer, std::span<const double> x, std::span<const double> y);
+    void AddMarkers(int layer, std::span<const double> x, std::span<const double> y, int markerType);
+    // A text element of the chart's font size and TextAlignment, centred vertically on (x, y).
+    int AddText(int layer, double x, double y, std::string_view text);
+    const TDataElement& Element(int index) const;
+    void SetElement(int index, const TDataElement& e);
+    void ClearData();
+    int RemoveClass(int classNumber);
+    void SetClassDrawFlag(int classNumber, bool draw);
+    void SetLayerDrawFlag(int layer, bool draw);
 
     TColor WindColor() const { return FWindColor; }
     void SetWindColor(TColor v) { FWindColor = v; Repaint_(); }
@@ -315,6 +355,9 @@ protected:
 private:
     friend class TPaintBatch;
     void RemoveSharer(TCustomPlotvane* sharer);
+    // The list may change only on the chart that owns it.
+    TDisplayList& OwnList();
+    void DataChanged();
     void PanStep(int x, int y);
     void ZoomDragStep(int x, int y);
     void SetActionCursor(int x, int y);
@@ -378,7 +421,6 @@ private:
     bool FHistoryHeldPush = false;
     friend class TJointLayers;
 
-    int FElementCount = 0;
     int FAllocSize = 1000;
     TpvLayout FStandardLayout = pvl_X1Bottom_Y1Left;
     TCustomPlotvane* FUseDataOf = nullptr;

@@ -486,12 +486,15 @@ TEST(Chart, DataSharing) {
         TPlotvane other(nullptr);
         sharer->SetUseDataOf(owner);
         other.SetUseDataOf(owner);
+        owner->MoveTo(1, 0.5, 0.5);
         const auto list = owner->DisplayList();
         delete sharer;
         EXPECT_EQ(owner->DataSharerCount(), 1);
         delete owner;
         EXPECT_EQ(other.UseDataOf(), nullptr);
-        EXPECT_EQ(other.DisplayList(), list);  // still shows the list it had
+        // Still shows what it showed, now as a list of its own.
+        EXPECT_NE(other.DisplayList(), list);
+        EXPECT_EQ(other.ElementCount(), 1);
         other.SetUseDataOf(nullptr);
     }
     SetWindowSystem(std::move(previous));

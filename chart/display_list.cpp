@@ -1,0 +1,193 @@
+// The display list: the operations that fill and change it, and the draw flags.
+#include <cstring>
+#include <string>
+
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+void TDataElement::SetText(std::string_view text) {
+    if (text.size() > std::size_t(kMaxElementText))
+        throw EZelvoPlotvaneError("Plotvane: Text of " + std::to_string(text.size()) +
+                                  " characters is longer than 17: \"" + std::string(text) + "\"");
+    std::memset(Text, 0, sizeof Text);
+    std::memcpy(Text, text.data(), text.size());
+}
+
+std::string_view TDataElement::TextView() const { return {Text, strnlen(Text, sizeof Text)}; }
+
+namespace {
+
+void CheckLayer(int layer) {
+    if (layer < 1 || layer > kLayers)
+        throw EZelvoPlotvaneError("Plotvane: Layer " + std::to_string(layer) + " is outside 1..16");
+}
+
+void CheckClass(int classNumber) {
+    if (classNumber < 0 || classNumber > 255)
+        throw EZelvoPlotvaneError("Plotvane: Class " + std::to_string(classNumber) + " is outside 0..255");
+}
+
+void CheckElement(const TDataElement& e) {
+    CheckLayer(e.Layer);
+    // A record filled by hand may lack the terminating zero: then its text is 18 characters long.
+    if (strnlen(e.Text, sizeof e.Text) > std::size_t(kMaxElementText))
+        throw EZelvoPlotvaneError("Plotvane: Text of an element is longer than 17 characters");
+}
+
+void CheckSpans(std::span<const double> x, std::span<const double> y) {
+    if (x.size() != y.size())
+        throw EZelvoPlotvaneError("Plotvane: x and y have different sizes (" + std::to_string(x.size()) + " and " +
+                                  std::to_string(y.size()) + ")");
+}
+
+// Room for n more records without giving up amortised growth over many calls.
+void Reserve(TDisplayList& list, std::size_t n) {
+    const std::size_t need = list.size() + n;
+    if (need > list.capacity()) list.reserve(std::max(need, list.capacity() + list.capacity() / 2));
+}
+
+}  // namespace
+
+TDisplayList& TCustomPlotvane::OwnList() {
+    if (FUseDataOf)
+        throw EZelvoPlotvaneError("Plotvane: Cannot change the data of another Plotvane. Change it on the Plotvane "
+                                  "whose data this one shows.");
+    return *FDisplayList;
+}
+
+void TCustomPlotvane::DataChanged() {
+    Repaint_();
+    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->Repaint_();
+}
+
+int TCustomPlotvane::AddElement(const TDataElement& e) {
+    TDisplayList& list = OwnList();
+    CheckElement(e);
+    list.push_back(e);
+    DataChanged();
+    return int(list.size()) - 1;
+}
+
+void TCustomPlotvane::AddElements(std::span<const TDataElement> es) {
+    TDisplayList& list = OwnList();
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        try {
+            CheckElement(es[i]);
+        } catch (const EZelvoPlotvaneError& err) {
+            throw EZelvoPlotvaneError(std::string(err.Message()) + " (element " + std::to_string(i) +
+                                      "); nothing was added");
+        }
+    }
+    if (es.empty()) return;
+    Reserve(list, es.size());
+    list.insert(list.end(), es.begin(), es.end());
+    DataChanged();
+}
+
+TDataElement TCustomPlotvane::MakeElement(TElementKind kind, int layer, double x, double y) const {
+    TDataElement e;
+    e.Kind = kind;
+    e.Layer = layer;
+    e.X = x;
+    e.Y = y;
+    e.Color = FDataColor;
+    e.FillColor = FFillColor;
+    e.PenStyle = FPenStyle;
+    e.LineWidth = FLineWidth;
+    e.ClassNumber = FClassDefault;
+    return e;
+}
+
+void TCustomPlotvane::MoveTo(int layer, double x, double y) { AddElement(MakeElement(ekMoveTo, layer, x, y)); }
+
+void TCustomPlotvane::DrawTo(int layer, double x, double y) { AddElement(MakeElement(ekLineTo, layer, x, y)); }
+
+void TCustomPlotvane::AddPolyline(int layer, std::span<const double> x, std::span<const double> y) {
+    TDisplayList& list = OwnList();
+    CheckLayer(layer);
+    CheckSpans(x, y);
+    if (x.empty()) return;
+    Reserve(list, x.size());
+    TDataElement e = MakeElement(ekMoveTo, layer, x[0], y[0]);
+    list.push_back(e);
+    e.Kind = ekLineTo;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        e.X = x[i];
+        e.Y = y[i];
+        list.push_back(e);
+    }
+    DataChanged();
+}
+
+void TCustomPlotvane::AddMarkers(int layer, std::span<const double> x, std::span<const double> y, int markerType) {
+    TDisplayList& list = OwnList();
+    CheckLayer(layer);
+    CheckSpans(x, y);
+    if (markerType < 0 || markerType > 255)
+        throw EZelvoPlotvaneError("Plotvane: Marker type " + std::to_string(markerType) + " is outside 0..255");
+    if (x.empty()) return;
+    Reserve(list, x.size());
+    TDataElement e = MakeElement(ekMarker, layer, 0, 0);
+    e.SubType = std::uint8_t(markerType);
+    e.Param1 = Font().Size();  // the character markers' size on the printer
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        e.X = x[i];
+        e.Y = y[i];
+        list.push_back(e);
+    }
+    DataChanged();
+}
+
+int TCustomPlotvane::AddText(int layer, double x, double y, std::string_view text) {
+    TDataElement e = MakeElement(ekText, layer, x, y);
+    e.SetText(text);
+    e.Param1 = Font().Size();
+    e.SubType = std::uint8_t(FTextAlignment == taLeftJustify ? 0 : FTextAlignment == taRightJustify ? 1 : 2);
+    return AddElement(e);
+}
+
+const TDataElement& TCustomPlotvane::Element(int index) const {
+    if (index < 0 || index >= ElementCount())
+        throw EZelvoPlotvaneError("Plotvane: Element index " + std::to_string(index) +
+                                  " is out of range: the list holds " + std::to_string(ElementCount()) + " elements");
+    return (*FDisplayList)[std::size_t(index)];
+}
+
+void TCustomPlotvane::SetElement(int index, const TDataElement& e) {
+    TDisplayList& list = OwnList();
+    Element(index);
+    CheckElement(e);
+    list[std::size_t(index)] = e;
+    DataChanged();
+}
+
+void TCustomPlotvane::ClearData() {
+    TDisplayList& list = OwnList();
+    if (list.empty()) return;
+    // Frees the memory too: a cleared chart should not keep a million records' worth.
+    TDisplayList().swap(list);
+    DataChanged();
+}
+
+int TCustomPlotvane::RemoveClass(int classNumber) {
+    TDisplayList& list = OwnList();
+    CheckClass(classNumber);
+    const std::size_t n = std::erase_if(list, [&](const TDataElement& e) { return e.ClassNumber == classNumber; });
+    if (n > 0) DataChanged();
+    return int(n);
+}
+
+void TCustomPlotvane::SetClassDrawFlag(int classNumber, bool draw) {
+    CheckClass(classNumber);
+    FClassDraw[std::size_t(classNumber)] = draw;
+    Repaint_();
+}
+
+void TCustomPlotvane::SetLayerDrawFlag(int layer, bool draw) {
+    CheckLayer(layer);
+    FLayerDraw[std::size_t(layer)] = draw;
+    Repaint_();
+}
+
+}  // namespace plotvane

@@ -1,0 +1,440 @@
+// The element pass of RenderData: the display list drawn in index order. A pen cache skips canvas
+// changes that would change nothing, and runs of ekLineTo become polylines of at most 200 points.
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "base/frame.h"
+#include "chart/markers.h"
+#include "chart/plotvane.h"
+#include "platform/screen.h"
+
+namespace plotvane {
+namespace {
+
+constexpr TColor kSilver = 0xC0C0C0;
+
+// Canvas pen, brush and font values as the pass last set them.
+struct TPenCache {
+    TColor PenColor = 0;
+    TPenStyle PenStyle = psSolid;
+    int PenWidth = 1;
+    TColor BrushColor = 0;
+    TColor FontColor = 0;
+};
+
+// ekLineTo points not drawn yet, and where the next segment starts.
+struct TSegmentBatch {
+    static constexpr int kCapacity = 200;
+    std::array<TPoint, kCapacity> Points;
+    int Count = 0;
+    TPoint Current;
+    // After a gap (a NaN point) the next ekLineTo starts a new line at its own point.
+    bool Lifted = false;
+};
+
+// Round half to even; a pixel distance far beyond any canvas is limited first, so that sums with
+// clamped pixel coordinates stay inside int.
+int RoundDistance(double v) { return std::isnan(v) ? 0 : int(std::nearbyint(std::clamp(v, -1e6, 1e6))); }
+
+int ClampSum(long long v) { return int(std::clamp<long long>(v, -(1 << 30), 1 << 30)); }
+
+bool Finite2(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
+
+// Adds 1 to the greater coordinate of each axis (the first on a tie), so that Rectangle and
+// Ellipse, which leave out the right column and the bottom row, cover both corner pixels.
+void MakeInclusive(TPoint& p1, TPoint& p2) {
+    (p1.X >= p2.X ? p1.X : p2.X) += 1;
+    (p1.Y >= p2.Y ? p1.Y : p2.Y) += 1;
+}
+
+class TElementPass {
+public:
+    TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite);
+    void Draw(const TDataElement& e);
+    // The last flush; the pen width goes back to 1.
+    void Finish();
+
+private:
+    // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
+    bool Pixel(const TDataElement& e, double a, double b, int& x, int& y) const {
+        if (!Finite2(a, b)) return false;
+        Chart.DataToPixel(e.Layer, a, b, x, y);
+        return true;
+    }
+    // A control pixel, clamped, as a point of the target canvas.
+    TPoint ToCanvas(int x, int y) const {
+        ClampPixel(x, y);
+        return {x + ShiftX, y + ShiftY};
+    }
+    bool Map(const TDataElement& e, double a, double b, TPoint& q) const {
+        int x, y;
+        if (!Pixel(e, a, b, x, y)) return false;
+        q = ToCanvas(x, y);
+        return true;
+    }
+    void Flush();
+    void Append(TPoint q);
+    void Path(std::initializer_list<TPoint> pts) {
+        auto p = pts.begin();
+        C.MoveTo(p->X, p->Y);
+        for (++p; p != pts.end(); ++p) C.LineTo(p->X, p->Y);
+    }
+    void PenColor(TColor v);
+    void PenStyle(TPenStyle v);
+    void BrushColor(TColor v);
+    void FontColor(TColor v);
+    void SetLinePen(TColor c, const TDataElement& e);
+
+    void LineTo(const TDataElement& e, TColor c);
+    void MoveTo(const TDataElement& e);
+    void Relative(const TDataElement& e, TColor c, bool draw);
+    void Marker(const TDataElement& e, TColor c);
+    void Line(const TDataElement& e, TColor c);
+    void Box(const TDataElement& e, TColor c, TColor f);
+    void FramedRect(const TDataElement& e, TColor f);
+    void Bar3D(const TDataElement& e, TColor c, TColor f);
+    void Arrow(const TDataElement& e, TColor c, TColor f);
+    void Text(const TDataElement& e, TColor c);
+
+    TCustomPlotvane& Chart;
+    TCanvas& C;
+    // From control pixels to the target canvas: the chart area's corner lands on the origin.
+    const int ShiftX, ShiftY;
+    const bool BlackAndWhite;
+    const bool OnPrinter;
+    TPenCache Cache;
+    TSegmentBatch Batch;
+};
+
+TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int oy, bool bw)
+    : Chart(chart),
+      C(canvas),
+      ShiftX(ox - chart.ChartArea().Left),
+      ShiftY(oy - chart.ChartArea().Top),
+      BlackAndWhite(bw),
+      OnPrinter(&canvas == &Printer().Canvas()) {
+    const TColor chartColor = chart.ChartColor();
+    Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};
+    C.Pen().SetWidth(Cache.PenWidth);
+    Batch.Current = {ox, oy};
+    C.MoveTo(ox, oy);
+    C.Pen().SetColor(chartColor);
+    C.Pen().SetStyle(psSolid);
+    C.Brush().SetColor(chartColor);
+    C.Font().SetColor(chartColor);
+    SetTextAlign(C.Handle(), TA_LEFT | TA_TOP);
+}
+
+// Every batch reaches the canvas here, as one polyline.
+void TElementPass::Flush() {
+    if (Batch.Count == 0) return;
+    const TPoint last = Batch.Points[std::size_t(Batch.Count - 1)];
+    C.Polyline(std::span<const TPoint>(Batch.Points.data(), std::size_t(Batch.Count)));
+    C.MoveTo(last.X, last.Y);
+    Batch.Current = last;
+    Batch.Count = 0;
+}
+
+void TElementPass::Append(TPoint q) {
+    if (Batch.Count == 0) Batch.Points[Batch.Count++] = Batch.Current;
+    Batch.Points[std::size_t(Batch.Count++)] = q;
+    if (Batch.Count == TSegmentBatch::kCapacity) {
+        Flush();
+        // The last point of a full batch starts the next one, so the line has no gap.
+        Batch.Points[0] = q;
+        Batch.Count = 1;
+    }
+}
+
+void TElementPass::PenColor(TColor v) {
+    if (v != Cache.PenColor) C.Pen().SetColor(Cache.PenColor = v);
+}
+void TElementPass::PenStyle(TPenStyle v) {
+    if (v != Cache.PenStyle) C.Pen().SetStyle(Cache.PenStyle = v);
+}
+void TElementPass::BrushColor(TColor v) {
+    if (v != Cache.BrushColor) C.Brush().SetColor(Cache.BrushColor = v);
+}
+void TElementPass::FontColor(TColor v) {
+    if (v != Cache.FontColor) C.Font().SetColor(Cache.FontColor = v);
+}
+
+// Line kinds: the brush fills the gaps of styled pens, and keeps its colour in black and white.
+void TElementPass::SetLinePen(TColor c, const TDataElement& e) {
+    PenColor(c);
+    PenStyle(e.PenStyle);
+    BrushColor(e.FillColor);
+}
+
+void TElementPass::Draw(const TDataElement& e) {
+    if (e.Layer < 1 || e.Layer > kLayers) return;  // only hand-made lists get here
+    if (!Chart.ClassDrawFlag(e.ClassNumber) || !Chart.LayerDrawFlag(e.Layer)) return;
+    const TColor c = BlackAndWhite ? TColor(0) : e.Color;
+    const TColor f = BlackAndWhite ? kSilver : e.FillColor;
+    if (e.LineWidth != Cache.PenWidth) {
+        Flush();
+        C.Pen().SetWidth(Cache.PenWidth = e.LineWidth);
+    }
+    switch (e.Kind) {
+        case ekLineTo: LineTo(e, c); break;
+        case ekMoveTo: MoveTo(e); break;
+        case ekMarker: Marker(e, c); break;
+        case ekLine: Line(e, c); break;
+        case ekMoveRel: Relative(e, c, false); break;
+        case ekLineRel: Relative(e, c, true); break;
+        case ekRectangle:
+        case ekEllipse:
+        case ekRectCentred: Box(e, c, f); break;
+        case ekFramedRect: FramedRect(e, f); break;
+        case ekBar3D: Bar3D(e, c, f); break;
+        case ekArrow: Arrow(e, c, f); break;
+        case ekText:
+        case ekTextOffset: Text(e, c); break;
+        default: break;
+    }
+}
+
+void TElementPass::LineTo(const TDataElement& e, TColor c) {
+    TPoint q;
+    if (!Map(e, e.X, e.Y, q)) {
+        Flush();
+        Batch.Lifted = true;
+        return;
+    }
+    if (c != Cache.PenColor || e.PenStyle != Cache.PenStyle || e.FillColor != Cache.BrushColor) {
+        Flush();
+        C.Pen().SetColor(Cache.PenColor = c);
+        C.Pen().SetStyle(Cache.PenStyle = e.PenStyle);
+        C.Brush().SetColor(Cache.BrushColor = e.FillColor);
+    }
+    if (Batch.Lifted) {
+        Batch.Lifted = false;
+        Batch.Current = q;
+        C.MoveTo(q.X, q.Y);
+        return;
+    }
+    Append(q);
+}
+
+void TElementPass::MoveTo(const TDataElement& e) {
+    TPoint q;
+    const bool valid = Map(e, e.X, e.Y, q);
+    Flush();
+    Batch.Lifted = !valid;
+    if (!valid) return;
+    Batch.Current = q;
+    C.MoveTo(q.X, q.Y);
+}
+
+// ekMoveRel and ekLineRel: pixel offsets from the canvas pen.
+void TElementPass::Relative(const TDataElement& e, TColor c, bool draw) {
+    Flush();
+    if (!Finite2(e.X, e.Y)) return;
+    const TPoint p = C.PenPos();
+    const TPoint q{ClampSum((long long)p.X + RoundDistance(e.X)), ClampSum((long long)p.Y + RoundDistance(e.Y))};
+    if (draw) {
+        C.Pen().SetColor(Cache.PenColor = c);
+        C.Pen().SetStyle(Cache.PenStyle = e.PenStyle);
+        C.Brush().SetColor(Cache.BrushColor = e.FillColor);
+        C.LineTo(q.X, q.Y);
+        C.SetPixel(q.X, q.Y, c);
+    } else {
+        C.MoveTo(q.X, q.Y);
+    }
+    Batch.Current = q;
+    Batch.Lifted = false;
+}
+
+void TElementPass::Marker(const TDataElement& e, TColor c) {
+    Flush();
+    PenColor(c);
+    PenStyle(e.PenStyle);
+    TPoint q;
+    if (!Map(e, e.X, e.Y, q)) return;
+    if (e.SubType >= kGeometricMarkers) {
+        // A character is drawn in the font colour: give it the element's colour, or it would
+        // show in whatever colour the last text had (the chart colour at first: invisible).
+        FontColor(c);
+        if (OnPrinter) ApplyPrinterFontRule(C, e.Param1);
+    }
+    DrawMarker(C, e.SubType, q.X, q.Y);
+}
+
+void TElementPass::Line(const TDataElement& e, TColor c) {
+    Flush();
+    SetLinePen(c, e);
+    TPoint p1, p2;
+    if (!Map(e, e.X, e.Y, p1) || !Map(e, e.X2, e.Y2, p2)) return;
+    if (p1 == p2) {
+        C.SetPixel(p1.X, p1.Y, c);
+        return;
+    }
+    C.MoveTo(p1.X, p1.Y);
+    C.LineTo(p2.X, p2.Y);
+}
+
+// ekRectangle, ekEllipse and ekRectCentred.
+void TElementPass::Box(const TDataElement& e, TColor c, TColor f) {
+    Flush();
+    PenColor(c);
+    BrushColor(f);
+    PenStyle(e.PenStyle);
+    if (e.Hollow) {
+        C.Brush().SetStyle(bsClear);
+    } else {
+        C.Brush().SetStyle(bsSolid);
+        C.Brush().SetColor(f);
+    }
+    TPoint p1, p2;
+    if (e.Kind == ekRectCentred) {
+        int x, y;
+        if (!Pixel(e, e.X, e.Y, x, y) || !Finite2(e.X2, e.Y2)) return;
+        const int hw = RoundDistance(e.X2), hh = RoundDistance(e.Y2);
+        p1 = ToCanvas(ClampSum((long long)x - hw), ClampSum((long long)y - hh));
+        p2 = ToCanvas(ClampSum((long long)x + hw), ClampSum((long long)y + hh));
+    } else if (e.Kind == ekEllipse) {
+        if (!Map(e, e.X - e.X2, e.Y + e.Y2, p1) || !Map(e, e.X + e.X2, e.Y - e.Y2, p2)) return;
+    } else if (!Map(e, e.X, e.Y, p1) || !Map(e, e.X2, e.Y2, p2)) {
+        return;
+    }
+    if (p1 == p2) {
+        C.SetPixel(p1.X, p1.Y, c);
+        return;
+    }
+    MakeInclusive(p1, p2);
+    if (e.Kind == ekEllipse) C.Ellipse(p1.X, p1.Y, p2.X, p2.Y);
+    else C.Rectangle(p1.X, p1.Y, p2.X, p2.Y);
+}
+
+void TElementPass::FramedRect(const TDataElement& e, TColor f) {
+    Flush();
+    PenStyle(e.PenStyle);
+    PenColor(f);
+    // The brush style stays as it is: after a hollow element with this fill colour the
+    // rectangle is not filled.
+    BrushColor(f);
+    TPoint a, b;
+    if (!Map(e, e.X, e.Y, a) || !Map(e, e.X2, e.Y2, b)) return;
+    const int x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
+    const int y1 = std::max(a.Y, b.Y), y2 = std::min(a.Y, b.Y);  // bottom, top
+    if (a == b) {
+        C.SetPixel(a.X, a.Y, f);
+        return;
+    }
+    C.Rectangle(x1, y1, x2, y2);
+    const TColor S = e.FrameShadow, H = e.FrameHighlight;
+    auto outline = [&](TColor first, TColor second) {
+        PenColor(first);
+        Path({{x1, y1}, {x1, y2}, {x2, y2}});
+        PenColor(second);
+        C.LineTo(x2, y1);
+        C.LineTo(x1, y1);
+    };
+    auto twoOutlines = [&](TColor first, TColor second) {
+        PenColor(first);
+        Path({{x1 + 1, y1}, {x1 + 1, y2 + 1}, {x2, y2 + 1}, {x2, y1}, {x1 + 1, y1}});
+        PenColor(second);
+        Path({{x1, y1 - 1}, {x1, y2}, {x2 - 1, y2}, {x2 - 1, y1 - 1}, {x1, y1 - 1}});
+    };
+    switch (e.FrameStyle) {
+        case fsLowered: outline(S, H); break;
+        case fsRaised: outline(H, S); break;
+        case fsEmbossed: twoOutlines(S, H); break;
+        case fsEngraved: twoOutlines(H, S); break;
+        default: break;
+    }
+}
+
+void TElementPass::Bar3D(const TDataElement& e, TColor c, TColor f) {
+    Flush();
+    PenColor(c);
+    BrushColor(f);
+    PenStyle(e.PenStyle);
+    TPoint a, b;
+    if (!Map(e, e.X, e.Y, a) || !Map(e, e.X2, e.Y2, b)) return;
+    int x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
+    const int y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
+    const double angle = e.Param1 / 180.0 * std::numbers::pi;
+    const int dx = RoundDistance(std::cos(angle) * e.Param2), dy = -RoundDistance(std::sin(angle) * e.Param2);
+    if (e.Param1 > 90) std::swap(x1, x2);  // the side face goes to the left
+    C.Polygon({{x1, y1}, {x1 + dx, y1 + dy}, {x2 + dx, y1 + dy}, {x2, y1}});
+    C.Polygon({{x2 + dx, y1 + dy}, {x2, y1}, {x2, y2}, {x2 + dx, y2 + dy}});
+    TPoint p1{x1, y1}, p2{x2, y2};
+    MakeInclusive(p1, p2);
+    C.Rectangle(p1.X, p1.Y, p2.X, p2.Y);
+}
+
+void TElementPass::Arrow(const TDataElement& e, TColor c, TColor f) {
+    Flush();
+    PenColor(c);
+    BrushColor(f);
+    PenStyle(e.PenStyle);
+    C.Brush().SetStyle(e.Hollow ? bsClear : bsSolid);
+    TPoint tail, tip;
+    if (!Map(e, e.X, e.Y, tail) || !Map(e, e.X2, e.Y2, tip)) return;
+    if (tail == tip) {
+        C.SetPixel(tip.X, tip.Y, c);
+        return;
+    }
+    C.MoveTo(tail.X, tail.Y);
+    C.LineTo(tip.X, tip.Y);
+    if (e.Param1 <= 0) return;
+    constexpr double pi = std::numbers::pi;
+    double a;
+    if (tail.X == tip.X) a = tip.Y > tail.Y ? pi : 2 * pi;
+    else if (tip.X < tail.X) a = std::atan(double(tip.Y - tail.Y) / (tip.X - tail.X)) + 3 * pi / 2;
+    else a = std::atan(double(tip.Y - tail.Y) / (tip.X - tail.X)) + pi / 2;
+    const double L = e.Param1, h = pi / 9;
+    const TPoint bPlus{tip.X - RoundDistance(std::sin(a + h) * L), tip.Y + RoundDistance(std::cos(a + h) * L)};
+    const TPoint bMinus{tip.X - RoundDistance(std::sin(a - h) * L), tip.Y + RoundDistance(std::cos(a - h) * L)};
+    if (e.Hollow) {
+        C.LineTo(bPlus.X, bPlus.Y);
+        C.MoveTo(tip.X, tip.Y);
+        C.LineTo(bMinus.X, bMinus.Y);
+    } else {
+        C.Polygon({tip, bPlus, bMinus});
+    }
+}
+
+// ekText and ekTextOffset.
+void TElementPass::Text(const TDataElement& e, TColor c) {
+    Flush();
+    FontColor(c);
+    TFont& font = C.Font();
+    font.SetStyle(Chart.TextFontStyle());
+    font.SetSize(e.Param1);
+    ApplyPrinterFontRule(C, e.Param1);
+    BrushColor(Chart.TextBkColor());
+    C.Brush().SetStyle(Chart.TextBkStyle() == tbClear ? bsClear : bsSolid);
+    int x, y;
+    if (!Pixel(e, e.X, e.Y, x, y)) return;
+    if (e.Kind == ekTextOffset) {
+        if (!Finite2(e.X2, e.Y2)) return;
+        x = ClampSum((long long)x + RoundDistance(e.X2));
+        y = ClampSum((long long)y + RoundDistance(e.Y2));
+    }
+    ClampPixel(x, y);
+    const std::string_view text = e.TextView();
+    const int tw = C.TextWidth(text), th = C.TextHeight(text);
+    y -= th / 2;
+    if (e.SubType == 1) x -= tw;
+    else if (e.SubType == 2) x -= tw / 2;
+    C.TextOut(x + ShiftX, y + ShiftY, text);
+}
+
+void TElementPass::Finish() {
+    Flush();
+    C.Pen().SetWidth(1);
+}
+
+}  // namespace
+
+void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite) {
+    TElementPass pass(*this, canvas, originX, originY, blackAndWhite);
+    for (const TDataElement& e : *FDisplayList) pass.Draw(e);
+    pass.Finish();
+}
+
+}  // namespace plotvane

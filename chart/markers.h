@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/canvas.h"
+
+namespace plotvane {
+
+inline constexpr int kGeometricMarkers = 52;
+
+// Draws marker `markerType` (0..255) centred on the canvas point (x, y) in the canvas's pen
+// colour: 0..51 are small shapes of fixed pixel size, the others one character of the canvas's
+// font (200..209 are the digits 0..9). A geometric marker leaves the brush solid in the colour it
+// had at the call; a character marker changes only the pen position. Other types draw nothing.
+void DrawMarker(TCanvas& canvas, int markerType, int x, int y);
+
+}  // namespace plotvane

@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "../platform/picture.h"
+#include "chart/plotvane.h"
+
+namespace plotvane {
+namespace {
+
+using test::Picture;
+using test::Rows;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A chart whose layer 1 maps data (x, y) to column x, row y of the chart-area bitmap; pictures
+// show its top-left w x h pixels (the area itself keeps the chart's minimum size). The picture is
+// taken when the data is drawn, before the frame covers the edge.
+class TPixelChart : public TPlotvane {
+public:
+    TPixelChart(int w, int h) : TPlotvane(nullptr) {
+        SetAutoRedraw(false);
+        SetMarginLeft(0);
+        SetMarginRight(0);
+        SetMarginTop(0);
+        SetMarginBottom(0);
+        const int aw = std::max(w, 81), ah = std::max(h, 21);
+        SetBounds(0, 0, aw - 1, ah - 1);
+        SetChartFrameColor(clWhite);
+        Scale1X().SetRangeHigh(aw - 1);
+        Scale1Y().SetRangeLow(ah - 1);
+        Scale1Y().SetRangeHigh(0);
+        OnDataRendered = [this, w, h](TObject*, TCanvas*, int, int) {
+            Crop.SetSize(w, h);
+            Crop.Canvas().Draw(0, 0, ChartBitmap());
+            Shot = Picture(Crop);
+        };
+        FPaintSuspended = false;
+    }
+    std::string Render() {
+        Paint();
+        return Shot;
+    }
+    // Black pen and outline, red fill.
+    int Add(TElementKind kind, double x, double y, double x2 = 0, double y2 = 0) {
+        TDataElement e;
+        e.Kind = kind;
+        e.X = x;
+        e.Y = y;
+        e.X2 = x2;
+        e.Y2 = y2;
+        e.Color = clBlack;
+        e.FillColor = clRed;
+        return AddElement(e);
+    }
+    // The last element added, to adjust before the next paint.
+    template <class F> void Last(F&& change) {
+        TDataElement e = Element(ElementCount() - 1);
+        change(e);
+        SetElement(ElementCount() - 1, e);
+    }
+    std::string Shot;
+    TBitmap Crop;
+};
+
+// A white bitmap to draw the expected picture on with the canvas itself.
+struct TReference {
+    TBitmap Bitmap;
+    TReference(int w, int h) {
+        Bitmap.SetSize(w, h);
+        TCanvas& c = Bitmap.Canvas();
+        c.Brush().SetColor(clWhite);
+        c.Pen().SetColor(clWhite);
+        c.Rectangle(0, 0, w, h);
+        c.Pen().SetColor(clBlack);
+    }
+    TCanvas& C() { return Bitmap.Canvas(); }
+};
+
+TEST(ElementPass, LineToRunsBecomePolylinesOf200Points) {
+    // A dashed pen starts its pattern again with every polyline, which shows where they meet.
+    TPixelChart chart(460, 3);
+    std::vector<TPoint> pts{{1, 1}};
+    chart.Add(ekMoveTo, 1, 1);
+    for (int k = 1; k <= 450; ++k) {
+        chart.Add(ekLineTo, 1 + k, 1);
+        chart.Last([](TDataElement& e) {
+            e.PenStyle = psDash;
+            e.FillColor = clWhite;
+        });
+        pts.push_back({1 + k, 1});
+    }
+    TReference three(460, 3), one(460, 3);
+    for (TReference* r : {&three, &one}) {
+        r->C().Pen().SetStyle(psDash);
+        r->C().Brush().SetColor(clWhite);
+    }
+    const std::span<const TPoint> all(pts);
+    three.C().Polyline(all.subspan(0, 200));
+    three.C().Polyline(all.subspan(199, 200));
+    three.C().Polyline(all.subspan(398, 53));
+    one.C().Polyline(all);
+    EXPECT_EQ(chart.Render(), Picture(three.Bitmap));
+    EXPECT_NE(Picture(three.Bitmap), Picture(one.Bitmap));
+}
+
+TEST(ElementPass, ColourChangeEndsThePolylineAtThePreviousPoint) {
+    TPixelChart chart(8, 5);
+    chart.Add(ekMoveTo, 1, 1);
+    chart.Add(ekLineTo, 5, 1);
+    chart.Add(ekLineTo, 5, 4);
+    chart.Last([](TDataElement& e) { e.Color = clRed; });
+    EXPECT_EQ(chart.Render(), Rows({"........",
+                                    ".####r..",
+                                    ".....r..",
+                                    ".....r..",
+                                    "........"}));
+}
+
+TEST(ElementPass, WidthChangeFlushesUnlessTheElementIsSkipped) {
+    // Dashed: a flush at x = 10 restarts the pattern there, so x = 20 falls on a dash instead
+    // of a gap.
+    struct Case { int width; int classNumber; int layer; char at20; };
+    const Case cases[] = {{3, 0, 1, '#'}, {1, 0, 1, '.'}, {3, 5, 1, '.'}, {3, 0, 2, '.'}};
+    for (const Case& k : cases) {
+        TPixelChart chart(40, 3);
+        chart.SetClassDrawFlag(5, false);
+        chart.SetLayerDrawFlag(2, false);
+        auto dashed = [](TDataElement& e) {
+            e.PenStyle = psDash;
+            e.FillColor = clWhite;
+        };
+        chart.Add(ekMoveTo, 0, 1);
+        chart.Add(ekLineTo, 10, 1);
+        chart.Last(dashed);
+        chart.Add(ekNone, 0, 0);
+        chart.Last([&](TDataElement& e) {
+            e.LineWidth = k.width;
+            e.ClassNumber = std::uint8_t(k.classNumber);
+            e.Layer = k.layer;
+        });
+        chart.Add(ekLineTo, 30, 1);
+        chart.Last(dashed);
+        const std::string shot = chart.Render();
+        EXPECT_EQ(shot[41 + 20], k.at20) << k.width << " " << k.classNumber << " " << k.layer << "\n" << shot;
+    }
+}
+
+TEST(ElementPass, Rectangles) {
+    struct Case { TElementKind kind; double x, y, x2, y2; bool hollow; std::string picture; };
+    const Case cases[] = {
+        {ekRectangle, 2, 2, 2, 2, false, Rows({"......", "......", "..#...", "......", "......"})},
+        {ekRectangle, 2, 1, 2, 3, false, Rows({"......", "..#...", "..#...", "..#...", "......"})},
+        {ekRectangle, 4, 3, 1, 1, false, Rows({"......", ".####.", ".#rr#.", ".####.", "......"})},
+        {ekRectangle, 1, 1, 4, 3, true, Rows({"......", ".####.", ".#..#.", ".####.", "......"})},
+        {ekRectCentred, 2.6, 2.4, 1.5, 1, false, Rows({"......", ".#####", ".#rrr#", ".#####", "......"})},
+    };
+    for (const Case& k : cases) {
+        TPixelChart chart(6, 5);
+        chart.Add(k.kind, k.x, k.y, k.x2, k.y2);
+        chart.Last([&](TDataElement& e) { e.Hollow = k.hollow; });
+        EXPECT_EQ(chart.Render(), k.picture) << int(k.kind) << " " << k.x;
+    }
+}
+
+TEST(ElementPass, FramedRectFillsOnlyWithASolidBrush) {
+    // A hollow rectangle leaves the brush clear; the framed rectangle sets only the brush colour,
+    // which makes the brush solid again only when it changes.
+    struct Case { TColor fill; char inside; char outline; };
+    for (const Case& k : {Case{clRed, '.', 'r'}, Case{clBlue, 'b', 'b'}}) {
+        TPixelChart chart(10, 7);
+        chart.Add(ekRectangle, 1, 1, 2, 2);
+        chart.Last([](TDataElement& e) { e.Hollow = true; });
+        chart.Add(ekFramedRect, 4, 1, 8, 5);
+        chart.Last([&](TDataElement& e) { e.FillColor = k.fill; });
+        const std::string shot = chart.Render();
+        EXPECT_EQ(shot[3 * 11 + 6], k.inside) << shot;
+        EXPECT_EQ(shot[1 * 11 + 4], k.outline) << shot;
+    }
+}
+
+TEST(ElementPass, FramedRectStyles) {
+    // Shadow red, highlight blue, fill white: the columns x1, x1 + 1, x2 - 1 and x2 at mid-height,
+    // and the top edge.
+    struct Case { TFrameStyle style; const char* columns; char top; };
+    const Case cases[] = {{fsNone, "....", '.'},    {fsSimple, "....", '.'},   {fsLowered, "r..b", 'r'},
+                          {fsRaised, "b..r", 'b'},  {fsEmbossed, "brbr", 'b'}, {fsEngraved, "rbrb", 'r'}};
+    for (const Case& k : cases) {
+        TPixelChart chart(12, 9);
+        chart.Add(ekFramedRect, 2, 7, 9, 1);
+        chart.Last([&](TDataElement& e) {
+            e.FillColor = clWhite;
+            e.FrameStyle = k.style;
+            e.FrameShadow = clRed;
+            e.FrameHighlight = clBlue;
+        });
+        const std::string shot = chart.Render();
+        const std::string row = shot.substr(4 * 13, 12);
+        EXPECT_EQ(std::string({row[2], row[3], row[8], row[9]}), k.columns) << int(k.style) << "\n" << shot;
+        EXPECT_EQ(shot[1 * 13 + 5], k.top) << int(k.style) << "\n" << shot;
+    }
+}
+
+TEST(ElementPass, ArrowHeadPointsAlongTheArrow) {
+    struct Case { TPoint tail, tip, plus, minus, ahead; };
+    const Case cases[] = {
+        {{1, 5}, {8, 5}, {4, 4}, {4, 6}, {9, 5}},   // right
+        {{8, 5}, {1, 5}, {5, 6}, {5, 4}, {0, 5}},   // left
+        {{5, 8}, {5, 1}, {4, 5}, {6, 5}, {5, 0}},   // up
+        {{5, 1}, {5, 8}, {6, 4}, {4, 4}, {5, 9}},   // down
+    };
+    for (const Case& k : cases) {
+        for (bool hollow : {false, true}) {
+            TPixelChart chart(11, 11);
+            chart.Add(ekArrow, k.tail.X, k.tail.Y, k.tip.X, k.tip.Y);
+            chart.Last([&](TDataElement& e) {
+                e.Param1 = 4;
+                e.Hollow = hollow;
+            });
+            const std::string shot = chart.Render();
+            auto at = [&](TPoint p) { return shot[std::size_t(p.Y * 12 + p.X)]; };
+            EXPECT_EQ(at(k.tip), '#') << shot;
+            EXPECT_EQ(at(k.ahead), '.') << shot;
+            if (!hollow) {
+                EXPECT_EQ(at(k.plus), '#') << shot;
+                EXPECT_EQ(at(k.minus), '#') << shot;
+            }
+        }
+    }
+    // Ten pixels to the right: the barbs go back at 20 degrees on either side.
+    TPixelChart chart(14, 9);
+    chart.Add(ekArrow, 1, 4, 11, 4);
+    chart.Last([](TDataElement& e) { e.Param1 = 10; });
+    const std::string shot = chart.Render();
+    EXPECT_EQ(shot[std::size_t(1 * 15 + 2)], '#') << shot;  // (11 - 9, 4 - 3)
+    EXPECT_EQ(shot[std::size_t(7 * 15 + 2)], '#') << shot;  // (11 - 9, 4 + 3)
+    EXPECT_EQ(shot[std::size_t(4 * 15 + 7)], 'r') << shot;  // inside the head: the fill
+}
+
+TEST(ElementPass, Bar3DFaces) {
+    struct Case { int angle; std::vector<TPoint> set, clear; };
+    const Case cases[] = {
+        {45, {{17, 13}, {27, 13}, {27, 23}}, {{3, 13}}},
+        {135, {{13, 13}, {3, 13}, {3, 23}}, {{27, 13}, {22, 25}}},
+    };
+    for (const Case& k : cases) {
+        TPixelChart chart(32, 34);
+        chart.Add(ekBar3D, 10, 30, 20, 20);
+        chart.Last([&](TDataElement& e) {
+            e.Param1 = k.angle;
+            e.Param2 = 10;
+        });
+        const std::string shot = chart.Render();
+        auto at = [&](TPoint p) { return shot[std::size_t(p.Y * 33 + p.X)]; };
+        for (TPoint p : k.set) EXPECT_EQ(at(p), '#') << k.angle << " " << p.X << "," << p.Y << "\n" << shot;
+        for (TPoint p : k.clear) EXPECT_EQ(at(p), '.') << k.angle << " " << p.X << "," << p.Y << "\n" << shot;
+        EXPECT_EQ(at({10, 30}), '#');  // the front face, both corners included
+        EXPECT_EQ(at({20, 20}), '#');
+        EXPECT_EQ(at({15, 25}), 'r');
+    }
+}
+
+TEST(ElementPass, BlackAndWhite) {
+    TPixelChart chart(30, 12);
+    auto colours = [](TDataElement& e) {
+        e.Color = clRed;
+        e.FillColor = clBlue;
+    };
+    chart.Add(ekLine, 1, 1, 28, 1);  // dashed: its gaps keep the fill colour
+    chart.Last([&](TDataElement& e) {
+        colours(e);
+        e.PenStyle = psDash;
+    });
+    chart.Add(ekRectangle, 1, 3, 6, 8);
+    chart.Last(colours);
+    chart.Add(ekFramedRect, 8, 3, 13, 8);
+    chart.Last(colours);
+    chart.Add(ekFramedRect, 15, 3, 20, 8);
+    chart.Last([&](TDataElement& e) {
+        colours(e);
+        e.FrameStyle = fsLowered;
+        e.FrameShadow = clRed;
+        e.FrameHighlight = clLime;
+    });
+    chart.Add(ekMarker, 24, 5);
+    chart.Last([&](TDataElement& e) {
+        colours(e);
+        e.SubType = 9;
+    });
+    TBitmap bmp;
+    bmp.SetSize(30, 12);
+    chart.Render();  // transforms
+    for (bool bw : {false, true}) {
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect({0, 0, 30, 12});
+        chart.RenderData(bmp.Canvas(), 0, 0, bw, false);
+        TCanvas& c = bmp.Canvas();
+        const TColor pen = bw ? clBlack : clRed, fill = bw ? TColor(0xC0C0C0) : clBlue;
+        EXPECT_EQ(c.Pixels(1, 1), pen) << bw;
+        EXPECT_EQ(c.Pixels(20, 1), clBlue) << bw;  // a gap of the dash
+        EXPECT_EQ(c.Pixels(1, 5), pen) << bw;
+        EXPECT_EQ(c.Pixels(3, 5), fill) << bw;
+        EXPECT_EQ(c.Pixels(8, 5), fill) << bw;  // outlined in its fill colour
+        EXPECT_EQ(c.Pixels(10, 5), fill) << bw;
+        EXPECT_EQ(c.Pixels(15, 5), clRed) << bw;  // frame colours stay
+        EXPECT_EQ(c.Pixels(20, 5), clLime) << bw;
+        EXPECT_EQ(c.Pixels(24, 5), pen) << bw;
+    }
+}
+
+TEST(ElementPass, ElementsThatDrawNothing) {
+    struct Case { int kind; double x, y, x2, y2; };
+    const Case cases[] = {{ekNone, 1, 1, 5, 3},    {ekReserved10, 1, 1, 5, 3}, {ekReserved11, 1, 1, 5, 3},
+                          {17, 1, 1, 5, 3},        {255, 1, 1, 5, 3},          {ekMarker, kNaN, 2, 0, 0},
+                          {ekLine, 1, 1, kNaN, 3}, {ekRectangle, 1, kNaN, 5, 3}, {ekEllipse, 3, 2, kNaN, 1},
+                          {ekRectCentred, 3, 2, 1, kNaN}, {ekArrow, kNaN, 1, 5, 3}, {ekBar3D, 1, 1, 5, kNaN},
+                          {ekFramedRect, 1, 1, kNaN, 3},  {ekText, kNaN, 2, 0, 0},  {ekLineRel, kNaN, 2, 0, 0}};
+    for (const Case& k : cases) {
+        TPixelChart chart(7, 5);
+        chart.Add(TElementKind(k.kind), k.x, k.y, k.x2, k.y2);
+        chart.Last([](TDataElement& e) {
+            e.SubType = 9;
+            e.SetText("X");
+            e.Param1 = 8;
+        });
+        EXPECT_EQ(chart.Render(), Rows({".......", ".......", ".......", ".......", "......."})) << k.kind;
+    }
+}
+
+TEST(ElementPass, NaNIsAGapAndInfinityIsFarAway) {
+    TPixelChart chart(9, 6);
+    const double x[] = {1, 4, kNaN, 4, 7}, y[] = {1, 1, 2, 3, 3};
+    chart.AddPolyline(1, x, y);
+    chart.MoveTo(1, kNaN, 0);  // a gap too: the next point starts a new line
+    chart.DrawTo(1, 1, 5);
+    chart.DrawTo(1, kInf, 5);
+    EXPECT_EQ(chart.Render(), Rows({".........",
+                                    ".###.....",
+                                    ".........",
+                                    "....###..",
+                                    ".........",
+                                    ".########"}));
+}
+
+TEST(ElementPass, RelativeKinds) {
+    TPixelChart chart(8, 6);
+    chart.Add(ekMoveTo, 1, 1);
+    chart.Add(ekMoveRel, 2, 0);
+    chart.Add(ekLineRel, 0, 3);  // its end point too
+    chart.Add(ekLineTo, 6, 4);   // from where the relative line ended
+    EXPECT_EQ(chart.Render(), Rows({"........",
+                                    "...#....",
+                                    "...#....",
+                                    "...#....",
+                                    "...###..",
+                                    "........"}));
+}
+
+TEST(ElementPass, TextsAndCharacterMarkers) {
+    struct Case { TElementKind kind; std::uint8_t align; double dx, dy; };
+    const Case cases[] = {{ekText, 0, 0, 0}, {ekText, 1, 0, 0}, {ekText, 2, 0, 0}, {ekTextOffset, 0, 6, -4}};
+    for (const Case& k : cases) {
+        TPixelChart chart(80, 40);
+        // A character marker before any text: drawn in its element's colour, not the chart's.
+        chart.Add(ekMarker, 60, 30);
+        chart.Last([](TDataElement& e) {
+            e.Color = clRed;
+            e.SubType = 'A';
+        });
+        chart.Add(k.kind, 40, 20, k.dx, k.dy);
+        chart.Last([&](TDataElement& e) {
+            e.SetText("Hq");
+            e.Param1 = 10;
+            e.SubType = k.align;
+        });
+        chart.Render();
+        TCanvas& c = chart.ChartBitmap().Canvas();
+        const int tw = c.TextWidth("Hq"), th = c.TextHeight("Hq");
+        ASSERT_GT(tw, 0);
+        const int left = 40 + int(k.dx) - (k.align == 1 ? tw : k.align == 2 ? tw / 2 : 0);
+        const int top = 20 + int(k.dy) - th / 2;
+        int inside = 0, outside = 0, red = 0;
+        for (int y = 1; y < 39; ++y)
+            for (int x = 1; x < 79; ++x) {
+                const TColor p = c.Pixels(x, y);
+                if (p == clWhite) continue;
+                if (x >= 52) {  // the marker's side
+                    const int r = int(p & 0xFF), g = int((p >> 8) & 0xFF), b = int((p >> 16) & 0xFF);
+                    red += r > g + 0x40 && r > b + 0x40;
+                    continue;
+                }
+                (x >= left && x < left + tw && y >= top && y < top + th ? inside : outside)++;
+            }
+        EXPECT_GT(inside, 0) << int(k.kind) << " " << int(k.align);
+        EXPECT_EQ(outside, 0) << int(k.kind) << " " << int(k.align);
+        EXPECT_GT(red, 0);
+    }
+}
+
+TEST(ElementPass, DrawingOrder) {
+    // Grid below the elements, the frame above them; the handlers around the elements.
+    TPixelChart chart(20, 20);
+    chart.SetChartFrameColor(clBlack);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridColor(clBlue);
+    chart.SetGridDx(5);
+    chart.SetGridDy(5);
+    chart.Add(ekRectangle, 0, 0, 19, 19);
+    chart.Last([](TDataElement& e) { e.Color = clRed; });
+    TColor before = 0, after = 0;
+    chart.OnBeforeRenderData = [&](TObject*, TCanvas* c, int, int) { before = c->Pixels(7, 7); };
+    chart.OnDataRendered = [&](TObject*, TCanvas* c, int, int) { after = c->Pixels(7, 7); };
+    chart.Render();
+    EXPECT_EQ(before, clWhite);
+    EXPECT_EQ(after, clRed);
+    TCanvas& c = chart.ChartBitmap().Canvas();
+    EXPECT_EQ(c.Pixels(5, 7), clRed);  // the grid line lies under the rectangle
+    EXPECT_EQ(c.Pixels(0, 7), clBlack);  // the frame over the rectangle's edge
+}
+
+TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
+    // Many points per column, back and forth, steep and shallow, some far outside: the picture
+    // must equal drawing every segment with LineTo.
+    const int W = 160, H = 90;
+    std::mt19937 rng(12345);
+    for (int run = 0; run < 6; ++run) {
+        TPixelChart chart(W, H);
+        std::vector<double> x, y;
+        std::uniform_real_distribution<double> jitter(-0.9, 0.9), far(-400, 600);
+        double px = W / 2.0, py = H / 2.0;
+        const int n = 3000 + run * 1000;
+        for (int i = 0; i < n; ++i) {
+            switch ((i / 97 + run) % 4) {
+                case 0: px += jitter(rng) * 0.2; py += jitter(rng) * 30; break;   // steep, same columns
+                case 1: px += jitter(rng) * 3; py += jitter(rng) * 0.5; break;    // shallow
+                case 2: px += jitter(rng); py += jitter(rng); break;              // sub-pixel steps
+                default: if (i % 13 == 0) { px = far(rng); py = far(rng); } else { px = W / 2.0 + jitter(rng) * 60; py = H / 2.0 + jitter(rng) * 40; }
+            }
+            px = std::clamp(px, -500.0, W + 500.0);
+            py = std::clamp(py, -500.0, H + 500.0);
+            x.push_back(px);
+            y.push_back(py);
+        }
+        chart.AddPolyline(1, x, y);
+        chart.Render();
+        TReference ref(W, H);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            int cx, cy;
+            chart.DataToPixel(1, x[i], y[i], cx, cy);
+            ClampPixel(cx, cy);
+            if (i == 0) ref.C().MoveTo(cx, cy);
+            else ref.C().LineTo(cx, cy);
+        }
+        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
+    }
+}
+
+}  // namespace
+}  // namespace plotvane

@@ -1,0 +1,119 @@
+#include "chart/markers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../platform/picture.h"
+#include "platform/bitmap.h"
+#include "platform/screen.h"
+
+namespace plotvane {
+namespace {
+
+using test::Rows;
+
+// A white 21 x 21 bitmap with a black pen and a blue brush; markers go at (10, 10).
+struct TMarkerBitmap {
+    TBitmap Bitmap;
+    TMarkerBitmap() {
+        Bitmap.SetSize(21, 21);
+        TCanvas& c = Bitmap.Canvas();
+        c.Brush().SetColor(clWhite);
+        c.FillRect({0, 0, 21, 21});
+        c.Brush().SetColor(clBlue);
+        c.Pen().SetColor(clBlack);
+    }
+    TCanvas& C() { return Bitmap.Canvas(); }
+    // The w x h pixels from (x0, y0): '#' set, '.' untouched.
+    std::string Region(int x0, int y0, int w, int h) {
+        std::string out;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) out += C().Pixels(x, y) == clWhite ? '.' : '#';
+            out += '\n';
+        }
+        return out;
+    }
+    int Count(int x0 = 0, int y0 = 0, int w = 21, int h = 21) {
+        const std::string r = Region(x0, y0, w, h);
+        return int(std::count(r.begin(), r.end(), '#'));
+    }
+};
+
+TEST(Markers, Pictures) {
+    struct Case { int type; int x0, y0, w, h; std::string picture; };
+    const Case cases[] = {
+        {0, 9, 9, 3, 3, Rows({"...", ".#.", "..."})},
+        {3, 7, 7, 7, 7, Rows({"...#...", "...#...", "...#...", "#######", "...#...", "...#...", "...#..."})},
+        {25, 7, 7, 7, 7, Rows({"##...##", "###.###", ".#####.", "..###..", ".#####.", "###.###", "##...##"})},
+        {9, 6, 6, 9, 9, Rows({".........", ".#######.", ".#######.", ".#######.", ".#######.", ".#######.", ".#######.", ".#######.", "........."})},
+        {12, 6, 6, 9, 9, Rows({".........", ".#######.", ".#.....#.", ".#.....#.", ".#.....#.", ".#.....#.", ".#.....#.", ".#######.", "........."})},
+        {37, 6, 1, 9, 11, Rows({".........", ".........", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", ".#######.", "........."})},
+        {51, 6, 6, 9, 9, Rows({"....#....", "...###...", "....#....", ".#..#..#.", "#########", ".#..#..#.", "....#....", "...###...", "....#...."})},
+    };
+    for (const Case& k : cases) {
+        TMarkerBitmap m;
+        DrawMarker(m.C(), k.type, 10, 10);
+        EXPECT_EQ(m.Region(k.x0, k.y0, k.w, k.h), k.picture) << k.type;
+        EXPECT_EQ(m.Count(), int(std::count(k.picture.begin(), k.picture.end(), '#'))) << k.type;  // nothing beyond
+    }
+}
+
+TEST(Markers, EveryShapeStaysSmallAndGivesTheBrushBack) {
+    for (int type = 0; type < kGeometricMarkers; ++type) {
+        TMarkerBitmap m;
+        m.C().Brush().SetStyle(bsClear);
+        DrawMarker(m.C(), type, 10, 10);
+        // The largest shapes reach 4 pixels left and up, 5 right and down; the pin's stem 7 up.
+        const int all = m.Count();
+        EXPECT_GT(all, 0) << type;
+        EXPECT_EQ(m.Count(6, 3, 10, 13), all) << type;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const TColor p = m.C().Pixels(x, y);
+                EXPECT_TRUE(p == clWhite || p == clBlack) << type << " at " << x << "," << y;
+            }
+        EXPECT_EQ(m.C().Brush().Color(), clBlue) << type;
+        EXPECT_EQ(m.C().Brush().Style(), bsSolid) << type;
+    }
+}
+
+TEST(Markers, CharacterMarkers) {
+    TMarkerBitmap text, digit, square;
+    text.C().Font().SetColor(clBlack);
+    digit.C().Font().SetColor(clBlack);
+    text.C().Brush().SetStyle(bsClear);
+    digit.C().Brush().SetStyle(bsClear);
+    const int tw = text.C().TextWidth("0"), th = text.C().TextHeight("0");
+    text.C().TextOut(10 - tw / 2, 10 - th / 2, "0");
+    DrawMarker(digit.C(), 200, 10, 10);  // the digit 0, centred
+    DrawMarker(square.C(), 48, 10, 10);  // the square with plus, not a character
+    EXPECT_EQ(digit.Region(0, 0, 21, 21), text.Region(0, 0, 21, 21));
+    EXPECT_GT(digit.Count(), 0);
+    EXPECT_NE(square.Region(0, 0, 21, 21), digit.Region(0, 0, 21, 21));
+    // Only the pen position changes.
+    EXPECT_EQ(digit.C().Brush().Style(), bsClear);
+    EXPECT_EQ(digit.C().Pen().Color(), clBlack);
+}
+
+TEST(Markers, ThePrinterDrawsPatternsAsLines) {
+    Printer().BeginDoc();
+    TCanvas& c = Printer().Canvas();
+    c.Pen().SetColor(clBlack);
+    c.Pen().SetWidth(1);
+    c.Brush().SetColor(clWhite);
+    c.FillRect({0, 0, 30, 30});
+    DrawMarker(c, 1, 10, 10);  // lines of 2 to each side, end points left out
+    std::string row, column;
+    for (int i = 6; i <= 14; ++i) {
+        row += c.Pixels(i, 10) == clBlack ? '#' : '.';
+        column += c.Pixels(10, i) == clBlack ? '#' : '.';
+    }
+    Printer().EndDoc();
+    EXPECT_EQ(row, "..####...");
+    EXPECT_EQ(column, "..####...");
+}
+
+}  // namespace
+}  // namespace plotvane
