@@ -283,9 +283,6 @@ public:
 
     bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
     bool LayerDrawFlag(int layer) const { return layer >= 1 && layer <= kLayers && FLayerDraw[std::size_t(layer)]; }
-    void SetLayerDrawFlag(int layer, bool draw) {
-        if (layer >= 1 && layer <= kLayers) FLayerDraw[std::size_t(layer)] = draw;
-    }
 
     // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
     // by moves inside the chart area).
