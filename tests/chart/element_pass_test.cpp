@@ -167,6 +167,16 @@ TEST(ElementPass, Rectangles) {
     }
 }
 
+TEST(ElementPass, EllipseSpansItsRadiiInDataUnits) {
+    // Centre (10, 8), radii 4 and 3: the box from column 6 to 14 and row 5 to 11, both included.
+    TPixelChart chart(20, 14);
+    chart.Add(ekEllipse, 10, 8, 4, 3);
+    TReference ref(20, 14);
+    ref.C().Brush().SetColor(clRed);
+    ref.C().Ellipse(6, 5, 15, 12);
+    EXPECT_EQ(chart.Render(), Picture(ref.Bitmap));
+}
+
 TEST(ElementPass, FramedRectFillsOnlyWithASolidBrush) {
     // A hollow rectangle leaves the brush clear; the framed rectangle sets only the brush colour,
     // which makes the brush solid again only when it changes.
