@@ -469,5 +469,40 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
     }
 }
 
+TEST(ElementPass, HostileValuesDrawWithoutHarm) {
+    // Every kind with far-away, infinite and NaN coordinates, absurd widths, sizes, angles and
+    // head lengths: the paint completes, without overflow or stray memory access (the sanitizers
+    // watch this one).
+    const double values[] = {0, 5, -3.5, 1e300, -1e300, kInf, -kInf, kNaN, 2147483648.0, 1e-300};
+    const int params[] = {0, 1, -1, 45, 135, 400, 1000000, -2147483647 - 1, 2147483647};
+    std::mt19937 rng(99);
+    auto pick = [&](auto& table) { return table[rng() % std::size(table)]; };
+    TPixelChart chart(120, 60);
+    std::vector<TDataElement> es;
+    for (int i = 0; i < 600; ++i) {
+        TDataElement e;
+        e.Kind = std::uint8_t(rng() % 20);
+        e.X = pick(values);
+        e.Y = pick(values);
+        e.X2 = pick(values);
+        e.Y2 = pick(values);
+        e.Color = TColor(rng() & 0xFFFFFF);
+        e.FillColor = TColor(rng() & 0xFFFFFF);
+        e.PenStyle = TPenStyle(rng() % 9);
+        e.LineWidth = i % 50 == 0 ? pick(params) : int(rng() % 4);
+        e.Hollow = rng() % 2;
+        e.FrameStyle = TFrameStyle(rng() % 8);
+        e.Param1 = e.Kind == ekText || e.Kind == ekTextOffset ? int(rng() % 30) : pick(params);
+        e.Param2 = pick(params);
+        e.SubType = std::uint8_t(rng());
+        e.SetText("hostile");
+        es.push_back(e);
+    }
+    chart.AddElements(es);
+    chart.Render();
+    chart.RenderData(chart.ChartBitmap().Canvas(), 0, 0, true, false);
+    EXPECT_EQ(chart.ElementCount(), 600);
+}
+
 }  // namespace
 }  // namespace plotvane
