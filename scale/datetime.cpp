@@ -1,9 +1,11 @@
 #include "scale/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/dates.h"
+#include "scale/ticks.h"
 
 namespace plotvane {
 namespace {
@@ -202,6 +204,195 @@ std::string FormatDateTimeLabel(std::string_view layout, long double v, const TD
         else out += layout[i++];
     }
     return out;
+}
+
+namespace {
+
+// The end test of every calendar walk: a tick a hair beyond RangeHigh still counts.
+bool NotBeyond(long double v, long double high) { return v - high < 1e-8L; }
+
+TDateTimeTick& Add(TDateTimeTicks& out, long double v, bool isLong) {
+    TDateTimeTick& t = out.Ticks.emplace_back();
+    t.Value = v;
+    t.Long = isLong;
+    return t;
+}
+
+void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
+    const TDateLevel level = out.Level;
+    const int row = level == dlHours ? 1 : level == dlHundredths ? 4 : 2;
+    const long double units = level == dlHours ? 24 : level == dlMinutes ? 1440 : level == dlSeconds ? 86400 : 8640000;
+    const long double low = a.Low, high = a.High;
+    const TDateStep step = CalcDateStep(row, units, t, low);
+    const std::string_view layout = TimeLayout(level, fmt.TimeFormat());
+    const std::string dateLayout = DateLayout(fmt);
+    int marker = -1;  // day of the month of the last date written
+    long double v = step.First;
+    if (a.ShortTicks)
+        for (int i = 0; v > low && i < kMaxTickVisits; ++i) v -= step.Short;
+    for (int i = 0; NotBeyond(v, high) && i < kMaxTickVisits; ++i) {
+        if (v >= low) {
+            int year = 0, month = 0, day = 0;
+            DateTimeFields(v, year, month, day);
+            const long double q = v / step.Long;
+            const bool isLong = !a.ShortTicks || std::fabs(q - std::nearbyint(q)) <= 0.1L;
+            TDateTimeTick& tick = Add(out, v, isLong);
+            if (isLong) {
+                tick.Label = FormatDateTimeLabel(layout, v, fmt);
+                switch (fmt.DateForTime()) {
+                    case dtNone: break;
+                    case dtOnePerChart: tick.WithDate = marker < 0; break;
+                    case dtOnePerDay: tick.WithDate = day != marker; break;
+                    case dtAllTicks: tick.WithDate = true; break;
+                }
+                if (tick.WithDate) {
+                    marker = day;
+                    tick.DateLabel = FormatDateTimeLabel(dateLayout, v, fmt);
+                }
+            }
+        }
+        v += a.ShortTicks ? step.Short : step.Long;
+    }
+}
+
+void DayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
+    const long double low = a.Low, high = a.High;
+    static const int steps[] = {1, 2, 3, 7, 14, 28};
+    int step = 1;
+    for (int st : steps)
+        if (st <= t) step = st;
+    const int shortStep = step >= 14 ? 7 : 1;
+    int year, month, day;
+    if (!DateTimeFields(low, year, month, day)) return;
+    // Steps are counted from 1 January, so a step of 7 does not follow the weekdays.
+    const long double j = EncodeDate(year, 1, 1);
+    const long double first = j + ((long long)std::trunc(low - j) / step) * step;
+    auto phaseOf = [&](long double v) { return ((std::llrint(v) % step) + step) % step; };
+    const long long p = phaseOf(first);
+    const std::string layout = DayLayout(fmt);
+    long double v = first;
+    for (int i = 0; NotBeyond(v, high) && v <= MaxDateTimeDay && i < kMaxTickVisits; ++i) {
+        if (v >= low) {
+            const bool isLong = !a.ShortTicks || phaseOf(v) == p;
+            TDateTimeTick& tick = Add(out, v, isLong);
+            if (isLong) tick.Label = FormatDateTimeLabel(layout, v, fmt);
+        }
+        v += a.ShortTicks ? shortStep : step;
+    }
+}
+
+void MonthTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateTimeTicks& out) {
+    const long double low = a.Low, high = a.High;
+    static const int steps[] = {1, 2, 3, 4, 6};
+    int step = 1;
+    for (int st : steps)
+        if (st <= (high - low) / 30.4375L / minTicks) step = st;
+    int year, month, day;
+    if (!DateTimeFields(low, year, month, day)) return;
+    auto advance = [&](int by) {
+        month += by;
+        while (month > 12) { month -= 12; ++year; }
+    };
+    if (step > 1 && !a.ShortTicks) do advance(1); while (month % step != 1);
+    const std::string layout = MonthLayout(fmt);
+    for (int i = 0; year <= 9999 && i < kMaxTickVisits; ++i) {
+        const long double v = EncodeDate(year, month, 1);
+        if (!NotBeyond(v, high)) break;
+        if (v >= low) {
+            const bool isLong = !(a.ShortTicks && step != 1 && month % step != 1);
+            TDateTimeTick& tick = Add(out, v, isLong);
+            if (isLong) tick.Label = FormatDateTimeLabel(layout, v, fmt);
+        }
+        advance(a.ShortTicks ? 1 : step);
+    }
+}
+
+void YearTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateTimeTicks& out) {
+    const long double low = a.Low, high = a.High;
+    const long double span = std::max<long double>(1, (high - low) / 365.25L / minTicks);
+    const long double L = std::log10(span);
+    const long double mantissa = std::pow(10.0L, L - std::trunc(L));
+    const int f = mantissa >= 5 ? 5 : mantissa >= 2 ? 2 : 1;
+    const long long Y = std::llrint(f * std::pow(10.0L, std::trunc(L)));  // years between labels
+    const long long S = (!a.ShortTicks || Y <= 1) ? Y : std::llrint(std::nearbyint(Y / (f == 5 ? 5.0L : 2.0L)));
+    int y0, month, day;
+    if (!DateTimeFields(low, y0, month, day) || S <= 0) return;
+    long long year = ((y0 - 1) / S + 1) * S;
+    if (year == y0 && (month > 1 || day > 1)) year += S;
+    for (int i = 0; i < kMaxTickVisits; ++i) {
+        const bool last = year > 9999;
+        const int yr = last ? 9999 : int(year);
+        const long double v = last ? EncodeDate(9999, 12, 31) : EncodeDate(yr, 1, 1);
+        if (!NotBeyond(v, high)) break;
+        const bool isLong = !(a.ShortTicks && yr % Y != 0);
+        TDateTimeTick& tick = Add(out, v, isLong);
+        if (isLong)
+            tick.Label = fmt.YearLength() == ylNone ? std::string()
+                       : fmt.YearLength() == ylYY   ? FormatDateTimeLabel("YY", v, fmt)
+                                                    : std::to_string(yr);
+        if (last) break;
+        year += S;
+    }
+}
+
+}  // namespace
+
+void CalcDateTimeTicks(const TDateTimeAxis& a, const TDTLabel& format, TDateTimeTicks& out) {
+    out.Message = dmNone;
+    out.Ticks.clear();
+    if (!(a.High >= a.Low) || a.Low < kMinDateTimeValue || a.High > kMaxDateTimeValue) {
+        out.Message = dmInvalidScale;
+        return;
+    }
+    const int minTicks = a.MinTicks > 0 ? a.MinTicks : 2;
+    const long double t = (a.High - a.Low) / minTicks;
+    out.Level = ChooseDateLevel(t, a.Vertical);
+    switch (out.Level) {
+        case dlBelowSecond: out.Message = dmBelowSecond; return;
+        case dlDays: return DayTicks(a, t, format, out);
+        case dlMonths: return MonthTicks(a, minTicks, format, out);
+        case dlYears: return YearTicks(a, minTicks, format, out);
+        default: return TimeOfDayTicks(a, t, format, out);
+    }
+}
+
+TDateTimeTicks CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& format) {
+    TDateTimeTicks out;
+    CalcDateTimeTicks(axis, format, out);
+    return out;
+}
+
+bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
+    out.Message = dmNone;
+    out.Ticks.clear();
+    const long double low = a.Low, high = a.High;
+    const TTimeStep step = ChooseTimeStep(a.MinTicks, low, high);
+    if (step.Index == 0) return false;
+    const long double D = step.Step, d = D / step.Divisions;
+    const long double s = D > 0 ? 1 : -1;
+    const long double q0 = low / D / 0.999999999L;
+    if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
+    const long long r = std::llrint(q0);
+    const long double first = ((long double)r > q0 ? r - 1 : r) * D;
+    const long long n = std::min<long long>((long long)std::trunc((high - low) / d) + 5, kMaxTickVisits);
+    const long double lowB = low >= 0 ? low * 0.999999999L : low / 0.999999999L;
+    const long double highB = high > 0 ? high / 0.999999999L : high * 0.999999999L;
+    auto inside = [&](long double v) { return s * lowB <= s * v && s * v <= s * highB; };
+    if (a.ShortTicks)
+        for (long long k = 0; k <= n; ++k) {
+            const long double v = first + k * d;
+            if (inside(v)) Add(out, v, false);
+        }
+    for (long long k = 0; k <= n; ++k) {
+        const long double v = first + k * d;
+        const long double q = v / D;
+        // Halves away from zero, as the table's steps are exact there.
+        if (!(std::fabs(q - std::round(q)) < 0.01L) || !inside(v)) continue;
+        TDateTimeTick& tick = Add(out, v, true);
+        tick.Stored = !a.ShortTicks;
+        tick.Label = TimeLabel(step.Index <= 9, v);
+    }
+    return true;
 }
 
 }  // namespace plotvane

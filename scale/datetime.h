@@ -1,7 +1,9 @@
 #pragma once
 // Ticks and labels of time scales (seconds) and date/time scales (days since 30 December 1899).
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/dtlabel.h"
 
@@ -54,5 +56,41 @@ std::string FormatDateTimeLabel(std::string_view layout, long double v, const TD
 // Calendar fields of a date/time value after the snapping rules of the labels; false outside
 // years 1 to 9999.
 bool DateTimeFields(long double v, int& year, int& month, int& day);
+
+// ---- Which ticks a time or date/time axis shows ----
+
+// The settings of a date/time scale that decide its ticks.
+struct TDateTimeAxis {
+    long double Low = 0, High = 0;  // RangeLow, RangeHigh in days
+    int MinTicks = 2;               // 0 counts as 2: unit ticks have no meaning on a calendar
+    bool Vertical = false;          // vertical scales have their own thresholds, down to hundredths
+    bool ShortTicks = true;
+};
+
+enum TDateTimeMessage : std::uint8_t { dmNone, dmInvalidScale, dmBelowSecond };
+
+struct TDateTimeTick {
+    long double Value = 0;   // days (seconds on a time scale)
+    bool Long = false;       // long ticks carry Label; short ones nothing
+    bool Stored = true;      // goes into the scale's tick value list
+    bool WithDate = false;   // a time-of-day tick with DateLabel written beside its time
+    std::string Label, DateLabel;
+};
+
+struct TDateTimeTicks {
+    TDateTimeMessage Message = dmNone;  // when set, nothing but the message is drawn
+    TDateLevel Level = dlDays;
+    std::vector<TDateTimeTick> Ticks;   // in drawing order
+};
+
+// The ticks of a date/time axis with their labels, or the message it shows instead. Fills Out
+// in place, so that a scale painting again reuses its storage.
+void CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& format, TDateTimeTicks& out);
+TDateTimeTicks CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& format);
+
+// The ticks of a time scale (values in seconds; Vertical and MinTicks 0 play no part): the short
+// ticks, then the long ones, which with short ticks are not stored again. False, with no ticks,
+// when the range does not suit the time steps; the scale is then drawn as a numeric one.
+bool CalcTimeTicks(const TDateTimeAxis& axis, TDateTimeTicks& out);
 
 }  // namespace plotvane

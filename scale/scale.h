@@ -7,6 +7,7 @@
 #include "base/dtlabel.h"
 #include "base/enums.h"
 #include "platform/controls.h"
+#include "scale/datetime.h"
 #include "scale/labels.h"
 #include "scale/ticks.h"
 
@@ -159,6 +160,7 @@ private:
     TColor FFrameDarkColor = 0x808080;
     TColor FFrameLightColor = 0xFFFFFF;
     TBitmap FOpaqueBitmap;  // kept between paints so an opaque paint allocates nothing
+    TDateTimeTicks FTimeTicks;  // likewise for the ticks of a time or date/time paint
 };
 
 }  // namespace plotvane

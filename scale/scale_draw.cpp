@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/frame.h"
-#include "platform/dates.h"
 #include "scale/datetime.h"
 #include "scale/scale.h"
 
@@ -113,47 +112,30 @@ struct ScaleDrawing {
         });
     }
 
-    // Time scales: values in seconds, steps from the time table. False when the range does not
-    // suit the table; the caller then draws a numeric scale.
-    bool TimeScale() {
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        const TTimeStep step = ChooseTimeStep(S.MinTicks(), low, high);
-        if (step.Index == 0) return false;
-        const long double D = step.Step, d = D / step.Divisions;
-        const long double s = D > 0 ? 1 : -1;
-        const long double q0 = low / D / 0.999999999L;
-        if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
-        const long long r = std::llrint(q0);
-        const long double first = ((long double)r > q0 ? r - 1 : r) * D;
-        const long long n = std::min<long long>((long long)std::trunc((high - low) / d) + 5, kMaxTickVisits);
-        const long double lowB = low >= 0 ? low * 0.999999999L : low / 0.999999999L;
-        const long double highB = high > 0 ? high / 0.999999999L : high * 0.999999999L;
-        auto inside = [&](long double v) { return s * lowB <= s * v && s * v <= s * highB; };
-        if (S.ShortTicks())
-            for (long long k = 0; k <= n; ++k) {
-                const long double v = first + k * d;
-                if (!inside(v)) continue;
-                S.StoreTick(double(v));
-                const int px = S.ValueToPixel(double(v));
+    // Time and date/time ticks; date/time labels are centred by their own height.
+    void TimeTicks(const TDateTimeTicks& ticks, bool dateTime) {
+        for (const TDateTimeTick& t : ticks.Ticks) {
+            const double v = double(t.Value);
+            if (t.Stored) S.StoreTick(v);
+            const int px = S.ValueToPixel(v);
+            if (t.Long) {
+                Tick(px, LongLen);
+                if (dateTime) PlaceDateTimeLabel(px, v, t.Label);
+                else PlaceLabel(px, v, t.Label);
+                if (t.WithDate) PlaceDateLabel(px, v, t.DateLabel);
+            } else {
                 Tick(px, kShortLen);
-                TickDrawn(double(v), px);
             }
-        for (long long k = 0; k <= n; ++k) {
-            const long double v = first + k * d;
-            const long double q = v / D;
-            // Halves away from zero, as the table's steps are exact there.
-            if (!(std::fabs(q - std::round(q)) < 0.01L) || !inside(v)) continue;
-            if (!S.ShortTicks()) S.StoreTick(double(v));
-            const int px = S.ValueToPixel(double(v));
-            Tick(px, LongLen);
-            PlaceLabel(px, double(v), TimeLabel(step.Index <= 9, v));
-            TickDrawn(double(v), px);
+            TickDrawn(v, px);
         }
-        return true;
     }
 
-    // Unit ticks have no meaning on a calendar: MinTicks 0 counts as 2 here.
-    int TimeMinTicks() const { return S.MinTicks() > 0 ? S.MinTicks() : 2; }
+    // False when the range does not suit the time steps; the caller then draws a numeric scale.
+    bool TimeScale() {
+        if (!CalcTimeTicks({S.RangeLow(), S.RangeHigh(), S.MinTicks(), !Horiz, S.ShortTicks()}, S.FTimeTicks)) return false;
+        TimeTicks(S.FTimeTicks, false);
+        return true;
+    }
 
     // One of the two messages of unusable date/time ranges, in the scale's middle.
     void DateTimeMessage(bool invalid) {
@@ -193,164 +175,11 @@ struct ScaleDrawing {
         C.TextOut(left, pos - 3 * (h2 / 2), text);
     }
 
-    void TimeOfDayTicks(TDateLevel level, long double t) {
-        const int row = level == dlHours ? 1 : level == dlHundredths ? 4 : 2;
-        const long double units = level == dlHours ? 24 : level == dlMinutes ? 1440 : level == dlSeconds ? 86400 : 8640000;
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        const TDateStep step = CalcDateStep(row, units, t, low);
-        const TDTLabel& fmt = S.DateFormat();
-        const std::string_view layout = TimeLayout(level, fmt.TimeFormat());
-        const std::string dateLayout = DateLayout(fmt);
-        const bool shortTicks = S.ShortTicks();
-        int marker = -1;
-        long double v = step.First;
-        if (shortTicks)
-            for (int i = 0; v > low && i < kMaxTickVisits; ++i) v -= step.Short;
-        for (int i = 0; v - high < 1e-8L && i < kMaxTickVisits; ++i) {
-            if (v >= low) {
-                int year = 0, month = 0, day = 0;
-                DateTimeFields(v, year, month, day);
-                S.StoreTick(double(v));
-                const int px = S.ValueToPixel(double(v));
-                const long double q = v / step.Long;
-                if (!shortTicks || std::fabs(q - std::nearbyint(q)) <= 0.1L) {
-                    Tick(px, LongLen);
-                    PlaceDateTimeLabel(px, double(v), FormatDateTimeLabel(layout, v, fmt));
-                    bool withDate = false;
-                    switch (fmt.DateForTime()) {
-                        case dtNone: break;
-                        case dtOnePerChart: withDate = marker < 0; break;
-                        case dtOnePerDay: withDate = day != marker; break;
-                        case dtAllTicks: withDate = true; break;
-                    }
-                    if (withDate) {
-                        marker = day;
-                        PlaceDateLabel(px, double(v), FormatDateTimeLabel(dateLayout, v, fmt));
-                    }
-                } else {
-                    Tick(px, kShortLen);
-                }
-                TickDrawn(double(v), px);
-            }
-            v += shortTicks ? step.Short : step.Long;
-        }
-    }
-
-    void DayTicks(long double t) {
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        static const int steps[] = {1, 2, 3, 7, 14, 28};
-        int step = 1;
-        for (int st : steps)
-            if (st <= t) step = st;
-        const int shortStep = step >= 14 ? 7 : 1;
-        int year, month, day;
-        if (!DateTimeFields(low, year, month, day)) return;
-        const long double j = EncodeDate(year, 1, 1);
-        const long double first = j + ((long long)std::trunc(low - j) / step) * step;
-        auto phaseOf = [&](long double v) { return ((std::llrint(v) % step) + step) % step; };
-        const long long p = phaseOf(first);
-        const TDTLabel& fmt = S.DateFormat();
-        const std::string layout = DayLayout(fmt);
-        const bool shortTicks = S.ShortTicks();
-        long double v = first;
-        for (int i = 0; v - high < 1e-8L && v <= MaxDateTimeDay && i < kMaxTickVisits; ++i) {
-            if (v >= low) {
-                S.StoreTick(double(v));
-                const int px = S.ValueToPixel(double(v));
-                if (!shortTicks || phaseOf(v) == p) {
-                    Tick(px, LongLen);
-                    PlaceDateTimeLabel(px, double(v), FormatDateTimeLabel(layout, v, fmt));
-                } else {
-                    Tick(px, kShortLen);
-                }
-                TickDrawn(double(v), px);
-            }
-            v += shortTicks ? shortStep : step;
-        }
-    }
-
-    void MonthTicks() {
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        static const int steps[] = {1, 2, 3, 4, 6};
-        int step = 1;
-        for (int st : steps)
-            if (st <= (high - low) / 30.4375L / TimeMinTicks()) step = st;
-        int year, month, day;
-        if (!DateTimeFields(low, year, month, day)) return;
-        const bool shortTicks = S.ShortTicks();
-        auto advance = [&](int by) {
-            month += by;
-            while (month > 12) { month -= 12; ++year; }
-        };
-        if (step > 1 && !shortTicks) do advance(1); while (month % step != 1);
-        const TDTLabel& fmt = S.DateFormat();
-        const std::string layout = MonthLayout(fmt);
-        for (int i = 0; year <= 9999 && i < kMaxTickVisits; ++i) {
-            const long double v = EncodeDate(year, month, 1);
-            if (!(v - high < 1e-8L)) break;
-            if (v >= low) {
-                S.StoreTick(double(v));
-                const int px = S.ValueToPixel(double(v));
-                if (shortTicks && step != 1 && month % step != 1) {
-                    Tick(px, kShortLen);
-                } else {
-                    Tick(px, LongLen);
-                    PlaceDateTimeLabel(px, double(v), FormatDateTimeLabel(layout, v, fmt));
-                }
-                TickDrawn(double(v), px);
-            }
-            advance(shortTicks ? 1 : step);
-        }
-    }
-
-    void YearTicks() {
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        const long double a = std::max<long double>(1, (high - low) / 365.25L / TimeMinTicks());
-        const long double L = std::log10(a);
-        const long double mantissa = std::pow(10.0L, L - std::trunc(L));
-        const int f = mantissa >= 5 ? 5 : mantissa >= 2 ? 2 : 1;
-        const long long Y = std::llrint(f * std::pow(10.0L, std::trunc(L)));
-        const bool shortTicks = S.ShortTicks();
-        const long long S_ = (!shortTicks || Y <= 1) ? Y : std::llrint(std::nearbyint(Y / (f == 5 ? 5.0L : 2.0L)));
-        int y0, month, day;
-        if (!DateTimeFields(low, y0, month, day) || S_ <= 0) return;
-        long long year = ((y0 - 1) / S_ + 1) * S_;
-        if (year == y0 && (month > 1 || day > 1)) year += S_;
-        const TDTLabel& fmt = S.DateFormat();
-        for (int i = 0; i < kMaxTickVisits; ++i) {
-            const bool last = year > 9999;
-            const int yr = last ? 9999 : int(year);
-            const long double v = last ? EncodeDate(9999, 12, 31) : EncodeDate(yr, 1, 1);
-            if (!(v - high < 1e-8L)) break;
-            S.StoreTick(double(v));
-            const int px = S.ValueToPixel(double(v));
-            if (shortTicks && yr % Y != 0) {
-                Tick(px, kShortLen);
-            } else {
-                Tick(px, LongLen);
-                const std::string text = fmt.YearLength() == ylNone ? std::string()
-                                       : fmt.YearLength() == ylYY ? FormatDateTimeLabel("YY", v, fmt)
-                                                                  : std::to_string(yr);
-                PlaceDateTimeLabel(px, double(v), text);
-            }
-            TickDrawn(double(v), px);
-            if (last) break;
-            year += S_;
-        }
-    }
-
     void DateTimeScale() {
-        const long double low = S.RangeLow(), high = S.RangeHigh();
-        if (!(high >= low) || low < kMinDateTimeValue || high > kMaxDateTimeValue) return DateTimeMessage(true);
-        const long double t = (high - low) / TimeMinTicks();
-        const TDateLevel level = ChooseDateLevel(t, !Horiz);
-        switch (level) {
-            case dlBelowSecond: return DateTimeMessage(false);
-            case dlDays: return DayTicks(t);
-            case dlMonths: return MonthTicks();
-            case dlYears: return YearTicks();
-            default: return TimeOfDayTicks(level, t);
-        }
+        TDateTimeTicks& ticks = S.FTimeTicks;
+        CalcDateTimeTicks({S.RangeLow(), S.RangeHigh(), S.MinTicks(), !Horiz, S.ShortTicks()}, S.DateFormat(), ticks);
+        if (ticks.Message != dmNone) return DateTimeMessage(ticks.Message == dmInvalidScale);
+        TimeTicks(ticks, true);
     }
 
     void Caption() {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/bitmap.h"
 #include "platform/dates.h"
+#include "tests/platform/picture.h"
 #include "scale/scale.h"
 
 namespace plotvane {
@@ -103,6 +105,103 @@ TEST_F(DateTime, LabelLayouts) {
     }
 }
 
+// A tick list as one line: a long tick by its label (with "@date" when a date is written beside
+// it), a short tick as a quote.
+std::string Describe(const TDateTimeTicks& ticks, const char* separator = " ") {
+    std::string out;
+    for (const TDateTimeTick& t : ticks.Ticks) {
+        if (!out.empty()) out += separator;
+        out += t.Long ? t.Label : "'";
+        if (t.WithDate) out += "@" + t.DateLabel;
+    }
+    return out;
+}
+
+TEST_F(DateTime, TickListsOfEveryLevel) {
+    const long double mar1 = EncodeDate(2024, 3, 1);
+    struct Case {
+        const char* what;
+        TDateTimeAxis axis;
+        void (*format)(TDTLabel&);
+        TDateLevel level;
+        const char* ticks;
+    };
+    auto none = [](TDTLabel&) {};
+    const Case cases[] = {
+        {"main window", {0, 0.2L, 6, false, true}, none, dlMinutes, "00:00@30-Dec-1899 ' ' 00:30 ' ' 01:00 ' ' 01:30 ' ' 02:00 ' ' 02:30 ' ' 03:00 ' ' 03:30 ' ' 04:00 ' ' 04:30 '"},
+        {"hours over midnight, one date per day", {mar1 + 0.7L, mar1 + 2.3L, 5, false, true}, none, dlHours, "18:00@01-Mar-2024 ' ' 00:00@02-Mar-2024 ' ' 06:00 ' ' 12:00 ' ' 18:00 ' ' 00:00@03-Mar-2024 ' ' 06:00"},
+        {"one date per chart", {mar1 + 0.4L, mar1 + 0.45L, 5, false, false}, [](TDTLabel& f) { f.SetDateForTime(dtOnePerChart); f.SetTimeFormat(tfAMPM); }, dlMinutes, "9:40am@01-Mar-2024 9:50am 10:00am 10:10am 10:20am 10:30am 10:40am"},
+        {"dates at all ticks", {mar1, mar1 + 1.5L, 6, false, false}, [](TDTLabel& f) { f.SetDateForTime(dtAllTicks); f.SetTimeFormat(tfHHhMM); }, dlHours, "0h@01-Mar-2024 6h@01-Mar-2024 12h@01-Mar-2024 18h@01-Mar-2024 0h@02-Mar-2024 6h@02-Mar-2024 12h@02-Mar-2024"},
+        {"seconds without dates", {0.5L, 0.5L + 0.003L, 5, false, true}, [](TDTLabel& f) { f.SetDateForTime(dtNone); }, dlSeconds, "12:00:00 ' ' 12:00:30 ' ' 12:01:00 ' ' 12:01:30 ' ' 12:02:00 ' ' 12:02:30 ' ' 12:03:00 ' ' 12:03:30 ' ' 12:04:00 '"},
+        {"hundredths, vertical only", {0, 0.5L / 86400, 5, true, true}, [](TDTLabel& f) { f.SetDateForTime(dtNone); }, dlHundredths, "00:00:00.00 ' 00:00:00.100 ' 00:00:00.200 ' 00:00:00.300 ' 00:00:00.400 ' 00:00:00.500"},
+        {"before day zero", {-1.5L, -0.5L, 4, false, true}, [](TDTLabel& f) { f.SetTimeFormat(tfAMPM); }, dlHours, "12pm@28-Dec-1899 ' ' 6pm ' ' 12am@29-Dec-1899 ' ' 6am ' ' 12pm"},
+        {"days, two apart from 1 January", {mar1, mar1 + 10, 5, false, false}, [](TDTLabel& f) { f.SetYearLength(ylNone); }, dlDays, "01-Mar- 03-Mar- 05-Mar- 07-Mar- 09-Mar- 11-Mar-"},
+        {"days, fortnights with weekly short ticks", {mar1, mar1 + 100, 5, false, true}, [](TDTLabel& f) { f.SetDateOrder(doMMDDYY); f.SetYearLength(ylYY); }, dlDays, "' Mar-11-24 ' Mar-25-24 ' Apr-08-24 ' Apr-22-24 ' May-06-24 ' May-20-24 ' Jun-03-24"},
+        {"months, quarters", {EncodeDate(2023, 2, 10), EncodeDate(2023, 2, 10) + 365, 3, false, false}, none, dlMonths, "Apr-2023 Jul-2023 Oct-2023 Jan-2024"},
+        {"months, quarters with short ticks", {EncodeDate(2023, 2, 10), EncodeDate(2023, 2, 10) + 365, 3, false, true}, [](TDTLabel& f) { f.SetDateOrder(doYYMMDD); f.SetMonthName(false); }, dlMonths, "' 2023-04 ' ' 2023-07 ' ' 2023-10 ' ' 2024-01 '"},
+        {"years, 20 with 10-year short ticks", {EncodeDate(1900, 1, 1), EncodeDate(1900, 1, 1) + 101 * 365.25L, 5, false, true}, none, dlYears, "1900 ' 1920 ' 1940 ' 1960 ' 1980 ' 2000"},
+        {"years, first after a late RangeLow", {EncodeDate(1990, 6, 1), EncodeDate(2030, 1, 1), 4, false, false}, [](TDTLabel& f) { f.SetYearLength(ylYY); }, dlYears, "95 00 05 10 15 20 25 30"},
+        {"years end on the last day", {EncodeDate(9990, 1, 1), 2958465.5L, 2, false, true}, none, dlYears, "9990 ' 9992 ' 9994 ' 9996 ' 9998 ' '"},
+        {"MinTicks 0 counts as 2", {EncodeDate(2000, 1, 1), EncodeDate(2010, 1, 1), 0, false, false}, none, dlYears, "2000 2005 2010"},
+    };
+    for (const Case& k : cases) {
+        TDTLabel f;
+        f.SetDefaults();
+        k.format(f);
+        const TDateTimeTicks got = CalcDateTimeTicks(k.axis, f);
+        EXPECT_EQ(got.Message, dmNone) << k.what;
+        EXPECT_EQ(got.Level, k.level) << k.what;
+        EXPECT_EQ(Describe(got), k.ticks) << k.what;
+    }
+    TDTLabel f;
+    f.SetDefaults();
+    const TDateTimeTicks main = CalcDateTimeTicks({0, 0.2L, 6, false, true}, f);
+    for (std::size_t i = 0; i < main.Ticks.size(); ++i) EXPECT_NEAR(double(main.Ticks[i].Value), i * 10.0 / 1440, 1e-12) << i;
+    EXPECT_EQ(CalcDateTimeTicks({EncodeDate(9990, 1, 1), 2958465.5L, 2, false, true}, f).Ticks.back().Value, 2958465.0L);
+}
+
+TEST_F(DateTime, TimeTickLists) {
+    struct Case { TDateTimeAxis axis; bool suits; const char* ticks; int stored; };
+    const Case cases[] = {
+        {{0, 60, 5, false, false}, true, " 00:00:00, 00:00:10, 00:00:20, 00:00:30, 00:00:40, 00:00:50, 00:01:00", 7},
+        {{0, 1, 5, false, true}, true, "',',',',',',',',',',',',',',',',',',',',', 00:00:00.000, 00:00:00.200, 00:00:00.400, "
+                                       "00:00:00.600, 00:00:00.800, 00:00:01.000", 21},
+        // Going down, the bounds shrink instead of widening: neither end gets a tick.
+        {{60, -30, 5, true, false}, true, " 00:00:50, 00:00:40, 00:00:30, 00:00:20, 00:00:10, 00:00:00,-00:00:10,-00:00:20", 8},
+        {{-7200, 30000, 5, false, false}, true, "-02:00:00, 00:00:00, 02:00:00, 04:00:00, 06:00:00, 08:00:00", 6},
+        {{0, 864000, 5, false, true}, false, "", 0},   // a day or more per tick
+        {{0, 0.0004L, 5, false, true}, false, "", 0},  // below a millisecond per tick
+        {{1e12L, 1e12L + 10, 5, false, true}, false, "", 0},  // the first value's floor would overflow
+    };
+    for (const Case& k : cases) {
+        TDateTimeTicks got;
+        EXPECT_EQ(CalcTimeTicks(k.axis, got), k.suits) << k.ticks;
+        EXPECT_EQ(Describe(got, ","), k.ticks);
+        EXPECT_EQ(std::count_if(got.Ticks.begin(), got.Ticks.end(), [](const TDateTimeTick& t) { return t.Stored; }), k.stored) << k.ticks;
+    }
+}
+
+TEST_F(DateTime, RangesThatShowAMessage) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN(), inf = std::numeric_limits<long double>::infinity();
+    struct Case { long double low, high; int minTicks; bool vertical; TDateTimeMessage message; };
+    const Case cases[] = {
+        {1, 0.5L, 6, false, dmInvalidScale},        {-693594, 0, 6, false, dmInvalidScale},
+        {0, 3000001, 6, true, dmInvalidScale},       {nan, 1, 3, false, dmInvalidScale},
+        {0, inf, 3, false, dmInvalidScale},          {0, 0.5L / 86400, 5, false, dmBelowSecond},
+        {0, 0.5L / 86400 / 20, 5, true, dmBelowSecond}, {0.25L, 0.25L, 5, false, dmBelowSecond},
+        {-693593, 3000000, 6, false, dmNone},        {0, 0.5L / 86400, 5, true, dmNone},
+    };
+    TDTLabel f;
+    f.SetDefaults();
+    for (const Case& k : cases) {
+        const TDateTimeTicks got = CalcDateTimeTicks({k.low, k.high, k.minTicks, k.vertical, true}, f);
+        EXPECT_EQ(got.Message, k.message) << k.low << ".." << k.high;
+        if (k.message != dmNone) {
+            EXPECT_TRUE(got.Ticks.empty()) << k.low << ".." << k.high;
+        }
+    }
+}
+
 // A date/time scale painted the way the chart paints its axes, recording ticks and labels.
 struct Axis {
     TBitmap target{881, 449};
@@ -192,6 +291,56 @@ TEST_F(DateTime, MessagesAndBounds) {
         EXPECT_LE(a.labels.size(), 1000u) << k.low << ".." << k.high;
         Axis v(sctYL, k.low, k.high, k.minTicks);
         v.Paint();
+    }
+}
+
+// The two messages replace every tick: the picture holds their text lines at their places and
+// nothing else.
+TEST_F(DateTime, MessagesAreDrawnInTheScalesMiddle) {
+    struct Case { TScaleType type; double low, high; std::vector<const char*> lines; };
+    const Case cases[] = {
+        {sctXT, 1, 0.5, {"invalid DateTime scale"}},
+        {sctXB, 0, 0.5 / 86400, {"DateTime range is below 1 second"}},
+        {sctYR, 1, 0.5, {"invalid", "DateTime", "scale"}},
+        {sctYL, 0, 0.5 / 86400 / 20, {"DateTime", "range is", "below 1", "second"}},
+    };
+    for (const Case& k : cases) {
+        TBitmap got(300, 200), want(300, 200);
+        for (TBitmap* b : {&got, &want}) {
+            b->Canvas().Brush().SetColor(clWhite);
+            b->Canvas().FillRect(Rect(0, 0, 300, 200));
+        }
+        TScale scale(nullptr);
+        scale.Loaded();
+        scale.SetBounds(0, 0, 300, 200);
+        scale.SetScaleType(k.type);
+        scale.SetLabelType(ftDateTime);
+        scale.SetMinTicks(5);
+        scale.SetRangeLow(k.low);
+        scale.SetRangeHigh(k.high);
+        scale.SetShowBaseLine(false);
+        scale.SetTransparent(true);
+        scale.SetEmbedded(true);
+        scale.SetTargetCanvas(&got.Canvas(), 0, 0);
+        scale.PaintNow();
+
+        TCanvas& c = want.Canvas();
+        c.Font().Assign(scale.Font());
+        c.Brush().SetStyle(bsClear);
+        const int mid = scale.ValueToPixel((k.low + k.high) / 2);
+        if (scale.IsHorizontal()) {
+            const int base = k.type == sctXT ? scale.MarginTop() : 200 - scale.MarginBottom() - 1;
+            c.TextOut(mid - c.TextWidth(k.lines[0]) / 2, base + 7, k.lines[0]);
+        } else {
+            const int base = k.type == sctYL ? scale.MarginLeft() : 300 - scale.MarginRight() - 1;
+            const int h = c.TextHeight("T");
+            for (std::size_t i = 0; i < k.lines.size(); ++i) {
+                const int left = k.type == sctYL ? base + 2 : base - c.TextWidth(k.lines[i]) - 2;
+                c.TextOut(left, mid + (int(i) - 1) * h, k.lines[i]);
+            }
+        }
+        EXPECT_EQ(test::Picture(got), test::Picture(want)) << k.lines[0];
+        EXPECT_EQ(scale.NumTicks(), 0);
     }
 }
 
