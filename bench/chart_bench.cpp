@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -35,19 +36,15 @@ void BM_DataToPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_DataToPixel);
 
-// Floor: the same extended multiply-add, store as double, limit and round, with fixed coefficients.
+// Floor: the bare arithmetic, an extended multiply-add per coordinate rounded half to even, with
+// coefficients the compiler cannot fold.
 void BM_DataToPixel_Floor_MultiplyAddRound(benchmark::State& state) {
     const std::vector<double> pts = Points();
     volatile long double kx0 = 3805, dx0 = 58, ky0 = -389, dy0 = 409;
     const long double kx = kx0, dx = dx0, ky = ky0, dy = dy0;
     for (auto _ : state) {
         long long sum = 0;
-        for (double p : pts) {
-            double v = double(kx * p + dx), w = double(ky * p + dy);
-            v = std::fmin(std::fmax(v, -2147483647.0), 2147483647.0);
-            w = std::fmin(std::fmax(w, -2147483647.0), 2147483647.0);
-            sum += (long long)std::nearbyint(v) + (long long)std::nearbyint(w);
-        }
+        for (double p : pts) sum += std::lrint(double(kx * p + dx)) + std::lrint(double(ky * p + dy));
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(pts.size()));
@@ -109,20 +106,61 @@ void BM_PanStepMainChart(benchmark::State& state) {
 }
 BENCHMARK(BM_PanStepMainChart)->Unit(benchmark::kMicrosecond);
 
-// Floor: filling both bitmaps and copying the chart area into the control bitmap and that out.
-void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
-    TBitmap control(881, 449), area(762, 390), window(881, 449);
-    for (auto _ : state) {
-        control.Canvas().Brush().SetColor(clMoneyGreen);
-        control.Canvas().FillRect(Rect(0, 0, 881, 449));
-        area.Canvas().Brush().SetColor(clWhite);
-        area.Canvas().FillRect(Rect(0, 0, 762, 390));
-        control.Canvas().Draw(100, 20, area);
-        window.Canvas().Draw(0, 0, control);
-        benchmark::DoNotOptimize(window.ScanLine(0));
+// The bare memory work of a paint, with plain buffers the size of the chart's own bitmaps: fill
+// the control and chart-area pictures and copy the area into the control picture. The chart here
+// has no window, so its paint copies nothing out, and neither does the floor.
+struct RawPaint {
+    int W, H, w, h, left, top;
+    std::vector<std::uint32_t> control, area;
+    explicit RawPaint(TLivePlotvane& chart) {
+        chart.PaintOnce();
+        W = chart.ControlBitmap().Width();
+        H = chart.ControlBitmap().Height();
+        w = chart.ChartBitmap().Width();
+        h = chart.ChartBitmap().Height();
+        left = chart.ChartArea().Left;
+        top = chart.ChartArea().Top;
+        control.resize(std::size_t(W) * H);
+        area.resize(std::size_t(w) * h);
     }
+    void Run() {
+        std::fill(control.begin(), control.end(), 0xC0DCC0u);
+        std::fill(area.begin(), area.end(), 0xFFFFFFu);
+        for (int y = 0; y < h && top + y < H; ++y)
+            std::memcpy(&control[std::size_t(top + y) * W + std::size_t(left)], &area[std::size_t(y) * w],
+                        std::size_t(std::min(w, W - left)) * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(control.data());
+    }
+};
+
+// Floor of a paint.
+void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpMainChart(chart);
+    RawPaint raw(chart);
+    for (auto _ : state) raw.Run();
 }
 BENCHMARK(BM_PaintMainChart_Floor_FillAndCopy)->Unit(benchmark::kMicrosecond);
+
+// Floor of a pan step: the new ranges of both layers from the pointer's move (a multiply-add per
+// bound), then the memory work of one paint.
+void BM_PanStepMainChart_Floor_RangesFillAndCopy(benchmark::State& state) {
+    TLivePlotvane chart;
+    SetUpMainChart(chart);
+    RawPaint raw(chart);
+    volatile double perPixel0 = 0.2 / 762;
+    const double perPixel = perPixel0;
+    double ranges[2][4] = {{0, 0.2, 0, 10}, {0, 0.2, 0, 50}};
+    int dx = 10;
+    for (auto _ : state) {
+        dx = -dx;
+        for (auto& r : ranges)
+            for (double& bound : r) bound += dx * perPixel;
+        benchmark::DoNotOptimize(ranges);
+        raw.Run();
+    }
+}
+BENCHMARK(BM_PanStepMainChart_Floor_RangesFillAndCopy)->Unit(benchmark::kMicrosecond);
 
 // The main chart with a few labels, as a host that lets the user drag them would set it up.
 void SetUpLabelChart(TLivePlotvane& chart) {
@@ -165,19 +203,12 @@ void BM_LabelDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelDragStep)->Unit(benchmark::kMicrosecond);
 
-// Floor for both: the bare memory work of a paint, filling both pictures and copying the chart
-// area into the control picture and that out, with plain loops.
+// Floor for both: the bare memory work of a paint.
 void BM_LabelChart_Floor_RawFillAndCopy(benchmark::State& state) {
-    const int W = 881, H = 449, w = 762, h = 390;
-    std::vector<std::uint32_t> control(std::size_t(W) * H), area(std::size_t(w) * h), window(control.size());
-    for (auto _ : state) {
-        std::fill(control.begin(), control.end(), 0xC0DCC0u);
-        std::fill(area.begin(), area.end(), 0xFFFFFFu);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(area.begin() + std::ptrdiff_t(y) * w, w, control.begin() + std::ptrdiff_t(y + 20) * W + 100);
-        std::copy(control.begin(), control.end(), window.begin());
-        benchmark::DoNotOptimize(window.data());
-    }
+    TLivePlotvane chart;
+    SetUpLabelChart(chart);
+    RawPaint raw(chart);
+    for (auto _ : state) raw.Run();
 }
 BENCHMARK(BM_LabelChart_Floor_RawFillAndCopy)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,14 @@
-// One paint of a 760-pixel numeric axis, and the label text of one tick, each beside a floor.
+// One paint of a 760-pixel numeric axis and of a date/time axis, and the label text of one tick,
+// each beside a floor.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "scale/scale.h"
@@ -10,6 +17,7 @@ namespace plotvane {
 namespace {
 
 constexpr int kLength = 760;
+constexpr int kGlyphRows = 64;  // taller labels are copied as this many rows
 
 // The main window's chart draws its axes as transparent scales onto its control bitmap.
 struct Axis {
@@ -41,30 +49,71 @@ void BM_PaintHorizontalNumericScale(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintHorizontalNumericScale);
 
-// Floor: the same lines and label texts drawn straight onto the canvas, nothing computed.
-void BM_PaintHorizontalNumericScale_Floor_Primitives(benchmark::State& state) {
-    Axis a;
+// What a paint of the axis put where, recorded once from a real paint: each tick's value and
+// length and the sizes of the labels written at it.
+struct AxisWork {
+    struct Tick {
+        double Value;
+        int Length;
+        std::vector<std::pair<int, int>> Labels;  // width, height
+    };
+    std::vector<Tick> Ticks;
+    double Factor = 0, Offset = 0;
+    int Left = 0, Right = 0, Base = 0;
+};
+
+AxisWork Record(Axis& a) {
+    AxisWork w;
+    std::vector<std::pair<int, int>> pending;
     TCanvas& c = a.target.Canvas();
-    c.Brush().SetStyle(bsClear);
-    const char* labels[] = {"0.0", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"};
-    for (auto _ : state) {
-        c.MoveTo(100, 20);
-        c.LineTo(100 + kLength - 1, 20);
-        for (int i = 0; i <= 50; ++i) {
-            const int x = 100 + i * (kLength - 1) / 50;
-            c.MoveTo(x, 20);
-            c.LineTo(x, 24);
-        }
-        for (int i = 0; i <= 10; ++i) {
-            const int x = 100 + i * (kLength - 1) / 10;
-            c.MoveTo(x, 20);
-            c.LineTo(x, 27);
-            c.TextOut(x - c.TextWidth(labels[i]) / 2, 27, labels[i]);
-        }
-        benchmark::DoNotOptimize(a.target.ScanLine(0));
-    }
+    a.scale.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) {
+        pending.emplace_back(c.TextWidth(text), std::min(c.TextHeight(text), kGlyphRows));
+    };
+    a.scale.OnScaleTickDrawn = [&](TObject*, TCanvas*, TScaleType, double v, int, int) {
+        w.Ticks.push_back({v, pending.empty() ? 4 : 7, pending});
+        pending.clear();
+    };
+    a.scale.PaintNow();
+    a.scale.OnBeforeTickLabel = nullptr;
+    a.scale.OnScaleTickDrawn = nullptr;
+    w.Factor = a.scale.ScaleFactor();
+    w.Offset = a.scale.ScaleOffset();
+    w.Left = a.scale.MarginLeft();
+    w.Right = a.scale.Width() - a.scale.MarginRight();
+    w.Base = a.scale.MarginTop();
+    return w;
 }
-BENCHMARK(BM_PaintHorizontalNumericScale_Floor_Primitives);
+
+// Floor: the bare work of the recorded axis in a raw picture of the same size: the base line
+// filled, per tick a multiply-add-round for its column and its pixels set, per label a block of
+// its measured size copied row by row. No text is formatted or rasterised.
+void RawAxisFloor(benchmark::State& state, const AxisWork& w) {
+    const int W = 881, H = 449;
+    std::vector<std::uint32_t> picture(std::size_t(W) * H, 0xFFFFFF), glyphs(std::size_t(W) * kGlyphRows, 0x404040);
+    for (auto _ : state) {
+        std::fill_n(&picture[std::size_t(w.Base) * W + std::size_t(w.Left)], w.Right - w.Left, 0u);
+        for (const AxisWork::Tick& t : w.Ticks) {
+            const int x = std::clamp(int(std::lrint(w.Factor * t.Value + w.Offset)), 0, W - 1);
+            for (int i = 0; i < t.Length; ++i) picture[std::size_t(w.Base + i) * W + std::size_t(x)] = 0;
+            int top = w.Base + 7;
+            for (const auto& [lw, lh] : t.Labels) {
+                const int left = std::clamp(x - lw / 2, 0, W - lw);
+                for (int r = 0; r < lh && top + r < H; ++r)
+                    std::memcpy(&picture[std::size_t(top + r) * W + std::size_t(left)], &glyphs[std::size_t(r) * W],
+                                std::size_t(lw) * sizeof(std::uint32_t));
+                top += lh;
+            }
+        }
+        benchmark::DoNotOptimize(picture.data());
+    }
+    state.counters["ticks"] = double(w.Ticks.size());
+}
+
+void BM_PaintHorizontalNumericScale_Floor_Raw(benchmark::State& state) {
+    Axis a;
+    RawAxisFloor(state, Record(a));
+}
+BENCHMARK(BM_PaintHorizontalNumericScale_Floor_Raw);
 
 // The main window's date/time axis: 0 to 0.2 days, MinTicks 6, the same 760 pixels.
 void BM_PaintDateTimeAxis(benchmark::State& state) {
@@ -79,6 +128,14 @@ void BM_PaintDateTimeAxis(benchmark::State& state) {
     state.counters["ticks"] = a.scale.NumTicks();
 }
 BENCHMARK(BM_PaintDateTimeAxis);
+
+void BM_PaintDateTimeAxis_Floor_Raw(benchmark::State& state) {
+    Axis a;
+    a.scale.SetLabelType(ftDateTime);
+    a.scale.SetRangeHigh(0.2);
+    RawAxisFloor(state, Record(a));
+}
+BENCHMARK(BM_PaintDateTimeAxis_Floor_Raw);
 
 void BM_TickLabel(benchmark::State& state) {
     TLabelContext ctx{ftNum, -2, 1, 0, 10, "", ""};
