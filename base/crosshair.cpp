@@ -1,6 +1,6 @@
 #include "base/crosshair.h"
 
-#include <algorithm>
+#include "base/layers.h"
 
 namespace plotvane {
 
@@ -18,7 +18,7 @@ void TCrossHair::RegisterPublished(TClassBuilder<TCrossHair>& b) {
 }
 
 void TCrossHair::SetLayer(int v) {
-    FLayer = std::clamp(v, 1, 16);
+    FLayer = NearestLayer(v);
     Changed();
 }
 

@@ -22,7 +22,7 @@ public:
     int LineWid() const { return FLineWid; }
     void SetLineWid(int v) { FLineWid = v; Changed(); }
     int Layer() const { return FLayer; }
-    // Clamped to 1..16.
+    // A bad layer number becomes the nearest layer.
     void SetLayer(int v);
     TNotifyEvent OnChange;
 

@@ -1,5 +1,7 @@
 #include "base/textlabel.h"
 
+#include "base/layers.h"
+
 namespace plotvane {
 
 PLOTVANE_DEFINE_CLASS(TTextLabel, TPersistent)
@@ -33,7 +35,7 @@ TCustomTextLabel::TCustomTextLabel() {
 TCustomTextLabel::~TCustomTextLabel() { FFont.OnChange = nullptr; }
 
 void TCustomTextLabel::SetLayer(int v) {
-    if (v < 1 || v > 16) return;
+    if (!IsLayer(v)) return;
     FLayer = v;
     Changed();
 }

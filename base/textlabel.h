@@ -18,7 +18,7 @@ public:
     double PosY() const { return FPosY; }
     void SetPosY(double v) { FPosY = v; Changed(); }
     int Layer() const { return FLayer; }
-    // Only 1..16; anything else is ignored.
+    // A bad layer number is ignored.
     void SetLayer(int v);
     int ShadowDx() const { return FShadowDx; }
     void SetShadowDx(int v) { FShadowDx = v; Changed(); }

@@ -340,18 +340,18 @@ void TCustomPlotvane::WMGetDlgCode(TMessage& m) {
 }
 
 void TCustomPlotvane::SetMouseAffectsLayer(int layer, bool affects) {
-    if (layer >= 1 && layer <= kLayers) FMouseAffectsLayer[std::size_t(layer)] = affects;
+    if (IsLayer(layer)) FMouseAffectsLayer[std::size_t(layer)] = affects;
 }
 
 TScalePropsHoriz& TCustomPlotvane::XAxisProps(int layer) {
-    return *FXProps[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)];
+    return *FXProps[std::size_t(FirstLayerUnless(layer))];
 }
 
 TScalePropsVert& TCustomPlotvane::YAxisProps(int layer) {
-    return *FYProps[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)];
+    return *FYProps[std::size_t(FirstLayerUnless(layer))];
 }
 
-TScale& TCustomPlotvane::XScale(int layer) { return *FXScales[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)]; }
-TScale& TCustomPlotvane::YScale(int layer) { return *FYScales[std::size_t(layer >= 1 && layer <= kLayers ? layer : 1)]; }
+TScale& TCustomPlotvane::XScale(int layer) { return *FXScales[std::size_t(FirstLayerUnless(layer))]; }
+TScale& TCustomPlotvane::YScale(int layer) { return *FYScales[std::size_t(FirstLayerUnless(layer))]; }
 
 }  // namespace plotvane

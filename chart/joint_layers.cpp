@@ -44,8 +44,8 @@ void TJointLayers::SetYControlledBy(int layer, int controller) { Join(false, lay
 
 void TJointLayers::Join(bool horizontal, int n, int v) {
     auto& c = horizontal ? FX : FY;
-    if (v < 1 || v > kLayers) throw EZelvoPlotvaneError("Destination layer " + std::to_string(v) + " is out of range");
-    if (n < 1 || n > kLayers) throw EZelvoPlotvaneError("Destination layer " + std::to_string(n) + " is out of range");
+    if (!IsLayer(v)) throw EZelvoPlotvaneError("Destination layer " + std::to_string(v) + " is out of range");
+    if (!IsLayer(n)) throw EZelvoPlotvaneError("Destination layer " + std::to_string(n) + " is out of range");
     if (v == n) {
         c[std::size_t(n)] = n;
         return;

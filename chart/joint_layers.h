@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "base/layers.h"
 #include "platform/classes.h"
 
 namespace plotvane {
@@ -27,7 +28,7 @@ protected:
 private:
     void Join(bool horizontal, int layer, int controller);
     TCustomPlotvane* FChart;
-    std::array<int, 17> FX{}, FY{};  // 1-based
+    std::array<int, kLayers + 1> FX{}, FY{};  // 1-based
 };
 
 }  // namespace plotvane

@@ -12,6 +12,7 @@
 #include "base/crosshair.h"
 #include "base/enums.h"
 #include "base/errors.h"
+#include "base/layers.h"
 #include "base/textlabel.h"
 #include "chart/background.h"
 #include "chart/joint_layers.h"
@@ -61,9 +62,6 @@ using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& Whic
 PLOTVANE_ENUM(TZoomState, zsNormal, zsDrawWin)
 PLOTVANE_ENUM(TMouseBoxState, msNormal, msFirstCorner, msRectDraw, msFinished)
 
-inline constexpr int kLayers = 16;
-inline constexpr int kCrossHairs = 4;
-inline constexpr int kTextLabels = 30;
 inline constexpr int kHistory = 16;
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
@@ -107,7 +105,7 @@ public:
     bool AutoRedraw() const { return FAutoRedraw; }
     void SetAutoRedraw(bool v) { FAutoRedraw = v; }
     void SetMouseAffectsLayer(int layer, bool affects);
-    bool MouseAffectsLayer(int layer) const { return layer >= 1 && layer <= kLayers && FMouseAffectsLayer[std::size_t(layer)]; }
+    bool MouseAffectsLayer(int layer) const { return IsLayer(layer) && FMouseAffectsLayer[std::size_t(layer)]; }
     int MouseLayer() const { return FMouseLayer; }
     TScalePropsHoriz& XAxisProps(int layer);
     TScalePropsVert& YAxisProps(int layer);
@@ -172,7 +170,7 @@ public:
         double Left = 0, Top = 0, Right = 0, Bottom = 0;  // x low, y high, x high, y low
         bool operator==(const TRangeEntry&) const = default;
     };
-    // Entry k (1..16) of a layer's ring; the ring index points at the entry written next.
+    // Entry k (1..kHistory) of a layer's ring; the ring index points at the entry written next.
     TRangeEntry RangeHistory(int layer, int k) const;
     int RangeHistoryIndex() const { return FHistoryIndex; }
     // Steps back (or forward) through the recorded ranges: restores every layer, repaints once.
@@ -282,7 +280,7 @@ public:
     void SetMouseCursorFixed(bool v) { FMouseCursorFixed = v; }
 
     bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
-    bool LayerDrawFlag(int layer) const { return layer >= 1 && layer <= kLayers && FLayerDraw[std::size_t(layer)]; }
+    bool LayerDrawFlag(int layer) const { return IsLayer(layer) && FLayerDraw[std::size_t(layer)]; }
 
     // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
     // by moves inside the chart area).

@@ -7,7 +7,7 @@ namespace plotvane {
 
 void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
                                      long double xHigh, long double yHigh, bool applyLimits) {
-    if (layer < 1 || layer > kLayers) return;
+    if (!IsLayer(layer)) return;
     TPaintBatch batch(*this);
     const std::size_t L = std::size_t(layer);
     // A joined axis follows its controller and ignores the request.
@@ -34,7 +34,7 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
 
 void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
                                        long double xHigh, long double yHigh, bool applyLimits) {
-    if (layer < 1 || layer > kLayers) return;
+    if (!IsLayer(layer)) return;
     const std::size_t L = std::size_t(layer);
     if (applyLimits && (FLimitXMin != 0 || FLimitYMin != 0 || FLimitXMax != 0 || FLimitYMax != 0)) {
         const double dX = double(xHigh - xLow), dY = double(yHigh - yLow);
@@ -102,7 +102,7 @@ void TCustomPlotvane::ResetRangeHistory() {
 }
 
 TCustomPlotvane::TRangeEntry TCustomPlotvane::RangeHistory(int layer, int k) const {
-    if (layer < 1 || layer > kLayers || k < 1 || k > kHistory) return {};
+    if (!IsLayer(layer) || k < 1 || k > kHistory) return {};
     return FHistory[std::size_t(layer)][std::size_t(k)];
 }
 

@@ -57,7 +57,7 @@ int RoundToPixel(double v) {
 }
 
 void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
-    const std::size_t L = std::size_t(std::clamp(layer, 1, kLayers));
+    const std::size_t L = std::size_t(NearestLayer(layer));
     const TScaleProps& xp = *FXProps[L];
     const TScaleProps& yp = *FYProps[L];
     double v, w;
@@ -72,8 +72,8 @@ void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int&
 }
 
 void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, double& y) const {
-    // Layers outside 1..16 and axes without extent have no inverse: the outputs stay as they are.
-    if (layer < 1 || layer > kLayers) return;
+    // Bad layers and axes without extent have no inverse: the outputs stay as they are.
+    if (!IsLayer(layer)) return;
     const std::size_t L = std::size_t(layer);
     if (FKx[L] != 0) {
         const long double u = (pixX - FDx[L]) / FKx[L];
