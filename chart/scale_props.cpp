@@ -49,21 +49,17 @@ TScaleProps::TScaleProps() {
 TScaleProps::~TScaleProps() { FFont.OnChange = nullptr; }
 
 void TScaleProps::SetDecPlaces(int v) {
-    FDecPlaces = std::clamp(v, -3, 12);
+    FSettings.SetDecPlaces(v);
     Changed();
 }
 
 void TScaleProps::SetLabelType(TFigType v) {
-    FLabelType = v;
-    if (v == ftDateTime) FLogarithmic = false;
-    if (v == ftTime) FDecPlaces = 4;
+    FSettings.SetLabelType(v);
     Changed();
 }
 
 void TScaleProps::SetLogarithmic(bool v) {
-    if (!v) FLogarithmic = false;
-    else if (FLoading || (FRangeLow >= kLogThreshold && FRangeHigh >= kLogThreshold && FLabelType != ftDateTime))
-        FLogarithmic = true;
+    FSettings.SetLogarithmic(v, FLoading);
     Changed();
 }
 
@@ -71,24 +67,24 @@ void TScaleProps::SetLogarithmic(bool v) {
 // A bound that is not a finite number is dropped: the range must stay drawable.
 void TScaleProps::SetRangeLow(double v) {
     if (!std::isfinite(v)) return Changed();
-    const long double x = v, rh = FRangeHigh, mr = FMinRange;
+    const long double x = v, rh = FSettings.RangeHigh, mr = FMinRange;
     if (std::fabs(rh - x) < mr) {
-        FRangeLow = v;
-        FRangeHigh = double(x + mr);
-    } else if (!FLogarithmic || x >= kLogThreshold) {
-        FRangeLow = v;
+        FSettings.RangeLow = v;
+        FSettings.RangeHigh = double(x + mr);
+    } else if (!FSettings.Logarithmic || x >= kLogThreshold) {
+        FSettings.RangeLow = v;
     }
     Changed();
 }
 
 void TScaleProps::SetRangeHigh(double v) {
     if (!std::isfinite(v)) return Changed();
-    const long double x = v, rl = FRangeLow, mr = FMinRange;
+    const long double x = v, rl = FSettings.RangeLow, mr = FMinRange;
     if (std::fabs(rl - x) < mr) {
-        FRangeHigh = v;
-        FRangeLow = double(x - mr);
-    } else if (!FLogarithmic || x >= kLogThreshold) {
-        FRangeHigh = v;
+        FSettings.RangeHigh = v;
+        FSettings.RangeLow = double(x - mr);
+    } else if (!FSettings.Logarithmic || x >= kLogThreshold) {
+        FSettings.RangeHigh = v;
     }
     Changed();
 }
@@ -96,23 +92,26 @@ void TScaleProps::SetRangeHigh(double v) {
 void TScaleProps::SetMinRange(double m) {
     if (!(m > kLogThreshold) || !std::isfinite(m)) return;  // NaN would disable every range check
     FMinRange = m;
-    const long double rl = FRangeLow, rh = FRangeHigh;
+    const long double rl = FSettings.RangeLow, rh = FSettings.RangeHigh;
     if (std::fabs(rh - rl) >= m) return;
     const long double c = (rh + rl) / 2;
-    FRangeLow = double(c - m / 2.0L);
-    FRangeHigh = double(c + m / 2.0L);
+    FSettings.RangeLow = double(c - m / 2.0L);
+    FSettings.RangeHigh = double(c + m / 2.0L);
     Changed();
 }
 
 void TScalePropsHoriz::SetScaleLocation(TScaleLocationHoriz v) {
     FScaleLocation = v;
-    FScaleType = v == slTop ? sctXB : sctXT;
+    // A scale of type sctXB hangs its ticks below its base line, so it is the one that sits
+    // above the chart area; sctXT is the axis below it.
+    FSettings.ScaleType = v == slTop ? sctXB : sctXT;
     Changed();
 }
 
 void TScalePropsVert::SetScaleLocation(TScaleLocationVert v) {
     FScaleLocation = v;
-    FScaleType = v == slLeft ? sctYR : sctYL;
+    // Likewise sctYR carries its labels left of its base line: the axis left of the chart area.
+    FSettings.ScaleType = v == slLeft ? sctYR : sctYL;
     Changed();
 }
 

@@ -6,10 +6,9 @@
 #include "base/enums.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
+#include "scale/axis_settings.h"
 
 namespace plotvane {
-
-inline constexpr long double kLogThreshold = 1e-100L;
 
 class TScaleProps : public TPersistent {
     PLOTVANE_CLASS(TScaleProps)
@@ -17,81 +16,73 @@ public:
     TScaleProps();
     ~TScaleProps() override;
 
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& v) { FCaption = v; Changed(); }
-    int CaptionPosX() const { return FCaptionPosX; }
-    void SetCaptionPosX(int v) { FCaptionPosX = v; Changed(); }
-    int CaptionPosY() const { return FCaptionPosY; }
-    void SetCaptionPosY(int v) { FCaptionPosY = v; Changed(); }
-    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
-    void SetCaptionAlignment(TAlignment v) { FCaptionAlignment = v; Changed(); }
-    TScaleUnitAnchor CaptionAnchor() const { return FCaptionAnchor; }
-    void SetCaptionAnchor(TScaleUnitAnchor v) { FCaptionAnchor = v; Changed(); }
-    TColor ColorScale() const { return FColorScale; }
-    void SetColorScale(TColor v) { FColorScale = v; Changed(); }
+    const std::string& Caption() const { return FSettings.Caption; }
+    void SetCaption(const std::string& v) { FSettings.Caption = v; Changed(); }
+    int CaptionPosX() const { return FSettings.CaptionPosX; }
+    void SetCaptionPosX(int v) { FSettings.CaptionPosX = v; Changed(); }
+    int CaptionPosY() const { return FSettings.CaptionPosY; }
+    void SetCaptionPosY(int v) { FSettings.CaptionPosY = v; Changed(); }
+    TAlignment CaptionAlignment() const { return FSettings.CaptionAlignment; }
+    void SetCaptionAlignment(TAlignment v) { FSettings.CaptionAlignment = v; Changed(); }
+    TScaleUnitAnchor CaptionAnchor() const { return FSettings.CaptionAnchor; }
+    void SetCaptionAnchor(TScaleUnitAnchor v) { FSettings.CaptionAnchor = v; Changed(); }
+    TColor ColorScale() const { return FSettings.ColorScale; }
+    void SetColorScale(TColor v) { FSettings.ColorScale = v; Changed(); }
     TDTLabel& DateFormat() { return FDateFormat; }
     const TDTLabel& DateFormat() const { return FDateFormat; }
-    int DecPlaces() const { return FDecPlaces; }
+    int DecPlaces() const { return FSettings.DecPlaces; }
     void SetDecPlaces(int v);
     TFont& Font() { return FFont; }
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& v) { FFont.Assign(v); }
-    bool Logarithmic() const { return FLogarithmic; }
+    bool Logarithmic() const { return FSettings.Logarithmic; }
     void SetLogarithmic(bool v);
-    TFigType LabelType() const { return FLabelType; }
+    TFigType LabelType() const { return FSettings.LabelType; }
     void SetLabelType(TFigType v);
-    int MinTicks() const { return FMinTicks; }
-    void SetMinTicks(int v) { FMinTicks = v; Changed(); }
+    int MinTicks() const { return FSettings.MinTicks; }
+    void SetMinTicks(int v) { FSettings.MinTicks = v; Changed(); }
     double MinRange() const { return FMinRange; }
     void SetMinRange(double v);
-    double RangeLow() const { return FRangeLow; }
+    double RangeLow() const { return FSettings.RangeLow; }
     void SetRangeLow(double v);
-    double RangeHigh() const { return FRangeHigh; }
+    double RangeHigh() const { return FSettings.RangeHigh; }
     void SetRangeHigh(double v);
-    bool ShortTicks() const { return FShortTicks; }
-    void SetShortTicks(bool v) { FShortTicks = v; Changed(); }
-    const std::string& ScaleInscript() const { return FScaleInscript; }
-    void SetScaleInscript(const std::string& v) { FScaleInscript = v; Changed(); }
+    bool ShortTicks() const { return FSettings.ShortTicks; }
+    void SetShortTicks(bool v) { FSettings.ShortTicks = v; Changed(); }
+    const std::string& ScaleInscript() const { return FSettings.ScaleInscript; }
+    void SetScaleInscript(const std::string& v) { FSettings.ScaleInscript = v; Changed(); }
     int ScalePos() const { return FScalePos; }
     void SetScalePos(int v) { FScalePos = v; Changed(); }
-    const std::string& UserTickText() const { return FUserTickText; }
-    void SetUserTickText(const std::string& v) { FUserTickText = v; Changed(); }
+    const std::string& UserTickText() const { return FSettings.UserTickText; }
+    void SetUserTickText(const std::string& v) { FSettings.UserTickText = v; Changed(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v; Changed(); }
     TNotifyEvent OnChange;
 
-    TScaleType ScaleType() const { return FScaleType; }
+    TScaleType ScaleType() const { return FSettings.ScaleType; }
     // Set by the chart at construction, without notification.
-    void SetScaleTypeDirect(TScaleType v) { FScaleType = v; }
+    void SetScaleTypeDirect(TScaleType v) { FSettings.ScaleType = v; }
     bool Loading() const { return FLoading; }
     void SetLoading(bool v) { FLoading = v; }
     // The range logic of the chart writes ranges straight in, without the setter rules.
-    void StoreRangeLow(double v) { FRangeLow = v; }
-    void StoreRangeHigh(double v) { FRangeHigh = v; }
+    void StoreRangeLow(double v) { FSettings.RangeLow = v; }
+    void StoreRangeHigh(double v) { FSettings.RangeHigh = v; }
+
+    // The settings the internal scale shows.
+    const TAxisSettings& Settings() const { return FSettings; }
 
 protected:
     void Changed() { if (OnChange) OnChange(this); }
-    TScaleType FScaleType = sctXT;
+    // An axis object starts with the range 0..1 and its caption on the anchor; the chart sets
+    // the scale type of each at construction.
+    TAxisSettings FSettings{.CaptionPosX = 0, .CaptionPosY = 0, .RangeHigh = 1.0, .ScaleType = sctXT};
 
 private:
-    std::string FCaption;
-    int FCaptionPosX = 0, FCaptionPosY = 0;
-    TAlignment FCaptionAlignment = taCenter;
-    TScaleUnitAnchor FCaptionAnchor = uaSclTopLft;
-    TColor FColorScale = clBlack;
     TDTLabel FDateFormat;
-    int FDecPlaces = -2;
-    bool FLogarithmic = false;
-    TFigType FLabelType = ftNum;
     TFont FFont;
-    int FMinTicks = 3;
     bool FLoading = true;
-    double FRangeLow = 0.0, FRangeHigh = 1.0;
-    bool FShortTicks = true;
-    std::string FScaleInscript;
     int FScalePos = 0;
     double FMinRange = 1e-10;
-    std::string FUserTickText;
     bool FVisible = false;
 };
 

@@ -12,33 +12,34 @@ namespace plotvane {
 PLOTVANE_DEFINE_CLASS(TScale, TCustomControl)
 
 void TScale::RegisterPublished(TClassBuilder<TScale>& b) {
-    b.String("Caption", &TScale::Caption, &TScale::SetCaption, std::string());
-    b.Int("CaptionPosX", &TScale::CaptionPosX, &TScale::SetCaptionPosX, 4);
-    b.Int("CaptionPosY", &TScale::CaptionPosY, &TScale::SetCaptionPosY, 4);
-    b.Enum("CaptionAlignment", TAlignmentInfo(), &TScale::CaptionAlignment, &TScale::SetCaptionAlignment, taCenter);
-    b.Enum("CaptionAnchor", TScaleUnitAnchorInfo(), &TScale::CaptionAnchor, &TScale::SetCaptionAnchor, uaSclTopLft);
+    const TAxisSettings d;  // the declared defaults are those a new scale has
+    b.String("Caption", &TScale::Caption, &TScale::SetCaption, d.Caption);
+    b.Int("CaptionPosX", &TScale::CaptionPosX, &TScale::SetCaptionPosX, d.CaptionPosX);
+    b.Int("CaptionPosY", &TScale::CaptionPosY, &TScale::SetCaptionPosY, d.CaptionPosY);
+    b.Enum("CaptionAlignment", TAlignmentInfo(), &TScale::CaptionAlignment, &TScale::SetCaptionAlignment, d.CaptionAlignment);
+    b.Enum("CaptionAnchor", TScaleUnitAnchorInfo(), &TScale::CaptionAnchor, &TScale::SetCaptionAnchor, d.CaptionAnchor);
     b.Color("ColorBackGnd", &TScale::ColorBackGnd, &TScale::SetColorBackGnd, clBtnFace);
-    b.Color("ColorScale", &TScale::ColorScale, &TScale::SetColorScale, clBlack);
+    b.Color("ColorScale", &TScale::ColorScale, &TScale::SetColorScale, d.ColorScale);
     b.Enum("ColorScheme", TColorSchemeInfo(), &TScale::ColorScheme, &TScale::SetColorScheme, csBWG);
     b.Object("DateFormat", static_cast<TDTLabel& (TScale::*)()>(&TScale::DateFormat));
-    b.Int("DecPlaces", &TScale::DecPlaces, &TScale::SetDecPlaces, -2);
+    b.Int("DecPlaces", &TScale::DecPlaces, &TScale::SetDecPlaces, d.DecPlaces);
     b.Enum("FrameStyle", TFrameStyleInfo(), &TScale::FrameStyle, &TScale::SetFrameStyle, fsLowered);
-    b.Enum("LabelType", TFigTypeInfo(), &TScale::LabelType, &TScale::SetLabelType, ftNum);
-    b.Bool("Logarithmic", &TScale::Logarithmic, &TScale::SetLogarithmic, false);
-    b.Int("MarginTop", &TScale::MarginTop, &TScale::SetMarginTop, 20);
-    b.Int("MarginBottom", &TScale::MarginBottom, &TScale::SetMarginBottom, 20);
-    b.Int("MarginLeft", &TScale::MarginLeft, &TScale::SetMarginLeft, 20);
-    b.Int("MarginRight", &TScale::MarginRight, &TScale::SetMarginRight, 20);
-    b.Int("MinTicks", &TScale::MinTicks, &TScale::SetMinTicks, 3);
+    b.Enum("LabelType", TFigTypeInfo(), &TScale::LabelType, &TScale::SetLabelType, d.LabelType);
+    b.Bool("Logarithmic", &TScale::Logarithmic, &TScale::SetLogarithmic, d.Logarithmic);
+    b.Int("MarginTop", &TScale::MarginTop, &TScale::SetMarginTop, kDefaultMargin);
+    b.Int("MarginBottom", &TScale::MarginBottom, &TScale::SetMarginBottom, kDefaultMargin);
+    b.Int("MarginLeft", &TScale::MarginLeft, &TScale::SetMarginLeft, kDefaultMargin);
+    b.Int("MarginRight", &TScale::MarginRight, &TScale::SetMarginRight, kDefaultMargin);
+    b.Int("MinTicks", &TScale::MinTicks, &TScale::SetMinTicks, d.MinTicks);
     b.ReadOnlyInt("NumTicks", &TScale::NumTicks);
-    b.Float("RangeLow", &TScale::RangeLow, &TScale::SetRangeLow, 0.0L);
-    b.Float("RangeHigh", &TScale::RangeHigh, &TScale::SetRangeHigh, 100.0L);
-    b.Bool("ShortTicks", &TScale::ShortTicks, &TScale::SetShortTicks, true);
+    b.Float("RangeLow", &TScale::RangeLow, &TScale::SetRangeLow, d.RangeLow);
+    b.Float("RangeHigh", &TScale::RangeHigh, &TScale::SetRangeHigh, d.RangeHigh);
+    b.Bool("ShortTicks", &TScale::ShortTicks, &TScale::SetShortTicks, d.ShortTicks);
     b.Bool("ShowBaseLine", &TScale::ShowBaseLine, &TScale::SetShowBaseLine, true);
-    b.String("ScaleInscript", &TScale::ScaleInscript, &TScale::SetScaleInscript, std::string());
-    b.Enum("ScaleType", TScaleTypeInfo(), &TScale::ScaleType, &TScale::SetScaleType, sctXB);
+    b.String("ScaleInscript", &TScale::ScaleInscript, &TScale::SetScaleInscript, d.ScaleInscript);
+    b.Enum("ScaleType", TScaleTypeInfo(), &TScale::ScaleType, &TScale::SetScaleType, d.ScaleType);
     b.Bool("Transparent", &TScale::Transparent, &TScale::SetTransparent, false);
-    b.String("UserTickText", &TScale::UserTickText, &TScale::SetUserTickText, std::string());
+    b.String("UserTickText", &TScale::UserTickText, &TScale::SetUserTickText, d.UserTickText);
     b.Event("OnScaleTickDrawn", &TScale::OnScaleTickDrawn);
     b.Event("OnBeforeTickLabel", &TScale::OnBeforeTickLabel);
     b.Event("OnBeforeScaleRendered", &TScale::OnBeforeScaleRendered);
@@ -61,8 +62,8 @@ void TScale::SetColorBackGnd(TColor v) {
 }
 
 void TScale::SetColorScale(TColor v) {
-    if (v == FColorScale) return;
-    FColorScale = v;
+    if (v == FSettings.ColorScale) return;
+    FSettings.ColorScale = v;
     RequestRepaint();
 }
 
@@ -80,7 +81,7 @@ void TScale::SetDateFormat(const TDTLabel& v) {
 }
 
 void TScale::SetDecPlaces(int v) {
-    FDecPlaces = std::clamp(v, -3, 12);
+    FSettings.SetDecPlaces(v);
     UpdateScaleFactors();
     RequestRepaint();
 }
@@ -92,18 +93,14 @@ void TScale::SetFrameStyle(TFrameStyle v) {
 }
 
 void TScale::SetLabelType(TFigType v) {
-    FLabelType = v;
-    if (v == ftDateTime && FLogarithmic) {
-        FLogarithmic = false;
-        UpdateScaleFactors();  // the mapping must follow the scale back to linear
-    }
-    if (v == ftTime) FDecPlaces = 4;
+    const bool wasLogarithmic = FSettings.Logarithmic;
+    FSettings.SetLabelType(v);
+    if (FSettings.Logarithmic != wasLogarithmic) UpdateScaleFactors();  // the mapping follows back to linear
     RequestRepaint();
 }
 
 void TScale::SetLogarithmic(bool v) {
-    if (!v) FLogarithmic = false;
-    else if (FLoading || (FRangeLow >= 1e-100 && FRangeHigh >= 1e-100 && FLabelType != ftDateTime)) FLogarithmic = true;
+    FSettings.SetLogarithmic(v, FLoading);
     UpdateScaleFactors();
     RequestRepaint();
 }
@@ -113,40 +110,60 @@ void TScale::SetMarginBottom(int v) { FMarginBottom = std::max(v, 0); UpdateScal
 void TScale::SetMarginLeft(int v) { FMarginLeft = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
 void TScale::SetMarginRight(int v) { FMarginRight = std::max(v, 0); UpdateScaleFactors(); RequestRepaint(); }
 
+namespace {
+int ClampMinTicks(int v) { return v == 0 ? 0 : std::clamp(v, kMinMinTicks, kMaxMinTicks); }
+}  // namespace
+
 void TScale::SetMinTicks(int v) {
-    FMinTicks = v == 0 ? 0 : std::clamp(v, 2, 10);
+    FSettings.MinTicks = ClampMinTicks(v);
     RequestRepaint();
 }
 
 void TScale::SetRangeLow(double v) {
-    FRangeLow = v;
-    if (v == FRangeHigh) FRangeHigh = v + 1.0;
+    FSettings.RangeLow = v;
+    if (v == FSettings.RangeHigh) FSettings.RangeHigh = v + 1.0;
     UpdateScaleFactors();
     RequestRepaint();
 }
 
 void TScale::SetRangeHigh(double v) {
-    FRangeHigh = v;
-    if (v == FRangeLow) FRangeLow = v + 1.0;
+    FSettings.RangeHigh = v;
+    if (v == FSettings.RangeLow) FSettings.RangeLow = v + 1.0;
+    UpdateScaleFactors();
+    RequestRepaint();
+}
+
+void TScale::SetSettings(const TAxisSettings& v) {
+    // The outcome of the single setters applied in turn: ranges, decimals, the logarithmic
+    // flag (checked against the new range and the current label type), label type, MinTicks.
+    TAxisSettings next = v;
+    if (next.RangeLow == next.RangeHigh) next.RangeLow = next.RangeHigh + 1.0;
+    next.SetDecPlaces(v.DecPlaces);
+    next.LabelType = FSettings.LabelType;
+    next.Logarithmic = FSettings.Logarithmic;
+    next.SetLogarithmic(v.Logarithmic, FLoading);
+    next.SetLabelType(v.LabelType);
+    next.MinTicks = ClampMinTicks(v.MinTicks);
+    FSettings = std::move(next);
     UpdateScaleFactors();
     RequestRepaint();
 }
 
 void TScale::SetShortTicks(bool v) {
-    if (v == FShortTicks) return;
-    FShortTicks = v;
+    if (v == FSettings.ShortTicks) return;
+    FSettings.ShortTicks = v;
     RequestRepaint();
 }
 
 void TScale::SetScaleType(TScaleType v) {
-    if (v == FScaleType) return;
-    FScaleType = v;
+    if (v == FSettings.ScaleType) return;
+    FSettings.ScaleType = v;
     UpdateScaleFactors();
     RequestRepaint();
 }
 
 void TScale::UpdateScaleFactors() {
-    if (ComponentState().Contains(csLoading) || FRangeHigh == FRangeLow) return;
+    if (ComponentState().Contains(csLoading) || FSettings.RangeHigh == FSettings.RangeLow) return;
     const bool horiz = IsHorizontal();
     const double n = horiz ? double(Width()) - FMarginLeft - FMarginRight - 1 : double(Height()) - FMarginTop - FMarginBottom - 1;
     if (n <= 0) {
@@ -155,11 +172,11 @@ void TScale::UpdateScaleFactors() {
         return;
     }
     // Vertical scales run from RangeHigh at the top margin down to RangeLow.
-    const double startValue = horiz ? FRangeLow : FRangeHigh;
-    const double endValue = horiz ? FRangeHigh : FRangeLow;
+    const double startValue = horiz ? FSettings.RangeLow : FSettings.RangeHigh;
+    const double endValue = horiz ? FSettings.RangeHigh : FSettings.RangeLow;
     const double start = horiz ? FMarginLeft : FMarginTop;
-    if (FLogarithmic) {
-        if (!(FRangeLow > 0 && FRangeHigh > 0)) return;
+    if (FSettings.Logarithmic) {
+        if (!(FSettings.RangeLow > 0 && FSettings.RangeHigh > 0)) return;
         FScaleFactor = n / (std::log(endValue) - std::log(startValue));
         FScaleOffset = start - std::log(startValue) * FScaleFactor;
     } else {
@@ -171,9 +188,9 @@ void TScale::UpdateScaleFactors() {
 int TScale::ValueToPixel(double value) const {
     // Double arithmetic, as the factors are doubles: 3.59 x 50 + 20 is 199.5 and rounds to 200.
     double p;
-    if (!FLogarithmic) p = FScaleFactor * value + FScaleOffset;
-    else if (value > 1e-100) p = std::log(value) * FScaleFactor + FScaleOffset;
-    else p = FRangeHigh >= FRangeLow ? 0 : Width();
+    if (!FSettings.Logarithmic) p = FScaleFactor * value + FScaleOffset;
+    else if (value > double(kLogThreshold)) p = std::log(value) * FScaleFactor + FScaleOffset;
+    else p = FSettings.RangeHigh >= FSettings.RangeLow ? 0 : Width();
     // A value or range that is not a number has no place; it goes to the scale's start.
     if (std::isnan(p)) return 0;
     p = std::clamp(p, -2147483647.0, 2147483647.0);
@@ -224,44 +241,29 @@ void TScale::Assign(const TPersistent* source) {
         TCustomControl::Assign(source);
         return;
     }
+    FSettings = s->FSettings;
     FFrameStyle = s->FFrameStyle;
     FColorBackGnd = s->FColorBackGnd;
-    FColorScale = s->FColorScale;
     FFrameLineColor = s->FFrameLineColor;
     FFrameDarkColor = s->FFrameDarkColor;
     FFrameLightColor = s->FFrameLightColor;
     FColorScheme = s->FColorScheme;
     OnScaleTickDrawn = s->OnScaleTickDrawn;
     OnBeforeTickLabel = s->OnBeforeTickLabel;
-    FLogarithmic = s->FLogarithmic;
     FScaleFactor = s->FScaleFactor;
     FScaleOffset = s->FScaleOffset;
-    FRangeHigh = s->FRangeHigh;
-    FRangeLow = s->FRangeLow;
-    FShortTicks = s->FShortTicks;
     FTickValues = s->FTickValues;
     FNumTicks = s->FNumTicks;
-    FMinTicks = s->FMinTicks;
-    FDecPlaces = s->FDecPlaces;
     FShowBaseLine = s->FShowBaseLine;
     FTransparent = s->FTransparent;
-    FLabelType = s->FLabelType;
     FDateFormat.CopySettings(s->FDateFormat);
     FMarginTop = s->FMarginTop;
     FMarginBottom = s->FMarginBottom;
     FMarginLeft = s->FMarginLeft;
     FMarginRight = s->FMarginRight;
-    FCaptionPosX = s->FCaptionPosX;
-    FCaptionPosY = s->FCaptionPosY;
-    FUserTickText = s->FUserTickText;
-    FScaleInscript = s->FScaleInscript;
-    FCaption = s->FCaption;
-    FCaptionAnchor = s->FCaptionAnchor;
-    FCaptionAlignment = s->FCaptionAlignment;
     FTargetCanvas = s->FTargetCanvas;
     FTargetX = s->FTargetX;
     FTargetY = s->FTargetY;
-    FScaleType = s->FScaleType;
     FPaintSuspended = s->FPaintSuspended;
     RequestRepaint();
 }
@@ -297,9 +299,9 @@ void TScale::Paint() {
     target.Font().Assign(Font());
     if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, &target);
     const bool horiz = IsHorizontal();
-    const int base = FScaleType == sctXB ? Height() - FMarginBottom - 1
-                   : FScaleType == sctXT ? FMarginTop
-                   : FScaleType == sctYL ? FMarginLeft
+    const int base = FSettings.ScaleType == sctXB ? Height() - FMarginBottom - 1
+                   : FSettings.ScaleType == sctXT ? FMarginTop
+                   : FSettings.ScaleType == sctYL ? FMarginLeft
                                          : Width() - FMarginRight - 1;
     if (FTransparent) {
         if (!FTargetCanvas) {
@@ -307,7 +309,7 @@ void TScale::Paint() {
             target.Brush().SetColor(Parent() ? Parent()->Color() : FColorBackGnd);
             target.FillRect(ClientRect());
         }
-        target.Pen().SetColor(FColorScale);
+        target.Pen().SetColor(FSettings.ColorScale);
         const int b = base + (horiz ? oy : ox);
         DrawTicksAndCaption(target, b);
         if (FShowBaseLine) DrawBaseLine(target, b);
@@ -323,7 +325,7 @@ void TScale::Paint() {
     bc.Pen().SetColor(FColorBackGnd);
     bc.Brush().SetColor(FColorBackGnd);
     bc.Rectangle(0, 0, Width(), Height());
-    bc.Pen().SetColor(FColorScale);
+    bc.Pen().SetColor(FSettings.ColorScale);
     DrawTicksAndCaption(bc, base);
     if (FShowBaseLine) DrawBaseLine(bc, base);
     if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bc);
@@ -349,13 +351,13 @@ void TScale::DrawTicksAndCaption(TCanvas& c, int base) {
 
 TLabelContext TScale::LabelContext(int decimals) const {
     TLabelContext ctx;
-    ctx.LabelType = FLabelType;
-    ctx.DecPlaces = FDecPlaces;
+    ctx.LabelType = FSettings.LabelType;
+    ctx.DecPlaces = FSettings.DecPlaces;
     ctx.Decimals = decimals;
-    ctx.RangeLow = FRangeLow;
-    ctx.RangeHigh = FRangeHigh;
-    ctx.UserTickText = FUserTickText;
-    ctx.ScaleInscript = FScaleInscript;
+    ctx.RangeLow = FSettings.RangeLow;
+    ctx.RangeHigh = FSettings.RangeHigh;
+    ctx.UserTickText = FSettings.UserTickText;
+    ctx.ScaleInscript = FSettings.ScaleInscript;
     return ctx;
 }
 

@@ -7,6 +7,7 @@
 #include "base/dtlabel.h"
 #include "base/enums.h"
 #include "platform/controls.h"
+#include "scale/axis_settings.h"
 #include "scale/datetime.h"
 #include "scale/labels.h"
 #include "scale/ticks.h"
@@ -21,39 +22,47 @@ using TBeforeTickLabelEvent =
 using TScaleRenderedEvent = std::function<void(TObject* Sender, TCanvas* Canvas)>;
 
 inline constexpr int kTickListCapacity = 250;
+// MinTicks is 0 (no minimum) or within these.
+inline constexpr int kMinMinTicks = 2, kMaxMinTicks = 10;
 
 class TScale : public TCustomControl {
     PLOTVANE_CLASS(TScale)
 public:
+    static constexpr int kDefaultMargin = 20;
+
     explicit TScale(TComponent* owner);
     ~TScale() override;
 
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& v) { FCaption = v; RequestRepaint(); }
-    int CaptionPosX() const { return FCaptionPosX; }
-    void SetCaptionPosX(int v) { FCaptionPosX = v; RequestRepaint(); }
-    int CaptionPosY() const { return FCaptionPosY; }
-    void SetCaptionPosY(int v) { FCaptionPosY = v; RequestRepaint(); }
-    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
-    void SetCaptionAlignment(TAlignment v) { FCaptionAlignment = v; RequestRepaint(); }
-    TScaleUnitAnchor CaptionAnchor() const { return FCaptionAnchor; }
-    void SetCaptionAnchor(TScaleUnitAnchor v) { FCaptionAnchor = v; RequestRepaint(); }
+    // The axis settings at once, with the rules of their single setters.
+    const TAxisSettings& Settings() const { return FSettings; }
+    void SetSettings(const TAxisSettings& v);
+
+    const std::string& Caption() const { return FSettings.Caption; }
+    void SetCaption(const std::string& v) { FSettings.Caption = v; RequestRepaint(); }
+    int CaptionPosX() const { return FSettings.CaptionPosX; }
+    void SetCaptionPosX(int v) { FSettings.CaptionPosX = v; RequestRepaint(); }
+    int CaptionPosY() const { return FSettings.CaptionPosY; }
+    void SetCaptionPosY(int v) { FSettings.CaptionPosY = v; RequestRepaint(); }
+    TAlignment CaptionAlignment() const { return FSettings.CaptionAlignment; }
+    void SetCaptionAlignment(TAlignment v) { FSettings.CaptionAlignment = v; RequestRepaint(); }
+    TScaleUnitAnchor CaptionAnchor() const { return FSettings.CaptionAnchor; }
+    void SetCaptionAnchor(TScaleUnitAnchor v) { FSettings.CaptionAnchor = v; RequestRepaint(); }
     TColor ColorBackGnd() const { return FColorBackGnd; }
     void SetColorBackGnd(TColor v);
-    TColor ColorScale() const { return FColorScale; }
+    TColor ColorScale() const { return FSettings.ColorScale; }
     void SetColorScale(TColor v);
     TColorScheme ColorScheme() const { return FColorScheme; }
     void SetColorScheme(TColorScheme v);
     TDTLabel& DateFormat() { return FDateFormat; }
     const TDTLabel& DateFormat() const { return FDateFormat; }
     void SetDateFormat(const TDTLabel& v);
-    int DecPlaces() const { return FDecPlaces; }
+    int DecPlaces() const { return FSettings.DecPlaces; }
     void SetDecPlaces(int v);
     TFrameStyle FrameStyle() const { return FFrameStyle; }
     void SetFrameStyle(TFrameStyle v);
-    TFigType LabelType() const { return FLabelType; }
+    TFigType LabelType() const { return FSettings.LabelType; }
     void SetLabelType(TFigType v);
-    bool Logarithmic() const { return FLogarithmic; }
+    bool Logarithmic() const { return FSettings.Logarithmic; }
     void SetLogarithmic(bool v);
     int MarginTop() const { return FMarginTop; }
     void SetMarginTop(int v);
@@ -63,25 +72,25 @@ public:
     void SetMarginLeft(int v);
     int MarginRight() const { return FMarginRight; }
     void SetMarginRight(int v);
-    int MinTicks() const { return FMinTicks; }
+    int MinTicks() const { return FSettings.MinTicks; }
     void SetMinTicks(int v);
     int NumTicks() const { return FNumTicks; }
-    double RangeLow() const { return FRangeLow; }
+    double RangeLow() const { return FSettings.RangeLow; }
     void SetRangeLow(double v);
-    double RangeHigh() const { return FRangeHigh; }
+    double RangeHigh() const { return FSettings.RangeHigh; }
     void SetRangeHigh(double v);
-    bool ShortTicks() const { return FShortTicks; }
+    bool ShortTicks() const { return FSettings.ShortTicks; }
     void SetShortTicks(bool v);
     bool ShowBaseLine() const { return FShowBaseLine; }
     void SetShowBaseLine(bool v) { FShowBaseLine = v; RequestRepaint(); }
-    const std::string& ScaleInscript() const { return FScaleInscript; }
-    void SetScaleInscript(const std::string& v) { FScaleInscript = v; RequestRepaint(); }
-    TScaleType ScaleType() const { return FScaleType; }
+    const std::string& ScaleInscript() const { return FSettings.ScaleInscript; }
+    void SetScaleInscript(const std::string& v) { FSettings.ScaleInscript = v; RequestRepaint(); }
+    TScaleType ScaleType() const { return FSettings.ScaleType; }
     void SetScaleType(TScaleType v);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v) { FTransparent = v; RequestRepaint(); }
-    const std::string& UserTickText() const { return FUserTickText; }
-    void SetUserTickText(const std::string& v) { FUserTickText = v; RequestRepaint(); }
+    const std::string& UserTickText() const { return FSettings.UserTickText; }
+    void SetUserTickText(const std::string& v) { FSettings.UserTickText = v; RequestRepaint(); }
 
     TScaleTickDrawnEvent OnScaleTickDrawn;
     TBeforeTickLabelEvent OnBeforeTickLabel;
@@ -93,7 +102,7 @@ public:
     int ValueToPixel(double value) const;
     // Entry index (from 1) of the tick values of the last paint; 0.0 outside 1..NumTicks.
     double TickValue(int index) const;
-    bool IsHorizontal() const { return FScaleType == sctXB || FScaleType == sctXT; }
+    bool IsHorizontal() const { return FSettings.ScaleType == sctXB || FSettings.ScaleType == sctXT; }
 
     void RequestRepaint();
     void SetPaintSuspended(bool v);
@@ -126,27 +135,15 @@ private:
     void DrawBaseLine(TCanvas& canvas, int base);
     TLabelContext LabelContext(int decimals) const;
 
-    std::string FCaption;
-    int FCaptionPosX = 4, FCaptionPosY = 4;
-    TAlignment FCaptionAlignment = taCenter;
-    TScaleUnitAnchor FCaptionAnchor = uaSclTopLft;
+    TAxisSettings FSettings;
     TColor FColorBackGnd = clBtnFace;
-    TColor FColorScale = clBlack;
     TColorScheme FColorScheme = csBWG;
     TDTLabel FDateFormat;
-    int FDecPlaces = -2;
     TFrameStyle FFrameStyle = fsLowered;
-    TFigType FLabelType = ftNum;
-    bool FLogarithmic = false;
-    int FMarginTop = 20, FMarginBottom = 20, FMarginLeft = 20, FMarginRight = 20;
-    int FMinTicks = 3;
-    double FRangeLow = 0.0, FRangeHigh = 100.0;
-    bool FShortTicks = true;
+    int FMarginTop = kDefaultMargin, FMarginBottom = kDefaultMargin, FMarginLeft = kDefaultMargin,
+        FMarginRight = kDefaultMargin;
     bool FShowBaseLine = true;
-    std::string FScaleInscript;
-    TScaleType FScaleType = sctXB;
     bool FTransparent = false;
-    std::string FUserTickText;
 
     double FScaleFactor = 1.0, FScaleOffset = 0.0;
     std::array<double, kTickListCapacity> FTickValues{};

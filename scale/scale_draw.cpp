@@ -225,11 +225,11 @@ struct ScaleDrawing {
 };
 
 void TScale::DrawHorizontalScale(TCanvas& canvas, int baseY) {
-    ScaleDrawing{*this, canvas, baseY, true, FScaleType == sctXT ? 1 : -1, 7}.Run();
+    ScaleDrawing{*this, canvas, baseY, true, ScaleType() == sctXT ? 1 : -1, 7}.Run();
 }
 
 void TScale::DrawVerticalScale(TCanvas& canvas, int baseX) {
-    ScaleDrawing{*this, canvas, baseX, false, FScaleType == sctYL ? 1 : -1, 6}.Run();
+    ScaleDrawing{*this, canvas, baseX, false, ScaleType() == sctYL ? 1 : -1, 6}.Run();
 }
 
 

@@ -280,6 +280,29 @@ TEST(Chart, MarginsBoundsAndScales) {
     EXPECT_EQ(c.XScale(1).MarginBottom(), 30 + 449 - 20 - 1);
 }
 
+TEST(Chart, AxisObjectIsShownByItsScale) {
+    TPlotvane c(nullptr);
+    TScalePropsVert& p = c.YAxisProps(3);
+    p.SetCaption("volts");
+    p.SetCaptionPosX(7);
+    p.SetColorScale(clRed);
+    p.SetShortTicks(false);
+    p.SetMinTicks(5);
+    p.SetUserTickText("a|b");
+    p.SetScaleInscript("& V");
+    p.SetRangeLow(2);
+    p.SetRangeHigh(4);
+    p.DateFormat().SetTimeSeparator('.');
+    EXPECT_EQ(c.YScale(3).Settings(), p.Settings());
+    EXPECT_EQ(c.YScale(3).DateFormat().TimeSeparator(), '.');
+    // The scale keeps its own rules: time labels have four decimals, MinTicks stays in 2..10.
+    p.SetLabelType(ftTime);
+    p.SetDecPlaces(1);
+    p.SetMinTicks(50);
+    EXPECT_EQ(c.YScale(3).DecPlaces(), 4);
+    EXPECT_EQ(c.YScale(3).MinTicks(), 10);
+}
+
 TEST(Chart, StandardLayouts) {
     struct Case { TpvLayout layout; int left; std::vector<int> x, y; TScaleLocationHoriz x2; TScaleLocationVert y2; };
     const Case cases[] = {
