@@ -70,7 +70,7 @@ void MarginAndRound(long double& lo, long double& hi, const TScaleProps& axis) {
 
 bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow,
                                   double& xHigh, double& yHigh) const {
-    if (layer < 1 || layer > kLayers || !LayerDrawFlag(layer) || !FDisplayList) return false;
+    if (!IsLayer(layer) || !LayerDrawFlag(layer) || !FDisplayList) return false;
     TExtent ex, ey;
     auto point = [&](double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;  // a gap
@@ -118,7 +118,7 @@ bool TCustomPlotvane::DataExtent(int layer, double& xLow, double& yLow, double& 
 }
 
 bool TCustomPlotvane::FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const {
-    if (layer < 1 || layer > kLayers) return false;
+    if (!IsLayer(layer)) return false;
     const TScaleProps& xa = *FXProps[std::size_t(layer)];
     const TScaleProps& ya = *FYProps[std::size_t(layer)];
     double x0, y0, x1, y1;

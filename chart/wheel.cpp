@@ -33,9 +33,8 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
     if (!FWheelZoom || wheelDelta == 0 || !InChartArea(pos.X, pos.Y)) return false;
     const double f = std::pow(kNotchFactor, wheelDelta / 120.0);
     const bool zoomX = !shift.Contains(ssCtrl), zoomY = !shift.Contains(ssShift);
-    const bool saved = FPaintSuspended;
-    FPaintSuspended = true;
-    try {
+    {
+        TPaintBatch batch(*this);
         for (int L = 1; L <= kLayers; ++L) {
             if (!MouseAffectsLayer(L)) continue;
             double px, py;
@@ -56,11 +55,7 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
         }
         PushRangeHistory();
         FWheelBurst = {true, FHistoryIndex, pos.X, pos.Y};
-    } catch (...) {
-        FPaintSuspended = saved;
-        throw;
     }
-    SetPaintSuspended(saved);
     if (OnZoomPan) OnZoomPan(this);
     return true;
 }
