@@ -35,7 +35,7 @@ void TCustomPlotvane::FitScalesToChartArea(int layer) {
 
 void TCustomPlotvane::ApplyMargin(TMarginSide side) {
     // Only the bitmap's dimension that this margin moves; a paint sizes both anyway.
-    if (side == msLeft || side == msRight) FChartBitmap.SetWidth(ChartBitmapSize().cx);
+    if (side == mgLeft || side == mgRight) FChartBitmap.SetWidth(ChartBitmapSize().cx);
     else FChartBitmap.SetHeight(ChartBitmapSize().cy);
     for (int n = 1; n <= kLayers; ++n) {
         if (FIsometric) ApplyIsometric(n);
@@ -46,10 +46,10 @@ void TCustomPlotvane::ApplyMargin(TMarginSide side) {
     Repaint_();
 }
 
-void TCustomPlotvane::SetMarginLeft(int v) { FMarginLeft = v; ApplyMargin(msLeft); }
-void TCustomPlotvane::SetMarginRight(int v) { FMarginRight = v; ApplyMargin(msRight); }
-void TCustomPlotvane::SetMarginTop(int v) { FMarginTop = v; ApplyMargin(msTop); }
-void TCustomPlotvane::SetMarginBottom(int v) { FMarginBottom = v; ApplyMargin(msBottom); }
+void TCustomPlotvane::SetMarginLeft(int v) { FMarginLeft = v; ApplyMargin(mgLeft); }
+void TCustomPlotvane::SetMarginRight(int v) { FMarginRight = v; ApplyMargin(mgRight); }
+void TCustomPlotvane::SetMarginTop(int v) { FMarginTop = v; ApplyMargin(mgTop); }
+void TCustomPlotvane::SetMarginBottom(int v) { FMarginBottom = v; ApplyMargin(mgBottom); }
 
 void TCustomPlotvane::SetShadowWidth(int v) {
     FShadowWidth = std::clamp(v, 0, kMaxShadowWidth);

@@ -335,7 +335,7 @@ protected:
     // A chart setter's repaint: when AutoRedraw is on or the control is being designed.
     void Repaint_();
     void ApplyIsometric(int layer);
-    enum TMarginSide : std::uint8_t { msLeft, msRight, msTop, msBottom };
+    enum TMarginSide : std::uint8_t { mgLeft, mgRight, mgTop, mgBottom };
     void ApplyMargin(TMarginSide side);
     // The chart bitmap's size for the chart area, less `cut` columns and rows.
     TSize ChartBitmapSize(int cut = 0) const;
