@@ -19,7 +19,7 @@ std::string_view TDataElement::TextView() const { return {Text, strnlen(Text, si
 namespace {
 
 void CheckLayer(int layer) {
-    if (layer < 1 || layer > kLayers)
+    if (!IsLayer(layer))
         throw EZelvoPlotvaneError("Plotvane: Layer " + std::to_string(layer) + " is outside 1..16");
 }
 
