@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/bitmap.h"
 #include "platform/font_engine.h"
 #include "platform/screen.h"
@@ -203,6 +205,34 @@ TEST(Canvas, HugeCoordinatesDrawTheVisiblePartAtOnce) {
     b.c.Polygon({{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}});
     b.c.TextOut(INT32_MAX, INT32_MAX, "far");
     b.c.StretchDraw(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), b.bmp);
+}
+
+// A line that leaves the surface is walked with clipping arithmetic; inside the surface it must
+// have exactly the pixels of the same line drawn whole on a larger surface.
+TEST(Canvas, ClippedLineHasTheUnclippedLinesPixelsInside) {
+    constexpr int kSize = 40, kPad = 30, kBig = kSize + 2 * kPad;
+    TBitmap big(kBig, kBig), small(kSize, kSize);
+    for (TBitmap* b : {&big, &small}) {
+        b->Canvas().Pen().SetColor(clWhite);
+        b->Canvas().Pen().SetMode(pmXor);  // drawing the line twice restores the surface
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-kPad, kSize + kPad - 1);
+    for (int i = 0; i < 3000; ++i) {
+        const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+        auto draw = [&] {
+            big.Canvas().MoveTo(x0 + kPad, y0 + kPad);
+            big.Canvas().LineTo(x1 + kPad, y1 + kPad);
+            small.Canvas().MoveTo(x0, y0);
+            small.Canvas().LineTo(x1, y1);
+        };
+        draw();
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) differ += small.ScanLine(y)[x] != big.ScanLine(y + kPad)[x + kPad];
+        ASSERT_EQ(differ, 0) << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+        draw();
+    }
 }
 
 TEST(Canvas, SetPixelAndPixels) {
