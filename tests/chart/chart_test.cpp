@@ -80,7 +80,8 @@ TEST(Chart, ConstructionDefaults) {
     auto* b = new TPlotvane(&form);
     a->SetName("A");
     b->SetName("B");
-    EXPECT_NE(&a->XScale(1), &b->XScale(1));
+    EXPECT_EQ(a->XScale(1).Owner(), a);
+    EXPECT_EQ(b->XScale(1).Owner(), b);
 }
 
 TEST(Chart, RepaintRules) {
@@ -597,6 +598,20 @@ TEST(Chart, ReadFromAStream) {
     const std::string written = WriteComponentRes(*root);
     EXPECT_EQ(written.find("StandardLayout"), std::string::npos);
     TComponent* again = ReadComponent(written);
+    auto* d = dynamic_cast<TPlotvane*>(again->FindComponent("Plotvane1"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Width(), 881);
+    EXPECT_EQ(d->MarginLeft(), 100);
+    EXPECT_EQ(d->Scale1X().RangeHigh(), 0.2);
+    EXPECT_EQ(d->Scale1X().LabelType(), ftDateTime);
+    EXPECT_EQ(d->Scale1X().DateFormat().DateOrder(), doYYMMDD);
+    EXPECT_EQ(d->Scale1X().DateFormat().TimeSeparator(), '.');
+    EXPECT_TRUE(d->Scale2Y().Logarithmic());
+    EXPECT_EQ(d->Scale2Y().RangeLow(), 1.0);
+    EXPECT_EQ(d->JointLayers().XControlledBy(2), 1);
+    EXPECT_EQ(d->CrossHair2().Mode(), chBoth);
+    EXPECT_EQ(d->BackGroundImg().Name(), "sky.bmp");
+    EXPECT_EQ(d->GridStyle(), gsHorizLines);
     EXPECT_EQ(WriteComponentRes(*again), written);
     delete again;
     delete root;
