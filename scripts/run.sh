@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh" "$root/build"
 app="$root/build/timediagram"
 if [ ! -x "$app" ]; then
-  echo "The application is not built yet: the library and its tests are (run scripts/test.sh)."
-  exit 0
+  echo "run.sh: the build made no application at $app" >&2
+  exit 1
 fi
 exec "$app"

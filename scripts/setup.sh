@@ -3,10 +3,13 @@
 # Idempotent; runs apt-get as root or through sudo.
 set -euo pipefail
 
+# The library: compiler, cmake, pkg-config, FreeType, fontconfig with a font, libpng. The tests:
+# GoogleTest. The benchmarks: Google Benchmark. The application and the real-window tests: X11
+# with XFixes, Xvfb and xdotool.
 packages=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   libx11-dev libxfixes-dev xvfb xdotool
 )
 
