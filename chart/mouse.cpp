@@ -3,6 +3,7 @@
 
 #include "chart/plotvane.h"
 #include "platform/screen.h"
+#include "resources/cursors.h"
 
 namespace plotvane {
 namespace {
@@ -147,10 +148,10 @@ void TCustomPlotvane::SetActionCursor(int x, int y) {
             case maNone: c = crCross; break;
             case maPan:
             case maPanHoriz:
-            case maPanVert: c = 1; break;
-            case maZoomWind: c = 2; break;
-            case maZoomWindPos: c = 4; break;
-            case maZoomDrag: c = 3; break;
+            case maPanVert: c = crHand; break;
+            case maZoomWind: c = crZoomWindow; break;
+            case maZoomWindPos: c = crZoomPosition; break;
+            case maZoomDrag: c = crZoomDrag; break;
             case maRubberBand:
             case maDragCrossH:
             case maDragLabel: c = crDefault; break;

@@ -183,7 +183,7 @@ std::optional<TCursorImage> LoadCursorA(std::string_view name) {
 void RegisterChartCursors() {
     static const char* const names[] = {"CURHAND", "CURZOOMW", "CURZOOMD", "CURZOOMP"};
     for (int i = 0; i < 4; ++i)
-        if (auto img = LoadCursorA(names[i])) Screen().SetCursors(i + 1, std::move(*img));
+        if (auto img = LoadCursorA(names[i])) Screen().SetCursors(crHand + i, std::move(*img));
 }
 
 }  // namespace plotvane
