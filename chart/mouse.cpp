@@ -70,6 +70,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
                                  FYProps[i]->RangeHigh()};
             }
             FDragStarted = true;
+            if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) RecordShownView();
             PickDragItem(x, y);
         } else if (FMouseAction == maDragCrossH || FMouseAction == maDragLabel) {
             DragItemStep(x, y);  // anywhere, the chart area's outside too

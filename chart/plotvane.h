@@ -412,6 +412,9 @@ private:
         TCustomPlotvane& Chart;
     };
     void ReleaseRangeHistory();
+    // Before a drag changes the view: records it unless it is the newest entry already, so
+    // that a step back after the drag returns to it even when it was set without recording.
+    void RecordShownView();
     int FHistoryHold = 0;
     bool FHistoryHeldPush = false;
     friend class TJointLayers;

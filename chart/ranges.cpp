@@ -94,6 +94,19 @@ void TCustomPlotvane::ReleaseRangeHistory() {
     }
 }
 
+void TCustomPlotvane::RecordShownView() {
+    const std::size_t newest = std::size_t((FHistoryIndex + kHistory - 2) % kHistory + 1);
+    for (int n = 1; n <= kLayers; ++n) {
+        const std::size_t i = std::size_t(n);
+        const TRangeEntry shown{FXProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FXProps[i]->RangeHigh(),
+                                FYProps[i]->RangeLow()};
+        if (FHistoryCount == 0 || !(shown == FHistory[i][newest])) {
+            PushRangeHistory();
+            return;
+        }
+    }
+}
+
 void TCustomPlotvane::ResetRangeHistory() {
     for (auto& ring : FHistory) ring.fill(TRangeEntry{});
     FHistoryIndex = 1;

@@ -97,6 +97,7 @@ void TCustomPlotvane::ZoomToRectangle() {
     const TRect area = ChartArea();
     const long double Wp = (long double)area.Right - 1 - area.Left;
     const long double Hp = (long double)area.Bottom - 1 - area.Top;
+    if (FMouseAction != maRubberBand) RecordShownView();
     TPaintBatch batch(*this);
     THistoryHold hold(*this);  // ends first: the entry is made before the paint
     for (int n = 1; n <= kLayers; ++n) {

@@ -57,7 +57,7 @@ TEST(Rectangles, ZoomWindowTakesTheCornersWithOrWithoutExchange) {
         const auto layer3 = c.Ranges(3);
         int zoomPans = 0;
         c.OnZoomPan = [&](TObject*) { ++zoomPans; };
-        const int index = c.RangeHistoryIndex();
+        const auto before1 = c.Ranges(1);
         c.Down(k.from.X, k.from.Y);
         EXPECT_EQ(c.ZoomState(), zsDrawWin);
         c.Move((k.from.X + k.to.X) / 2, k.from.Y + 7);
@@ -76,9 +76,11 @@ TEST(Rectangles, ZoomWindowTakesTheCornersWithOrWithoutExchange) {
         EXPECT_EQ(c.Ranges(3), layer3);  // not flagged
         EXPECT_EQ(zoomPans, 1);
         EXPECT_EQ(c.Paints, 1);
-        // One entry for the whole zoom, holding the new view.
-        EXPECT_EQ(c.RangeHistoryIndex(), index % kHistory + 1);
-        EXPECT_EQ(c.RangeHistory(2, index).Left, c.XAxisProps(2).RangeLow());
+        // The newest entry holds the new view; the one before it the view before the zoom.
+        const int newest = (c.RangeHistoryIndex() + kHistory - 2) % kHistory + 1;
+        EXPECT_EQ(c.RangeHistory(2, newest).Left, c.XAxisProps(2).RangeLow());
+        ASSERT_TRUE(c.HistoryBack());
+        EXPECT_EQ(c.Ranges(1), before1);
     }
 }
 
@@ -280,24 +282,25 @@ TEST(Rectangles, CaptureAndZoomWindowShareAPressAndEraseTheirOwnOutlines) {
 }
 
 TEST(Rectangles, DragRecordsOneHistoryEntryJoinedLayersOrNot) {
-    for (TMouseActMode mode : {maPan, maZoomDrag, maZoomWind}) {
-        SCOPED_TRACE(int(mode));
-        TMouseChart c;
-        c.SetMouseAction(mode);
-        c.JointLayers().SetXControlledBy(3, 1);
-        c.JointLayers().SetYControlledBy(4, 2);
-        c.PushRangeHistory();  // the view before the drag
-        std::array<std::array<double, 4>, 5> before;
-        for (int layer = 1; layer <= 4; ++layer) before[std::size_t(layer)] = c.Ranges(layer);
-        const int index = c.RangeHistoryIndex();
-        c.Down(300, 200);
-        for (int step = 0; step <= 20; ++step) c.Move(300 + 10 * step, 200 + 5 * step);
-        c.Up(500, 300);
-        EXPECT_EQ(c.RangeHistoryIndex(), index % kHistory + 1);
-        EXPECT_NE(c.Ranges(3), before[3]);
-        ASSERT_TRUE(c.HistoryBack());
-        for (int layer = 1; layer <= 4; ++layer) EXPECT_EQ(c.Ranges(layer), before[std::size_t(layer)]) << layer;
-    }
+    for (TMouseActMode mode : {maPan, maZoomDrag, maZoomWind})
+        for (bool recordedBefore : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(mode) << (recordedBefore ? " recorded" : " set without recording"));
+            TMouseChart c;
+            c.SetMouseAction(mode);
+            c.JointLayers().SetXControlledBy(3, 1);
+            c.JointLayers().SetYControlledBy(4, 2);
+            if (recordedBefore) c.PushRangeHistory();
+            std::array<std::array<double, 4>, 5> before;
+            for (int layer = 1; layer <= 4; ++layer) before[std::size_t(layer)] = c.Ranges(layer);
+            const int index = c.RangeHistoryIndex();
+            c.Down(300, 200);
+            for (int step = 0; step <= 20; ++step) c.Move(300 + 10 * step, 200 + 5 * step);
+            c.Up(500, 300);
+            EXPECT_EQ(c.RangeHistoryIndex(), (index + (recordedBefore ? 0 : 1)) % kHistory + 1);
+            EXPECT_NE(c.Ranges(3), before[3]);
+            ASSERT_TRUE(c.HistoryBack());
+            for (int layer = 1; layer <= 4; ++layer) EXPECT_EQ(c.Ranges(layer), before[std::size_t(layer)]) << layer;
+        }
 }
 
 }  // namespace
