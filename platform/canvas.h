@@ -85,6 +85,7 @@ private:
     template <class Span> void WideLine(int x0, int y0, int x1, int y1, Span&& span) const;
     void StrokeSegment(int x0, int y0, int x1, int y1);
     void StrokePath(std::span<const TPoint> points, bool closed);
+    void StrokeThinPath(std::span<const TPoint> points, bool closed);
     void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);

@@ -76,6 +76,49 @@ TEST(Canvas, PolylineDoesNotMovePen) {
     EXPECT_EQ(Picture(b.bmp), Rows({"#####", "....#", "....#", "....."}));
 }
 
+// Dense paths as a chart line draws them: many points per column, back and forth, steep and
+// shallow, partly or far off the surface. A polyline (and a polygon's outline) must set exactly
+// the pixels of drawing each segment with LineTo.
+TEST(Canvas, PolylineHasThePixelsOfItsSegments) {
+    struct Walk {
+        const char* name;
+        int stepX, stepY;  // largest step between points
+        int farOneIn;      // one point in this many jumps some 2e9 pixels away (0: never)
+    };
+    const Walk walks[] = {
+        {"dense columns", 1, 6, 0}, {"vertical only", 0, 9, 0}, {"steep", 2, 40, 0},
+        {"shallow", 40, 2, 0},      {"far points", 1, 8, 7},    {"mixed", 5, 5, 0},
+    };
+    std::mt19937 rng(20261212);
+    for (const Walk& w : walks) {
+        for (int trial = 0; trial < 40; ++trial) {
+            const int W = 24, H = 16;
+            std::uniform_int_distribution<int> dx(-w.stepX, w.stepX), dy(-w.stepY, w.stepY), far(0, w.farOneIn);
+            std::vector<TPoint> pts{{std::uniform_int_distribution<int>(-3, W + 2)(rng), std::uniform_int_distribution<int>(-6, H + 5)(rng)}};
+            for (int i = 0; i < 300; ++i) {
+                TPoint p = pts.back();
+                if (std::abs(p.X) > 1000 || std::abs(p.Y) > 1000) p = {W / 2, H / 2};
+                p = {std::clamp(p.X + dx(rng), -4, W + 3), std::clamp(p.Y + dy(rng), -8, H + 7)};
+                if (w.farOneIn && far(rng) == 0) p = {p.X + (trial % 2 ? 2000000000 : -5), (trial % 3 ? -2000000000 : 2000000000)};
+                pts.push_back(p);
+            }
+            for (bool closed : {false, true}) {
+                Board fast(W, H), slow(W, H);
+                fast.c.Brush().SetStyle(bsClear);
+                if (closed) fast.c.Polygon(pts);
+                else fast.c.Polyline(pts);
+                slow.c.MoveTo(pts[0].X, pts[0].Y);
+                for (std::size_t i = 1; i <= pts.size(); ++i) {
+                    if (i == pts.size() && !closed) break;
+                    const TPoint q = pts[i % pts.size()];
+                    slow.c.LineTo(q.X, q.Y);
+                }
+                ASSERT_EQ(Picture(fast.bmp), Picture(slow.bmp)) << w.name << " trial " << trial << (closed ? " closed" : "");
+            }
+        }
+    }
+}
+
 TEST(Canvas, XorOutlineTwiceRestoresPixels) {
     Board b(8, 6);
     b.c.Brush().SetColor(clBlue);
