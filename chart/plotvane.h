@@ -16,6 +16,7 @@
 #include "base/textlabel.h"
 #include "chart/background.h"
 #include "chart/joint_layers.h"
+#include "chart/pixel_map.h"
 #include "chart/scale_props.h"
 #include "platform/controls.h"
 #include "scale/scale.h"
@@ -130,6 +131,8 @@ public:
 
     // ---- Transforms ----
     void DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const;
+    // The transform of a layer (clamped into 1..16) for mapping many points: the same pixels.
+    TLayerMap LayerMap(int layer) const;
     void PixelToData(int layer, int pixX, int pixY, double& x, double& y) const;
     bool Isometric() const { return FIsometric; }
     void SetIsometric(bool v);

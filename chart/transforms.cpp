@@ -56,19 +56,24 @@ int RoundToPixel(double v) {
     return int(std::nearbyint(v));
 }
 
-void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
+int TAxisMap::Exact(double v) const {
+    if (!Logarithmic) return RoundToPixel(double(K * v + D));
+    if (v > kLogThreshold) return RoundToPixel(double(std::log((long double)v) * K + D));
+    return RoundToPixel(Floor);
+}
+
+TLayerMap TCustomPlotvane::LayerMap(int layer) const {
     const std::size_t L = std::size_t(NearestLayer(layer));
     const TScaleProps& xp = *FXProps[L];
     const TScaleProps& yp = *FYProps[L];
-    double v, w;
-    if (!xp.Logarithmic()) v = double(FKx[L] * x + FDx[L]);
-    else if (x > kLogThreshold) v = double(std::log((long double)x) * FKx[L] + FDx[L]);
-    else v = xp.RangeHigh() >= xp.RangeLow() ? 0 : Width();
-    if (!yp.Logarithmic()) w = double(FKy[L] * y + FDy[L]);
-    else if (y > kLogThreshold) w = double(std::log((long double)y) * FKy[L] + FDy[L]);
-    else w = yp.RangeHigh() >= yp.RangeLow() ? Height() : 0;
-    pixX = RoundToPixel(v);
-    pixY = RoundToPixel(w);
+    return {TAxisMap(FKx[L], FDx[L], xp.Logarithmic(), xp.RangeHigh() >= xp.RangeLow() ? 0 : Width()),
+            TAxisMap(FKy[L], FDy[L], yp.Logarithmic(), yp.RangeHigh() >= yp.RangeLow() ? Height() : 0)};
+}
+
+void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
+    const TLayerMap m = LayerMap(layer);
+    pixX = m.X.Exact(x);
+    pixY = m.Y.Exact(y);
 }
 
 void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, double& y) const {

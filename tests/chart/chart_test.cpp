@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "platform/forms.h"
 #include "platform/streams.h"
@@ -210,6 +211,66 @@ TEST(Chart, Transforms) {
     narrow.SetMarginLeft(300);
     narrow.DataToPixel(1, 0.3, 0, px, py);
     EXPECT_EQ(px, 140);
+}
+
+// The layer map's fast double arithmetic must give DataToPixel's pixels for every value: random
+// ones, those a few ulps around the half-pixel boundaries, and the far and undefined ones.
+TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
+    struct Axes { const char* name; double xLo, xHi, yLo, yHi; bool log; int width; };
+    const Axes axes[] = {
+        {"plain", 0, 10, 0, 10, false, 881},
+        {"days of a recent year, one second wide", 46000, 46000 + 1.0 / 86400, -1e-9, 1e-9, false, 881},
+        {"reversed, far from zero", 1e9 + 5, 1e9, 3e5, -2e5, false, 881},
+        {"huge span", -1e300, 1e300, -1e-300, 1e-300, false, 881},
+        {"logarithmic", 1e-3, 1e6, 1, 1000, true, 881},
+        {"no chart width, odd control width", 0, 1, 0, 1, false, 119},
+    };
+    std::mt19937_64 rng(42);
+    for (const Axes& a : axes) {
+        TPlotvane c(nullptr);
+        MainGeometry(c);
+        c.SetBounds(8, 8, a.width, 449);
+        c.SetMarginLeft(a.width < 120 ? 200 : 100);
+        c.XAxisProps(3).SetRangeLow(a.xLo);
+        c.XAxisProps(3).SetRangeHigh(a.xHi);
+        c.YAxisProps(3).SetRangeLow(a.yLo);
+        c.YAxisProps(3).SetRangeHigh(a.yHi);
+        c.XAxisProps(3).SetLogarithmic(a.log);
+        c.YAxisProps(3).SetLogarithmic(a.log);
+        ASSERT_EQ(c.XAxisProps(3).RangeLow(), a.xLo) << a.name;
+        ASSERT_EQ(c.YAxisProps(3).RangeHigh(), a.yHi) << a.name;
+        const TLayerMap m = c.LayerMap(3);
+        // Values whose exact pixel is a half-integer, and their neighbours.
+        std::vector<double> xs, ys;
+        auto boundaries = [&](const TAxisMap& axis, double lo, double hi, std::vector<double>& out) {
+            std::uniform_real_distribution<double> u(0, 1);
+            for (int i = 0; i < 4000; ++i) out.push_back(lo + (hi - lo) * (1.5 * u(rng) - 0.25));
+            if (axis.K == 0) return;
+            for (long double p = -40.5L; p < 950; p += 1) {
+                const double v = double((p - axis.D) / axis.K);
+                double up = v, down = v;
+                out.push_back(v);
+                for (int k = 0; k < 3; ++k) {
+                    out.push_back(up = std::nextafter(up, INFINITY));
+                    out.push_back(down = std::nextafter(down, -INFINITY));
+                }
+            }
+        };
+        boundaries(m.X, a.xLo, a.xHi, xs);
+        boundaries(m.Y, a.yLo, a.yHi, ys);
+        const double inf = std::numeric_limits<double>::infinity();
+        for (double v : {0.0, -0.0, 1e-310, 1e300, -1e300, inf, -inf, std::nan("")}) {
+            xs.push_back(v);
+            ys.push_back(v);
+        }
+        for (std::size_t i = 0; i < std::max(xs.size(), ys.size()); ++i) {
+            const double x = xs[i % xs.size()], y = ys[i % ys.size()];
+            int px, py;
+            c.DataToPixel(3, x, y, px, py);
+            ASSERT_EQ(m.X(x), px) << a.name << " x " << x;
+            ASSERT_EQ(m.Y(y), py) << a.name << " y " << y;
+        }
+    }
 }
 
 TEST(Chart, LogarithmicErrorAndRefusedBounds) {
