@@ -212,6 +212,42 @@ void BM_LabelChart_Floor_RawFillAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelChart_Floor_RawFillAndCopy)->Unit(benchmark::kMicrosecond);
 
+// Appending a 1M-point line to the display list, beside its floor: the same records written
+// into a plain vector of the same size.
+std::vector<double> LineXs(std::size_t n, double scale) {
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = scale * double(i) / double(n);
+    return v;
+}
+
+void BM_AddPolyline1M(benchmark::State& state) {
+    const std::vector<double> xs = LineXs(1000000, 0.2), ys = LineXs(1000000, 10);
+    TPlotvane chart(nullptr);
+    for (auto _ : state) {
+        chart.ClearData();
+        chart.AddPolyline(1, xs, ys);
+        benchmark::DoNotOptimize(chart.Element(999999).X);
+    }
+}
+BENCHMARK(BM_AddPolyline1M)->Unit(benchmark::kMillisecond);
+
+void BM_AddPolyline1M_Floor_VectorFill(benchmark::State& state) {
+    const std::vector<double> xs = LineXs(1000000, 0.2), ys = LineXs(1000000, 10);
+    for (auto _ : state) {
+        std::vector<TDataElement> list;
+        list.reserve(xs.size());
+        TDataElement e;
+        e.Kind = ekLineTo;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            e.X = xs[i];
+            e.Y = ys[i];
+            list.push_back(e);
+        }
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_AddPolyline1M_Floor_VectorFill)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace plotvane
 

@@ -60,7 +60,9 @@ private:
     // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
     bool Pixel(const TDataElement& e, double a, double b, int& x, int& y) const {
         if (!Finite2(a, b)) return false;
-        Chart.DataToPixel(e.Layer, a, b, x, y);
+        const TLayerMap& m = Maps[std::size_t(e.Layer)];
+        x = m.X(a);
+        y = m.Y(b);
         return true;
     }
     // A control pixel, clamped, as a point of the target canvas.
@@ -106,6 +108,8 @@ private:
     const bool OnPrinter;
     TPenCache Cache;
     TSegmentBatch Batch;
+    // The layer transforms, read once per pass (index 0 unused).
+    std::array<TLayerMap, kLayers + 1> Maps;
 };
 
 TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int oy, bool bw)
@@ -125,6 +129,7 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
     C.Brush().SetColor(chartColor);
     C.Font().SetColor(chartColor);
     SetTextAlign(C.Handle(), TA_LEFT | TA_TOP);
+    for (int n = 1; n <= kLayers; ++n) Maps[std::size_t(n)] = chart.LayerMap(n);
 }
 
 // Every batch reaches the canvas here, as one polyline.

@@ -116,6 +116,14 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         return;
     }
     const TColor color = c.Pen().Color();
+    if (type >= 7 && type <= 9 && c.Pen().Width() <= 1 && c.Pen().Style() != psClear && c.Pen().Mode() == pmCopy) {
+        // A filled square outlined in its own fill colour: its rows in one colour, without the
+        // brush round trip (which leaves the brush solid).
+        const int k = type - 6;
+        c.FillSolid({x - k, y - k, x + k + 1, y + k + 1}, color);
+        if (c.Brush().Style() != bsSolid) c.Brush().SetStyle(bsSolid);
+        return;
+    }
     const TColor savedBrush = c.Brush().Color();
     TBrush& brush = c.Brush();
     auto filled = [&] { brush.SetColor(color); };

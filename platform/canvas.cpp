@@ -433,6 +433,22 @@ void TCanvas::FillRect(const TRect& rect) {
     FrameRect(rect.Normalized(), 0, false, true, pmCopy);
 }
 
+void TCanvas::FillSolid(const TRect& rect, TColor color) {
+    if (!FPixels) return;
+    const TRect r = rect.Normalized();
+    const i64 x0 = std::max<i64>(r.Left, 0), x1 = std::min<i64>(r.Right, FWidth);
+    const i64 y0 = std::max<i64>(r.Top, 0), y1 = std::min<i64>(r.Bottom, FHeight);
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::uint32_t pixel = ColorToPixel(color);
+    const std::size_t n = std::size_t(x1 - x0);
+    for (i64 y = y0; y < y1; ++y) {
+        std::uint32_t* row = FPixels + std::size_t(y) * FWidth + x0;
+        // Short rows, a marker's, cost less as plain stores than as a library call each.
+        if (n <= 16) for (std::size_t k = 0; k < n; ++k) row[k] = pixel;
+        else FillSpan(int(y), int(x0), int(x1 - 1), pixel, pmCopy);
+    }
+}
+
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const TRect box = TRect{x1, y1, x2, y2}.Normalized();
     if (box.IsEmpty() || !FPixels) return;

@@ -64,6 +64,8 @@ public:
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     // Brush only, no outline.
     void FillRect(const TRect& r);
+    // Columns Left..Right-1 of rows Top..Bottom-1 in one colour, whatever pen and brush hold.
+    void FillSolid(const TRect& r, TColor color);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
 

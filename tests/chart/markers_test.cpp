@@ -79,6 +79,29 @@ TEST(Markers, EveryShapeStaysSmallAndGivesTheBrushBack) {
     }
 }
 
+// Filled squares are the pen's filled Rectangle, also where the surface cuts them and with pens
+// that change the rectangle (wide, clear) or the pixels (xor).
+TEST(Markers, FilledSquaresAreThePensFilledRectangle) {
+    struct Pen { int width; TPenStyle style; TPenMode mode; };
+    for (const Pen pen : {Pen{1, psSolid, pmCopy}, Pen{1, psDash, pmCopy}, Pen{3, psSolid, pmCopy}, Pen{1, psClear, pmCopy}, Pen{1, psSolid, pmXor}})
+        for (int type : {7, 8, 9})
+            for (const TPoint p : {TPoint{10, 10}, TPoint{0, 0}, TPoint{20, 19}, TPoint{-3, 5}, TPoint{23, 5}}) {
+                TMarkerBitmap marker, rect;
+                for (TMarkerBitmap* m : {&marker, &rect}) {
+                    m->C().Pen().SetColor(clRed);
+                    m->C().Pen().SetWidth(pen.width);
+                    m->C().Pen().SetStyle(pen.style);
+                    m->C().Pen().SetMode(pen.mode);
+                }
+                DrawMarker(marker.C(), type, p.X, p.Y);
+                const int k = type - 6;
+                rect.C().Brush().SetColor(clRed);
+                rect.C().Rectangle(p.X - k, p.Y - k, p.X + k + 1, p.Y + k + 1);
+                EXPECT_EQ(test::Picture(marker.Bitmap), test::Picture(rect.Bitmap)) << type << " at " << p.X << "," << p.Y << " width " << pen.width;
+                EXPECT_EQ(marker.C().Brush().Color(), clBlue);
+            }
+}
+
 TEST(Markers, CharacterMarkers) {
     TMarkerBitmap text, digit, square;
     text.C().Font().SetColor(clBlack);

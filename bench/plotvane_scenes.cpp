@@ -1,0 +1,108 @@
+// plotvane_scenes OUTDIR: the benchmark scenes through the public API, a TPlotvane in a headless
+// window with its whole paint timed; prints the shared row format and saves the S2 and S3
+// pictures into OUTDIR for the picture check.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "bench/scenes.h"
+#include "chart/plotvane.h"
+#include "platform/forms.h"
+#include "platform/window_system.h"
+
+using namespace plotvane;
+
+namespace {
+
+constexpr const char* kPeer = "plotvane";
+
+// Resident memory of the process in bytes.
+long long Resident() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct TScene {
+    TForm form{nullptr};
+    TPlotvane* chart;
+
+    TScene() {
+        form.SetBounds(0, 0, scene::W, scene::H);
+        chart = new TPlotvane(&form);
+        chart->SetParent(&form);
+        chart->SetBounds(0, 0, scene::W, scene::H);
+        chart->SetStandardLayout(pvl_X1Bottom_Y2Left);
+        chart->SetShadowWidth(0);
+        chart->SetMarginLeft(scene::L);
+        chart->SetMarginRight(scene::W - 1 - scene::R);
+        chart->SetMarginTop(scene::T);
+        chart->SetMarginBottom(scene::H - 1 - scene::B);
+        chart->SetWindColor(clMoneyGreen);
+        chart->SetChartColor(clWhite);
+        chart->SetGridStyle(gsHorizLines);
+        chart->SetGridDy(1);
+        chart->SetGridColor(clSkyBlue);
+        chart->Scale1X().SetLabelType(ftDateTime);
+        chart->Scale1X().SetMinTicks(6);
+        chart->Scale1X().SetRangeLow(scene::X0);
+        chart->Scale1X().SetRangeHigh(scene::X1);
+        chart->Scale1Y().SetMinTicks(5);
+        chart->Scale1Y().SetRangeLow(scene::Y0);
+        chart->Scale1Y().SetRangeHigh(scene::Y1);
+        chart->Scale2Y().SetRangeLow(scene::Y2A);
+        chart->Scale2Y().SetRangeHigh(scene::Y2B);
+        chart->SetDataColor(clBlack);
+        chart->SetLineWidth(1);
+        form.Show();
+        WindowSystem().ProcessMessages();
+        chart->SetAutoRedraw(false);  // only the timed renders paint
+    }
+    void Render() { chart->Repaint(); }
+    void Save(const char* dir, const char* sceneName) {
+        chart->ControlBitmap().SavePngFile(scene::pngPath(dir, kPeer, sceneName));
+    }
+    void SetXRange(double lo, double hi) {
+        chart->Scale1X().SetRangeHigh(hi);
+        chart->Scale1X().SetRangeLow(lo);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: plotvane_scenes OUTDIR\n");
+        return 2;
+    }
+    const char* dir = argv[1];
+    TScene s;
+    scene::report(kPeer, scene::S1, scene::bench([&] { s.Render(); }));
+
+    const scene::Series line = scene::line(100000);
+    s.chart->AddPolyline(1, line.x, line.y);
+    s.Render();
+    s.Save(dir, "S2");
+    scene::report(kPeer, scene::S2, scene::bench([&] { s.Render(); }));
+    scene::report(kPeer, scene::S4, scene::pan([&](double lo, double hi) { s.SetXRange(lo, hi); }, [&] { s.Render(); }));
+    s.chart->ClearData();
+
+    const scene::Series big = scene::line(1000000);
+    const long long before = Resident();
+    s.chart->AddPolyline(1, big.x, big.y);
+    const long long grown = Resident() - before;
+    scene::report(kPeer, scene::S2b, scene::bench([&] { s.Render(); }, true));
+    s.chart->ClearData();
+
+    const scene::Series dots = scene::scatter(100000);
+    s.chart->AddMarkers(1, dots.x, dots.y, 9);
+    s.Render();
+    s.Save(dir, "S3");
+    scene::report(kPeer, scene::S3, scene::bench([&] { s.Render(); }));
+
+    std::fprintf(stderr, "plotvane: a 1M-point line adds %.1f MB resident, %.3fx 1M x sizeof(TDataElement) (%zu bytes)\n",
+                 grown / 1e6, double(grown) / (1e6 * sizeof(TDataElement)), sizeof(TDataElement));
+    return 0;
+}
