@@ -1,9 +1,12 @@
-// timediagram: the main window with its time diagram, in a real window.
+// timediagram: the main window with its time diagram, in a real window; with a CSV file, its
+// time series in the diagram.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/form1.h"
+#include "app/viewer.h"
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -11,33 +14,58 @@ using namespace plotvane;
 
 namespace {
 
+void ShowData(TForm1& form, const std::optional<TCsvData>& data, const std::string& file) {
+    if (!data) return;
+    ShowSeries(*form.Plotvane1, *data);
+    MakeViewer(form, *form.Plotvane1, file, SeriesLayers(*data));
+}
+
 // Without a display the main window is painted off screen and written to a file.
-int RenderWithoutDisplay() {
-    const std::string file = std::filesystem::absolute("timediagram.png").string();
+int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file) {
+    const std::string out = std::filesystem::absolute("timediagram.png").string();
     Screen().SetPixelsPerInch(120);
     TForm1* form = new TForm1(nullptr);
     form->InitForm();
+    ShowData(*form, data, file);
     form->Show();
     WindowSystem().ProcessMessages();
     TBitmap picture;
     ComposeWindowPicture(*form, picture);
     delete form;
-    picture.SavePngFile(file);
-    std::cout << "timediagram: no X display to show the window on; wrote its picture to " << file << "\n";
+    picture.SavePngFile(out);
+    std::cout << "timediagram: no X display to show the window on; wrote its picture to " << out << "\n";
     return 0;
+}
+
+int Usage(std::ostream& out, int status) {
+    out << "usage: timediagram [FILE.csv]\n"
+           "       FILE.csv: a time column (ISO 8601 date/time or a number) and one or more columns of numbers,\n"
+           "       separated by commas, semicolons or tabs, with an optional header row of names\n";
+    return status;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string file;
+    if (argc > 2) return Usage(std::cerr, 2);
+    if (argc == 2) {
+        file = argv[1];
+        if (file == "--help" || file == "-h") return Usage(std::cout, 0);
+    }
     try {
+        // A bad file is reported before any window opens.
+        std::optional<TCsvData> data;
+        if (!file.empty()) data = ReadCsvFile(file);
         RegisterTimeDiagram();
         std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
-        if (!x11) return RenderWithoutDisplay();
+        if (!x11) return RenderWithoutDisplay(data, file);
         SetWindowSystem(std::move(x11));
         Application().Initialize();
         TForm1* Form1 = nullptr;
         Application().CreateForm(Form1);
+        ShowData(*Form1, data, file);
+        data.reset();  // the chart holds its own copy of the points
         Application().Run();
         delete Form1;
         SetWindowSystem(nullptr);

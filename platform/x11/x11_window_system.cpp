@@ -195,6 +195,8 @@ private:
             case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
             case XK_Return: case XK_KP_Enter: return VK_RETURN;
             case XK_Escape: return VK_ESCAPE;
+            case XK_BackSpace: return VK_BACK;
+            case XK_Home: case XK_KP_Home: return VK_HOME;
             case XK_Left: return VK_LEFT;
             case XK_Up: return VK_UP;
             case XK_Right: return VK_RIGHT;

@@ -1,0 +1,119 @@
+#include "app/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/form1.h"
+#include "platform/dates.h"
+#include "platform/screen.h"
+#include "platform/window_system.h"
+
+namespace plotvane {
+namespace {
+
+using R = std::array<double, 4>;  // x low, x high, y low, y high
+
+void ExpectNear(const R& got, const R& want) {
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * (1 + std::fabs(want[i]))) << i;
+}
+
+// The main window showing a small file, as timediagram shows it.
+class TViewer {
+public:
+    explicit TViewer(const std::string& csv) : Data(ParseCsv(csv, "small.csv")) {
+        ShowSeries(Chart, Data);
+        MakeViewer(Form, Chart, "/some/where/small.csv", SeriesLayers(Data));
+        Form.Show();
+        WindowSystem().ProcessMessages();
+    }
+    R Ranges(int layer) {
+        return {Chart.XAxisProps(layer).RangeLow(), Chart.XAxisProps(layer).RangeHigh(),
+                Chart.YAxisProps(layer).RangeLow(), Chart.YAxisProps(layer).RangeHigh()};
+    }
+    void Key(int key, unsigned keys = 0) {
+        TMessage m{WM_KEYDOWN, key, std::intptr_t(keys), 0};
+        Form.DispatchKey(m);
+    }
+    void Wheel(int delta, int x, int y) {
+        TMessage m = WheelMessage(0, delta, x, y);
+        Chart.WndProc(m);
+    }
+    static TPlotvane& Made(TForm1& form) {
+        RegisterTimeDiagram();
+        form.InitForm();
+        return *form.Plotvane1;
+    }
+    TCsvData Data;
+    TForm1 Form{nullptr};
+    TPlotvane& Chart = Made(Form);
+};
+
+TEST(Viewer, SeriesGoToLayersInTheirColours) {
+    TViewer v("t,a,b,c\n0.25,1,100,-1\n0.5,,300,\n0.75,3,200,-2\n");
+    const TDisplayList& list = *v.Chart.DisplayList();
+    ASSERT_EQ(list.size(), 9u);
+    const int layers[] = {1, 2, 1};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(list[3 * k].Kind, ekMoveTo);
+        EXPECT_EQ(list[3 * k].Layer, layers[k]);
+        EXPECT_EQ(list[3 * k + 2].Color, kSeriesColors[k]);
+    }
+    // One time span for both layers; each vertical range fitted to its own series.
+    ExpectNear(v.Ranges(1), R{0.25, 0.75, -3, 4});
+    ExpectNear(v.Ranges(2), R{0.25, 0.75, 50, 350});
+    EXPECT_EQ(v.Ranges(3), (R{0, 1, 0, 1}));
+    EXPECT_EQ(v.Chart.YAxisProps(1).Caption(), "a, c");
+    EXPECT_EQ(v.Chart.YAxisProps(2).Caption(), "b");
+    EXPECT_EQ(v.Chart.Caption(), kViewerHelp);
+    EXPECT_EQ(v.Form.Caption(), "small.csv - Glimmerod Time Zozaderu Vandorel 4");
+    EXPECT_TRUE(v.Chart.WheelZoom());
+}
+
+TEST(Viewer, OneSeriesHidesTheSecondAxis) {
+    TViewer v("2026-12-12 00:00;5\n2026-12-12 12:00;7\n");
+    EXPECT_FALSE(v.Chart.YAxisProps(2).Visible());
+    ExpectNear(v.Ranges(1), R{EncodeDate(2026, 12, 12), EncodeDate(2026, 12, 12) + 0.5, 4.8, 7.2});
+    EXPECT_EQ(v.Ranges(2), (R{0, 1, 0, 50}));
+}
+
+TEST(Viewer, KeysStepThroughTheHistoryAndHomeFits) {
+    TViewer v("t,a,b\n0,0,0\n1,10,5\n");
+    const R fitted = v.Ranges(1), fitted2 = v.Ranges(2);
+    v.Wheel(120, 400, 200);
+    const R zoomed = v.Ranges(1);
+    ASSERT_NE(zoomed, fitted);
+    v.Key(VK_BACK);
+    EXPECT_EQ(v.Ranges(1), fitted);
+    EXPECT_EQ(v.Ranges(2), fitted2);
+    v.Key(VK_RIGHT, MK_ALT);
+    EXPECT_EQ(v.Ranges(1), zoomed);
+    v.Key(VK_LEFT, MK_ALT);
+    EXPECT_EQ(v.Ranges(1), fitted);
+    v.Key(VK_RIGHT);  // without Alt: not the viewer's
+    EXPECT_EQ(v.Ranges(1), fitted);
+    v.Key(VK_RIGHT, MK_ALT);
+    const int index = v.Chart.RangeHistoryIndex();
+    v.Key(VK_HOME);
+    EXPECT_EQ(v.Ranges(1), fitted);
+    EXPECT_EQ(v.Chart.RangeHistoryIndex(), index % kHistory + 1);  // the fit is a step of its own
+    v.Key(VK_BACK);
+    EXPECT_EQ(v.Ranges(1), zoomed);
+    // The keys reach the chart when it has the focus.
+    v.Chart.SetFocus();
+    v.Key(VK_HOME);
+    EXPECT_EQ(v.Ranges(1), fitted);
+}
+
+TEST(Viewer, CtrlChoosesTheZoomWindowAtThePress) {
+    TViewer v("t,a\n0,0\n1,1\n");
+    v.Chart.Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MouseMessage(0, 0, 300, 200).LParam);
+    EXPECT_EQ(v.Chart.MouseAction(), maZoomWindPos);
+    v.Chart.Perform(WM_LBUTTONUP, MK_CONTROL, MouseMessage(0, 0, 300, 200).LParam);
+    v.Chart.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MouseMessage(0, 0, 300, 200).LParam);
+    EXPECT_EQ(v.Chart.MouseAction(), maPan);
+}
+
+}  // namespace
+}  // namespace plotvane
