@@ -106,13 +106,27 @@ TEST(Viewer, KeysStepThroughTheHistoryAndHomeFits) {
     EXPECT_EQ(v.Ranges(1), fitted);
 }
 
-TEST(Viewer, CtrlChoosesTheZoomWindowAtThePress) {
+TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
     TViewer v("t,a\n0,0\n1,1\n");
-    v.Chart.Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MouseMessage(0, 0, 300, 200).LParam);
-    EXPECT_EQ(v.Chart.MouseAction(), maZoomWindPos);
-    v.Chart.Perform(WM_LBUTTONUP, MK_CONTROL, MouseMessage(0, 0, 300, 200).LParam);
-    v.Chart.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MouseMessage(0, 0, 300, 200).LParam);
-    EXPECT_EQ(v.Chart.MouseAction(), maPan);
+    const R fitted = v.Ranges(1);
+    double x1, y1, x2, y2;
+    v.Chart.PixelToData(1, 200, 100, x1, y1);
+    v.Chart.PixelToData(1, 400, 300, x2, y2);
+    auto mouse = [&](unsigned msg, unsigned keys, int x, int y) { v.Chart.Perform(msg, keys, MouseMessage(0, 0, x, y).LParam); };
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, 200, 100);
+    mouse(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 300, 200);
+    mouse(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 400, 300);
+    mouse(WM_LBUTTONUP, MK_CONTROL, 400, 300);
+    ExpectNear(v.Ranges(1), R{x1, x2, y2, y1});  // upright as before
+    v.Key(VK_BACK);
+    EXPECT_EQ(v.Ranges(1), fitted);
+
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 200, 100);  // no modifier: the drag pans
+    mouse(WM_MOUSEMOVE, MK_LBUTTON, 200, 100);
+    mouse(WM_MOUSEMOVE, MK_LBUTTON, 300, 100);
+    mouse(WM_LBUTTONUP, 0, 300, 100);
+    EXPECT_LT(v.Ranges(1)[0], fitted[0]);
+    EXPECT_EQ(v.Ranges(1)[2], fitted[2]);
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 namespace plotvane {
 namespace {
 
-void XdoTool(const std::string& display, std::vector<std::string> args) {
-    args.insert(args.begin(), test::FindProgram("xdotool"));
-    const pid_t p = test::Spawn(args, display);
-    test::WaitFor(p, std::chrono::seconds(5));
-}
-
 // Runs this process's message loop until `done` holds or two seconds have passed.
 bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 200; ++i) {
@@ -68,12 +62,12 @@ TEST(RealWindow, DraggingALabelAndACrossHair) {
     auto drag = [&](int fromX, int fromY, int toX, int toY) {
         const std::pair<int, int> path[] = {{fromX, fromY}, {fromX + 1, fromY}, {toX, toY}};
         for (std::size_t i = 0; i < 3; ++i) {
-            if (i == 1) XdoTool(x.Display, {"mousedown", "1"});
+            if (i == 1) test::XdoTool(x.Display, {"mousedown", "1"});
             const int px = path[i].first, py = path[i].second;
-            XdoTool(x.Display, {"mousemove", "--sync", std::to_string(sx + px), std::to_string(sy + py)});
+            test::XdoTool(x.Display, {"mousemove", "--sync", std::to_string(sx + px), std::to_string(sy + py)});
             EXPECT_TRUE(PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; })) << px << "," << py;
         }
-        XdoTool(x.Display, {"mouseup", "1"});
+        test::XdoTool(x.Display, {"mouseup", "1"});
         WindowSystem().ProcessMessages();
     };
     TBitmap probe;

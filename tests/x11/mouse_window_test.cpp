@@ -9,12 +9,6 @@
 namespace plotvane {
 namespace {
 
-void XdoTool(const std::string& display, std::vector<std::string> args) {
-    args.insert(args.begin(), test::FindProgram("xdotool"));
-    const pid_t p = test::Spawn(args, display);
-    test::WaitFor(p, std::chrono::seconds(5));
-}
-
 TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     test::TXvfb x;
     if (!x.Running() || test::FindProgram("xdotool").empty())
@@ -29,11 +23,11 @@ TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     ASSERT_EQ(test::AwaitPicture(d, w, before), "");
     // Chart pixel (300, 200) lies at screen (364 + 8 + 300, 218 + 8 + 200). The first move with
     // the button held records the start; the second moves the diagram by 100 pixels.
-    XdoTool(x.Display, {"mousemove", "--sync", "672", "426"});
-    XdoTool(x.Display, {"mousedown", "1"});
-    XdoTool(x.Display, {"mousemove", "--sync", "682", "426"});
-    XdoTool(x.Display, {"mousemove", "--sync", "782", "426"});
-    XdoTool(x.Display, {"mouseup", "1"});
+    test::XdoTool(x.Display, {"mousemove", "--sync", "672", "426"});
+    test::XdoTool(x.Display, {"mousedown", "1"});
+    test::XdoTool(x.Display, {"mousemove", "--sync", "682", "426"});
+    test::XdoTool(x.Display, {"mousemove", "--sync", "782", "426"});
+    test::XdoTool(x.Display, {"mouseup", "1"});
     TBitmap after;
     test::MainWindowPicture(100, after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
@@ -62,7 +56,7 @@ TEST(RealWindow, PanCursorIsTheHand) {
         chart->SetMouseAction(maPan);
         form.Show();
         WindowSystem().ProcessMessages();
-        XdoTool(x.Display, {"mousemove", "--sync", "200", "150"});
+        test::XdoTool(x.Display, {"mousemove", "--sync", "200", "150"});
         Display* d = XOpenDisplay(x.Display.c_str());
         ASSERT_NE(d, nullptr);
         int ev = 0, err = 0;

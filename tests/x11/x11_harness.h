@@ -47,6 +47,13 @@ inline std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds timeout) 
     return std::nullopt;
 }
 
+// xdotool with the given arguments on the display, waited for.
+inline void XdoTool(const std::string& display, std::vector<std::string> args) {
+    args.insert(args.begin(), FindProgram("xdotool"));
+    const pid_t p = Spawn(args, display);
+    WaitFor(p, std::chrono::seconds(5));
+}
+
 // Xvfb on a display number it chooses itself (so parallel tests never share a server), at 120
 // pixels per inch like the main window's design.
 class TXvfb {

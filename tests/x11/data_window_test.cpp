@@ -1,0 +1,94 @@
+// timediagram with a CSV file in a real window: both lines shown, and a wheel notch zooms the
+// time axis about the pointer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/viewer.h"
+#include "tests/x11/x11_harness.h"
+#include "tests/x11/x11_window.h"
+
+namespace plotvane {
+namespace {
+
+// The main window showing the file, painted off screen as the application paints it.
+struct TOffScreenViewer {
+    explicit TOffScreenViewer(const std::string& file) {
+        RegisterTimeDiagram();
+        Screen().SetPixelsPerInch(120);
+        Form.InitForm();
+        const TCsvData data = ReadCsvFile(file);
+        ShowSeries(*Form.Plotvane1, data);
+        MakeViewer(Form, *Form.Plotvane1, file, SeriesLayers(data));
+        Form.Show();
+        WindowSystem().ProcessMessages();
+    }
+    ~TOffScreenViewer() { Screen().SetPixelsPerInch(96); }
+    TBitmap Picture() {
+        TBitmap p;
+        ComposeWindowPicture(Form, p);
+        return p;
+    }
+    TForm1 Form{nullptr};
+};
+
+int CountColor(TBitmap& b, TColor c) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) n += b.Canvas().Pixels(x, y) == c;
+    return n;
+}
+
+TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
+    test::TXvfb x;
+    if (!x.Running() || test::FindProgram("xdotool").empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_x11_csv_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "two.csv").string();
+    {
+        std::ofstream out(file);
+        out << "time;level;flow\n";
+        for (int i = 0; i <= 100; ++i) out << i / 1000.0 << ";" << 5 + 3 * std::sin(i / 10.0) << ";" << 20 + 10 * std::cos(i / 7.0) << "\n";
+    }
+    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, file}, x.Display);
+    Display* d = XOpenDisplay(x.Display.c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = test::AwaitTopLevel(d, std::string("two.csv - ") + test::kMainCaption);
+    ASSERT_NE(w, 0u);
+
+    TOffScreenViewer v(file);
+    TPlotvane& chart = *v.Form.Plotvane1;
+    TBitmap before = v.Picture();
+    EXPECT_GT(CountColor(before, kSeriesColors[0]), 300);
+    EXPECT_GT(CountColor(before, kSeriesColors[1]), 300);
+    EXPECT_EQ(test::AwaitPicture(d, w, before), "");
+
+    // One notch up over chart pixel (300, 200), at screen (364 + 8 + 300, 218 + 8 + 200).
+    double atBefore, y;
+    chart.PixelToData(1, 300, 200, atBefore, y);
+    const double width = chart.Scale1X().RangeHigh() - chart.Scale1X().RangeLow();
+    test::XdoTool(x.Display, {"mousemove", "--sync", "672", "426"});
+    test::XdoTool(x.Display, {"click", "4"});
+    TMessage notch = WheelMessage(0, 120, 300, 200);
+    chart.WndProc(notch);
+    double atAfter;
+    chart.PixelToData(1, 300, 200, atAfter, y);
+    EXPECT_NEAR(chart.Scale1X().RangeHigh() - chart.Scale1X().RangeLow(), 0.8 * width, 1e-12);
+    EXPECT_NEAR(atAfter, atBefore, width / 761);
+    TBitmap after = v.Picture();
+    EXPECT_EQ(test::AwaitPicture(d, w, after), "");
+
+    test::SendClose(d, w);
+    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
+    if (!status) kill(app, SIGKILL);
+    EXPECT_EQ(status, std::optional<int>(0));
+    XCloseDisplay(d);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plotvane
