@@ -48,6 +48,8 @@ TEST(Fit, ExtentOfWhatALayerDraws) {
     c.Add(2, ekEllipse, 0, 0, 3, -4);  // radii in data units
     c.Add(2, ekRectangle, 5, 6, 7, 8);
     EXPECT_EQ(c.Extent(2), (R{-50, -4, 7, 70}));
+    c.SetLayerDrawFlag(2, false);  // not drawn, so no extent
+    EXPECT_FALSE(c.DataExtent(2, a, b, d, e));
     EXPECT_FALSE(c.DataExtent(3, a, b, d, e));
     EXPECT_FALSE(c.DataExtent(17, a, b, d, e));
 }

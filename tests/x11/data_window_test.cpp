@@ -27,11 +27,7 @@ struct TOffScreenViewer {
         WindowSystem().ProcessMessages();
     }
     ~TOffScreenViewer() { Screen().SetPixelsPerInch(96); }
-    TBitmap Picture() {
-        TBitmap p;
-        ComposeWindowPicture(Form, p);
-        return p;
-    }
+    void Picture(TBitmap& p) { ComposeWindowPicture(Form, p); }
     TForm1 Form{nullptr};
 };
 
@@ -62,7 +58,8 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
 
     TOffScreenViewer v(file);
     TPlotvane& chart = *v.Form.Plotvane1;
-    TBitmap before = v.Picture();
+    TBitmap before;
+    v.Picture(before);
     EXPECT_GT(CountColor(before, kSeriesColors[0]), 300);
     EXPECT_GT(CountColor(before, kSeriesColors[1]), 300);
     EXPECT_EQ(test::AwaitPicture(d, w, before), "");
@@ -79,7 +76,8 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     chart.PixelToData(1, 300, 200, atAfter, y);
     EXPECT_NEAR(chart.Scale1X().RangeHigh() - chart.Scale1X().RangeLow(), 0.8 * width, 1e-12);
     EXPECT_NEAR(atAfter, atBefore, width / 761);
-    TBitmap after = v.Picture();
+    TBitmap after;
+    v.Picture(after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
 
     test::SendClose(d, w);
