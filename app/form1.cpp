@@ -14,6 +14,11 @@ void TForm1::FormShow(TObject*) {
     Plotvane1->SetMouseAffectsLayer(2, true);
 }
 
+void TForm1::AfterStreamRead() {
+    if (!Plotvane1) throw Exception("TForm1 needs a component Plotvane1 (a TPlotvane), which the stream does not hold");
+    TForm::AfterStreamRead();
+}
+
 void RegisterTimeDiagram() {
     RegisterChartClasses();
     RegisterClass(TForm::StaticClassInfo());

@@ -12,6 +12,10 @@ public:
     TPlotvane* Plotvane1 = nullptr;
     // Layers 1 and 2 move together under the mouse.
     void FormShow(TObject* Sender);
+
+protected:
+    // Refuses a stream without the chart: the form's code works on it.
+    void AfterStreamRead() override;
 };
 
 // Registers the classes and the main window's property stream.

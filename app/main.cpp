@@ -2,6 +2,8 @@
 // time series in the diagram.
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -24,14 +26,14 @@ void ShowData(TForm1& form, const std::optional<TCsvData>& data, const std::stri
 int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file) {
     const std::string out = std::filesystem::absolute("timediagram.png").string();
     Screen().SetPixelsPerInch(120);
-    TForm1* form = new TForm1(nullptr);
+    auto form = std::make_unique<TForm1>(nullptr);
     form->InitForm();
     ShowData(*form, data, file);
     form->Show();
     WindowSystem().ProcessMessages();
     TBitmap picture;
     ComposeWindowPicture(*form, picture);
-    delete form;
+    form.reset();
     picture.SavePngFile(out);
     std::cout << "timediagram: no X display to show the window on; wrote its picture to " << out << "\n";
     return 0;
@@ -53,22 +55,35 @@ int main(int argc, char** argv) {
         file = argv[1];
         if (file == "--help" || file == "-h") return Usage(std::cout, 0);
     }
+    const char* doing = "starting";
     try {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
-        if (!file.empty()) data = ReadCsvFile(file);
+        if (!file.empty()) {
+            doing = "reading the data file";
+            data = ReadCsvFile(file);
+        }
+        doing = "starting";
         RegisterTimeDiagram();
         std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
-        if (!x11) return RenderWithoutDisplay(data, file);
+        if (!x11) {
+            doing = "painting the main window without a display";
+            return RenderWithoutDisplay(data, file);
+        }
         SetWindowSystem(std::move(x11));
         Application().Initialize();
         TForm1* Form1 = nullptr;
+        doing = "creating the main window";
         Application().CreateForm(Form1);
+        doing = "showing the main window";
         ShowData(*Form1, data, file);
         data.reset();  // the chart holds its own copy of the points
         Application().Run();
         delete Form1;
         SetWindowSystem(nullptr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "timediagram: out of memory while " << doing << "\n";
+        return 1;
     } catch (const Exception& e) {
         std::cerr << "timediagram: " << e.Message() << "\n";
         return 1;

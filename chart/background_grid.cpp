@@ -60,7 +60,7 @@ void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
         return;
     }
     try {
-        FImageBitmap.LoadFromFile(bg.Name());
+        FImageBitmap.LoadFromFileIfChanged(bg.Name());
     } catch (const Exception&) {
         c.Rectangle(ox, oy, ox + W, oy + H);
         // Forget the name: later paints show the area settings instead of failing again.

@@ -1,9 +1,13 @@
 #include "platform/bitmap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/exception.h"
 
@@ -33,6 +37,7 @@ void TBitmap::Assign(int width, int height, std::vector<std::uint32_t>&& pixels)
     FHeight = height;
     FPixels = std::move(pixels);
     FCanvas.SetSurface(FPixels.empty() ? nullptr : FPixels.data(), width, height);
+    FLoadedFrom = {};
 }
 
 void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
@@ -44,16 +49,81 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     Assign(img.Width, img.Height, std::move(img.Pixels));
 }
 
+namespace {
+
+// Closes the descriptor on every way out.
+struct TFd {
+    int Fd;
+    ~TFd() {
+        if (Fd >= 0) close(Fd);
+    }
+};
+
+// Opens a picture file without waiting (a FIFO without a writer would block a plain open) and
+// refuses anything but a regular file of sane size before reading a byte of it.
+int OpenPictureFile(const std::string& fileName, struct stat& st) {
+    if (stat(fileName.c_str(), &st) != 0) throw EInvalidGraphic("cannot open picture file \"" + fileName + "\": " + std::strerror(errno));
+    const auto refuse = [&](const struct stat& s) {
+        if (S_ISDIR(s.st_mode)) throw EInvalidGraphic("picture file \"" + fileName + "\" is a folder");
+        if (!S_ISREG(s.st_mode)) throw EInvalidGraphic("picture file \"" + fileName + "\" is not a regular file");
+        if (s.st_size > kMaxPictureFileBytes)
+            throw EInvalidGraphic("picture file \"" + fileName + "\" is larger than " + std::to_string(kMaxPictureFileBytes) + " bytes");
+    };
+    refuse(st);
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw EInvalidGraphic("cannot open picture file \"" + fileName + "\": " + std::strerror(errno));
+    // The name may have been replaced between the two looks: what counts is what was opened.
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        throw EInvalidGraphic("cannot read picture file \"" + fileName + "\"");
+    }
+    try {
+        refuse(st);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    return fd;
+}
+
+TFileStamp Stamp(const std::string& fileName, const struct stat& st) {
+    return {fileName, std::int64_t(st.st_size), std::int64_t(st.st_dev), std::int64_t(st.st_ino),
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 void TBitmap::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInvalidGraphic("cannot open picture file \"" + fileName + "\"");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EInvalidGraphic("cannot read picture file \"" + fileName + "\"");
+    struct stat st {};
+    const TFd fd{OpenPictureFile(fileName, st)};
+    // One byte more than the size tells a file that grew since fstat: it is read up to the cap.
+    std::vector<std::uint8_t> bytes(std::size_t(st.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (std::int64_t(got) >= kMaxPictureFileBytes)
+                throw EInvalidGraphic("picture file \"" + fileName + "\" is larger than " + std::to_string(kMaxPictureFileBytes) + " bytes");
+            bytes.resize(std::min<std::size_t>(got * 2, std::size_t(kMaxPictureFileBytes) + 1));
+        }
+        const ssize_t n = read(fd.Fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EInvalidGraphic("cannot read picture file \"" + fileName + "\": " + std::strerror(errno));
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
     try {
         LoadFromMemory(bytes);
     } catch (const EInvalidGraphic& e) {
         throw EInvalidGraphic(fileName + ": " + e.Message());
     }
+    FLoadedFrom = Stamp(fileName, st);
+}
+
+void TBitmap::LoadFromFileIfChanged(const std::string& fileName) {
+    struct stat st {};
+    if (!FLoadedFrom.Path.empty() && stat(fileName.c_str(), &st) == 0 && Stamp(fileName, st) == FLoadedFrom) return;
+    LoadFromFile(fileName);
 }
 
 void TBitmap::SaveToFile(const std::string& fileName) const {

@@ -517,7 +517,7 @@ TColor TCanvas::Pixels(int x, int y) const {
 }
 
 TFontFace& TCanvas::Face() {
-    if (!FFace) FFace = &ResolveFontFace(FFont);
+    if (!FFace) FFace = ResolveFontFace(FFont);
     return *FFace;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -101,7 +102,7 @@ private:
     TDeviceContext FDC;
     TPoint FPenPos;
     long long FDashPhase = 0;  // continues across LineTo calls until MoveTo
-    TFontFace* FFace = nullptr;
+    std::shared_ptr<TFontFace> FFace;  // held: the face map may drop it meanwhile
     std::vector<double> FCrossings;       // scratch of the polygon scanline
     std::vector<std::uint8_t> FCoverage;  // scratch of xor primitives that overlap themselves
     std::vector<int> FColumnMap;          // scratch of StretchDraw

@@ -5,11 +5,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
-#include <algorithm>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -17,6 +19,18 @@ namespace plotvane {
 namespace {
 
 std::uint64_t gRasterCount = 0;
+
+// The glyph cache across all faces: its budget, what it holds, a clock for recency, and the list
+// of live faces (plain pointers: nothing here may be destroyed before the last face at exit).
+std::size_t gGlyphLimit = std::size_t(64) << 20;
+std::size_t gGlyphBytes = 0;
+std::uint64_t gUseClock = 0;
+TFontFace* gLiveFaces = nullptr;
+
+std::size_t GlyphCost(const TGlyph& g) { return g.Coverage.capacity() + sizeof(TGlyph) + 32; }
+
+// Faces kept by the face map; more distinct fonts than this drop the least recently used.
+constexpr std::size_t kMaxFaces = 48;
 
 FT_Library Library() {
     static FT_Library lib = [] {
@@ -77,6 +91,9 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
     : FImpl(std::make_unique<Impl>()), FEmbolden(embolden) {
     if (FT_New_Face(Library(), file.c_str(), index, &FImpl->Face) != 0)
         throw EFontError("cannot open the font file \"" + file + "\"");
+    FNextLive = gLiveFaces;
+    if (gLiveFaces) gLiveFaces->FPrevLive = this;
+    gLiveFaces = this;
     FT_Face f = FImpl->Face;
     int em = pixelHeight;
     if (cellHeight && FT_IS_SCALABLE(f)) {
@@ -96,18 +113,60 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
 }
 
 TFontFace::~TFontFace() {
+    for (std::size_t c = 0; c < FAscii.size(); ++c)
+        if (FAsciiLoaded[c]) gGlyphBytes -= GlyphCost(FAscii[c]);
+    for (const auto& [code, g] : FOther) gGlyphBytes -= GlyphCost(g);
+    // Only faces that opened are in the list.
+    if (FPrevLive) FPrevLive->FNextLive = FNextLive;
+    else if (gLiveFaces == this) gLiveFaces = FNextLive;
+    if (FNextLive) FNextLive->FPrevLive = FPrevLive;
     if (FImpl && FImpl->Face) FT_Done_Face(FImpl->Face);
 }
 
-const TGlyph& TFontFace::Load(char32_t code, TGlyph& g) {
+void TFontFace::Evict(char32_t code) {
+    if (code < 128) {
+        gGlyphBytes -= GlyphCost(FAscii[code]);
+        FAscii[code] = TGlyph{};
+        FAsciiLoaded[code] = false;
+    } else if (const auto it = FOther.find(code); it != FOther.end()) {
+        gGlyphBytes -= GlyphCost(it->second);
+        FOther.erase(it);
+    }
+}
+
+// Drops the least recently used glyphs of all faces down to three quarters of the budget (so
+// that a trim is rare), never the glyph being handed out.
+void TrimGlyphCache(const TGlyph* keep) {
+    struct Entry {
+        std::uint64_t LastUse;
+        TFontFace* Face;
+        char32_t Code;
+    };
+    std::vector<Entry> all;
+    for (TFontFace* f = gLiveFaces; f; f = f->FNextLive) {
+        for (char32_t c = 0; c < 128; ++c)
+            if (f->FAsciiLoaded[c] && &f->FAscii[c] != keep) all.push_back({f->FAscii[c].LastUse, f, c});
+        for (const auto& [code, g] : f->FOther)
+            if (&g != keep) all.push_back({g.LastUse, f, code});
+    }
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.LastUse < b.LastUse; });
+    const std::size_t target = gGlyphLimit / 4 * 3;
+    for (const Entry& e : all) {
+        if (gGlyphBytes <= target) break;
+        e.Face->Evict(e.Code);
+    }
+}
+
+void TFontFace::Load(char32_t code, TGlyph& g) {
     FT_Face f = FImpl->Face;
     ++gRasterCount;
+    g.LastUse = ++gUseClock;
     if (FT_Load_Char(f, code, FT_LOAD_DEFAULT) != 0 && FT_Load_Char(f, 0xFFFD, FT_LOAD_DEFAULT) != 0)
-        return g;  // an empty glyph: nothing to draw, no advance
+        return;  // an empty glyph: nothing to draw, no advance
     FT_GlyphSlot slot = f->glyph;
     if (FEmbolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Embolden(&slot->outline, f->size->metrics.y_ppem * 3);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
     g.Advance = int((slot->advance.x + 32) >> 6);
     g.Left = slot->bitmap_left;
@@ -124,43 +183,78 @@ const TGlyph& TFontFace::Load(char32_t code, TGlyph& g) {
             g.Coverage[std::size_t(y) * g.Width + x] = v;
         }
     }
-    return g;
 }
 
 const TGlyph& TFontFace::Glyph(char32_t code) {
+    TGlyph* g;
     if (code < 128) {
-        if (!FAsciiLoaded[code]) {
-            FAsciiLoaded[code] = true;
-            Load(code, FAscii[code]);
+        g = &FAscii[code];
+        if (FAsciiLoaded[code]) {
+            g->LastUse = ++gUseClock;
+            return *g;
         }
-        return FAscii[code];
+        FAsciiLoaded[code] = true;
+    } else {
+        auto [it, inserted] = FOther.try_emplace(code);
+        g = &it->second;
+        if (!inserted) {
+            g->LastUse = ++gUseClock;
+            return *g;
+        }
     }
-    auto [it, inserted] = FOther.try_emplace(code);
-    if (inserted) Load(code, it->second);
-    return it->second;
+    try {
+        Load(code, *g);
+    } catch (...) {
+        gGlyphBytes += GlyphCost(*g);  // what Evict takes off again
+        Evict(code);
+        throw;
+    }
+    gGlyphBytes += GlyphCost(*g);
+    if (gGlyphBytes > gGlyphLimit) TrimGlyphCache(g);
+    return *g;
 }
 
 int TFontFace::TextWidth(std::string_view utf8) {
-    int w = 0;
+    std::int64_t w = 0;
     for (std::size_t pos = 0; pos < utf8.size();) w += Glyph(NextCodePoint(utf8, pos)).Advance;
-    return w;
+    return int(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
 }
 
-TFontFace& ResolveFontFace(const TFont& font) {
+std::shared_ptr<TFontFace> ResolveFontFace(const TFont& font) {
     const bool bold = font.Style().Contains(fsBold);
     const bool italic = font.Style().Contains(fsItalic);
-    int h = font.Height();
+    const std::int64_t h = font.Height() == 0 ? -MulDiv(8, 96, 72) : font.Height();  // 0: the platform's default size
     const bool cell = h > 0;
-    if (h == 0) h = -MulDiv(8, 96, 72);  // the platform's default size
-    const int pixels = std::min(std::abs(h), 2000);
+    const int pixels = int(std::min<std::int64_t>(h < 0 ? -h : h, 2000));
     using Key = std::tuple<std::string, bool, bool, int, bool>;
-    static std::map<Key, std::unique_ptr<TFontFace>> faces;
+    struct Kept {
+        std::shared_ptr<TFontFace> Face;
+        std::uint64_t LastUse;
+    };
+    static std::map<Key, Kept> faces;
+    static std::uint64_t clock = 0;
     const Key key{font.Name(), bold, italic, pixels, cell};
-    if (auto it = faces.find(key); it != faces.end()) return *it->second;
+    if (auto it = faces.find(key); it != faces.end()) {
+        it->second.LastUse = ++clock;
+        return it->second.Face;
+    }
     const FaceFile ff = MatchFace(font.Name(), bold, italic);
-    auto face = std::make_unique<TFontFace>(ff.File, ff.Index, pixels, cell, ff.Embolden);
-    return *faces.emplace(key, std::move(face)).first->second;
+    auto face = std::make_shared<TFontFace>(ff.File, ff.Index, pixels, cell, ff.Embolden);
+    if (faces.size() >= kMaxFaces)
+        faces.erase(std::min_element(faces.begin(), faces.end(), [](const auto& a, const auto& b) {
+            return a.second.LastUse < b.second.LastUse;
+        }));
+    faces.emplace(key, Kept{face, ++clock});
+    return face;
 }
+
+void SetGlyphCacheLimit(std::size_t bytes) {
+    gGlyphLimit = bytes;
+    if (gGlyphBytes > gGlyphLimit) TrimGlyphCache(nullptr);
+}
+
+std::size_t GlyphCacheLimit() { return gGlyphLimit; }
+std::size_t GlyphCacheBytes() { return gGlyphBytes; }
 
 char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };

@@ -16,9 +16,12 @@ struct TGlyph {
     int Left = 0, Top = 0;  // offset of the bitmap from the pen; Top is above the baseline
     int Advance = 0;
     std::vector<std::uint8_t> Coverage;
+    std::uint64_t LastUse = 0;  // for the cache: higher is more recent
 };
 
-// A face at one pixel size, with its glyphs cached: each glyph is rasterised once.
+// A face at one pixel size, with its glyphs cached: a glyph is rasterised once while it stays in
+// the cache. All faces share one budget in bytes; the least recently used glyphs leave first.
+// A glyph reference stays valid until the next Glyph or TextWidth call on any face.
 class TFontFace {
 public:
     TFontFace(const std::string& file, int index, int pixelHeight, bool cellHeight, bool embolden);
@@ -32,10 +35,13 @@ public:
     int UnderlinePos() const { return FUnderlinePos; }       // below the baseline
     int LineThickness() const { return FLineThickness; }
     const TGlyph& Glyph(char32_t code);
+    // Clamped to the int range.
     int TextWidth(std::string_view utf8);
 
 private:
-    const TGlyph& Load(char32_t code, TGlyph& slot);
+    friend void TrimGlyphCache(const TGlyph* keep);
+    void Load(char32_t code, TGlyph& slot);
+    void Evict(char32_t code);
     struct Impl;
     std::unique_ptr<Impl> FImpl;
     int FAscent = 0, FDescent = 0, FUnderlinePos = 1, FLineThickness = 1;
@@ -43,10 +49,18 @@ private:
     std::array<TGlyph, 128> FAscii;
     std::array<bool, 128> FAsciiLoaded{};
     std::unordered_map<char32_t, TGlyph> FOther;
+    TFontFace *FPrevLive = nullptr, *FNextLive = nullptr;  // every face, for trimming
 };
 
-// The cached face for a font's name, style and height; raises EFontError when no font exists.
-TFontFace& ResolveFontFace(const TFont& font);
+// The face for a font's name, style and height; raises EFontError when no font exists. The map
+// keeps the most recently used faces only; a caller keeps its face alive by holding the pointer.
+std::shared_ptr<TFontFace> ResolveFontFace(const TFont& font);
+
+// The glyph cache's budget in bytes (coverage and bookkeeping of every face's glyphs), and what it
+// holds now. Lowering the budget trims at once.
+void SetGlyphCacheLimit(std::size_t bytes);
+std::size_t GlyphCacheLimit();
+std::size_t GlyphCacheBytes();
 
 // Decodes one code point and advances; malformed bytes give U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);

@@ -49,7 +49,11 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : FText(text) { Next(); }
+    explicit Parser(std::string_view text) : FText(text) {
+        // Editors may start a UTF-8 file with a byte-order mark.
+        if (FText.starts_with("\xEF\xBB\xBF")) FPos = FLineStart = 3;
+        Next();
+    }
     const Token& Cur() const { return FCur; }
 
     [[noreturn]] void Fail(const std::string& what) const { throw EReadError(FCur.Line, FCur.Column, what); }
@@ -304,6 +308,9 @@ private:
         const bool inherited = P.IsIdent("inherited");
         P.Next();
         const Token at = P.Cur();
+        // Each level is a frame of recursion: a hostile stream must not exhaust the stack.
+        if (FDepth >= kMaxNesting)
+            throw EReadError(at.Line, at.Column, "components are nested more than " + std::to_string(kMaxNesting) + " deep");
         std::string name = P.Ident("a component name");
         std::string cls;
         Token clsAt = at;
@@ -338,7 +345,9 @@ private:
         }
         child->BeginLoading();
         if (std::find(FLoaded.begin(), FLoaded.end(), child) == FLoaded.end()) FLoaded.push_back(child);
+        ++FDepth;
         ReadBody(*child);
+        --FDepth;
     }
 
     void ReadProperty(TPersistent& instance) {
@@ -440,7 +449,8 @@ private:
             if (P.Cur().Kind == Tok::Float) P.Expected("an integer for " + path);
             if (P.Cur().Kind != Tok::Integer)
                 P.Expected((prop.Idents ? "an integer or a known identifier for " : "an integer for ") + path);
-            v = negative ? -P.Cur().Int : P.Cur().Int;
+            // Negated without overflow: -$8000000000000000 stays the most negative value.
+            v = negative ? std::int64_t(0 - std::uint64_t(P.Cur().Int)) : P.Cur().Int;
             P.Next();
         }
         if (v < prop.Min || v > prop.Max)
@@ -517,7 +527,10 @@ private:
         }
     }
 
+    static constexpr int kMaxNesting = 256;
+
     Parser P;
+    int FDepth = 0;
     TComponent* FOwner;
     TComponent* FRoot = nullptr;
     std::vector<TComponent*> FLoaded, FCreated;

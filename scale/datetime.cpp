@@ -196,7 +196,7 @@ std::string FormatDateTimeLabel(std::string_view layout, long double v, const TD
         else if (take("HH")) out += Pad(f.Hour, 2);
         else if (take("NN")) out += Pad(f.Minute, 2);
         else if (take("SS")) out += Pad(f.Second, 2);
-        else if (take("ZZ")) out += Pad(f.MilliSecond, 2);
+        else if (take("ZZ")) out += Pad(f.MilliSecond, 3);
         else if (take("ap")) out += f.Hour < 12 ? "am" : "pm";
         else if (take("H")) out += std::to_string(twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour);
         else if (take("t")) { if (format.TimeSeparator()) out += format.TimeSeparator(); }

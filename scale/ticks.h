@@ -75,7 +75,8 @@ void ForEachLogTick(int minTicks, long double low, long double high, F&& visit) 
     const bool dense = minTicks > std::fabs(n) + 0.5L;
     const long double x = std::log10(mn * 0.999999999L);
     if (!std::isfinite(x) || std::fabs(x) > 2e9L) return;
-    // A floor through rounding, as the 32-bit floor of the original arithmetic does it.
+    // The exponent of the decade at or below mn: the nearest integer, one less when that lies
+    // above x, is floor(x) computed straight into an integer; the bound above keeps it in range.
     long long r = std::llrint(x);
     const long long e = (long double)r > x ? r - 1 : r;
     const long double b = std::exp(e * std::log(10.0L));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms.h"
@@ -235,9 +236,11 @@ private:
     std::map<TCursor, Cursor> FCursors;
     TClickTracker FClicks;
     Window FPointerWindow = 0;
+    bool FAfterMotion = false;
 };
 
 void TX11WindowSystem::Handle(XEvent& ev) {
+    const bool afterMotion = std::exchange(FAfterMotion, ev.type == MotionNotify);
     TX11Window* w = Find(ev.xany.window);
     if (!w) return;
     switch (ev.type) {
@@ -274,8 +277,13 @@ void TX11WindowSystem::Handle(XEvent& ev) {
             break;
         }
         case MotionNotify: {
-            // Only the newest position of a burst matters.
-            while (XCheckTypedWindowEvent(FDisplay, ev.xany.window, MotionNotify, &ev)) {
+            // Only the newest position of a run of moves matters, but the first move after a press
+            // starts a drag, so it is delivered by itself; any other event ends a run.
+            XEvent next;
+            while (afterMotion && XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
+                XPeekEvent(FDisplay, &next);
+                if (next.type != MotionNotify || next.xany.window != ev.xany.window) break;
+                XNextEvent(FDisplay, &ev);
             }
             Mouse(*w, WM_MOUSEMOVE, Keys(ev.xmotion.state), ev.xmotion.x, ev.xmotion.y);
             break;

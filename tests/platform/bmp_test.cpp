@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/bitmap.h"
 #include "platform/exception.h"
@@ -207,6 +211,66 @@ TEST(Bmp, FileRoundTripAndPng) {
     }
     const std::uint8_t brokenPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0};
     EXPECT_THROW(missing.LoadFromMemory(brokenPng), EInvalidGraphic);
+}
+
+// What is not a regular picture file of sane size is refused before a byte is read: a plain
+// open of a FIFO would wait forever, /dev/zero would read until memory runs out.
+TEST(Bmp, PicturePathsThatAreNoPictureFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_paths_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string(), big = (dir / "big.bmp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(big).close();
+    ASSERT_EQ(truncate(big.c_str(), kMaxPictureFileBytes + 1), 0);  // sparse: no disk space taken
+    struct Case { std::string path; const char* message; };
+    const Case cases[] = {
+        {dir.string(), "is a folder"},
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {big, "is larger than"},
+        {(dir / "missing.bmp").string(), "cannot open"},
+    };
+    for (const Case& k : cases) {
+        TBitmap b;
+        try {
+            b.LoadFromFile(k.path);
+            ADD_FAILURE() << k.path;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(e.Message().find(k.message), std::string::npos) << k.path << ": " << e.Message();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The picture is decoded again only when the file changed: same size and time keep it (even if,
+// as here, the bytes were swapped behind its back), a new time reads it again.
+TEST(Bmp, KeepsThePictureWhileTheFileIsUnchanged) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("plotvane_kept_" + std::to_string(getpid()) + ".bmp")).string();
+    TBitmap red(2, 1);
+    red.Canvas().SetPixel(0, 0, clRed);
+    red.SaveToFile(file);
+    const auto written = std::filesystem::last_write_time(file);
+    TBitmap b;
+    b.LoadFromFileIfChanged(file);
+    ASSERT_EQ(b.Canvas().Pixels(0, 0), clRed);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0);
+        f.write("XX", 2);  // no longer a picture
+    }
+    std::filesystem::last_write_time(file, written);
+    EXPECT_NO_THROW(b.LoadFromFileIfChanged(file));
+    EXPECT_EQ(b.Canvas().Pixels(0, 0), clRed);
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_THROW(b.LoadFromFileIfChanged(file), EInvalidGraphic);
+    // A bitmap changed since its load reads the unchanged file again.
+    red.SaveToFile(file);
+    b.LoadFromFileIfChanged(file);
+    b.SetSize(5, 5);
+    b.LoadFromFileIfChanged(file);
+    EXPECT_EQ(b.Width(), 2);
+    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/font_engine.h"
@@ -349,6 +352,42 @@ TEST(Canvas, RepeatedTextOnlyBlitsCachedGlyphs) {
     const auto rasterised = GlyphRasterCount();
     for (int i = 0; i < 10; ++i) b.c.TextOut(0, 0, "12:30");
     EXPECT_EQ(GlyphRasterCount(), rasterised);
+}
+
+// Many distinct large glyphs stay within the cache's budget, and text drawn while glyphs are
+// dropped and rasterised again looks the same as with a cache that keeps them all.
+TEST(Canvas, GlyphCacheKeepsToItsBudget) {
+    std::string text;
+    for (char32_t cp = 0x410; cp < 0x450; ++cp) text += std::string{char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+    text += "0123456789";
+    auto draw = [&](TBitmap& bmp) {
+        bmp.SetSize(3000, 120);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect(Rect(0, 0, 3000, 120));
+        bmp.Canvas().Font().SetHeight(-97);  // a size no other test uses: nothing of it is cached yet
+        bmp.Canvas().TextOut(0, 0, text);
+    };
+    const std::size_t limit = GlyphCacheLimit();
+    TBitmap all, trimmed;
+    draw(all);
+    SetGlyphCacheLimit(64 * 1024);
+    EXPECT_LE(GlyphCacheBytes(), 64u * 1024);
+    draw(trimmed);
+    EXPECT_LE(GlyphCacheBytes(), 64u * 1024);
+    SetGlyphCacheLimit(limit);
+    EXPECT_TRUE(std::equal(all.PixelData().begin(), all.PixelData().end(), trimmed.PixelData().begin()));
+}
+
+TEST(Canvas, ExtremeFontHeightsAndWidths) {
+    Board b(40, 20);
+    b.c.Font().SetHeight(INT_MIN);  // its size is the largest the rasteriser is asked for
+    EXPECT_GT(b.c.TextHeight("W"), 1000);
+    // Thousands of glyphs at that size are wider than any int: the width saturates.
+    const std::string wide(1200000, 'W');
+    EXPECT_EQ(b.c.TextWidth(wide), INT_MAX);
+    b.c.TextOut(-5, -5, wide);
+    b.c.Font().SetHeight(INT_MAX);
+    EXPECT_GT(b.c.TextHeight("W"), 1000);
 }
 
 TEST(Canvas, UnknownFontNameFallsBackToASansSerifFace) {

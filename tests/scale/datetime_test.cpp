@@ -82,12 +82,12 @@ TEST_F(DateTime, LabelLayouts) {
         {dlHours, tfHHMMSS, "09:30"}, {dlHours, tfHHhMM, "9h"}, {dlHours, tfAMPM, "9am"},
         {dlMinutes, tfHHMMSS, "09:30"}, {dlMinutes, tfHHhMM, "9h30"}, {dlMinutes, tfAMPM, "9:30am"},
         {dlSeconds, tfHHMMSS, "09:30:15"}, {dlSeconds, tfHHhMM, "9h30:15"}, {dlSeconds, tfAMPM, "9:30.15am"},
-        {dlHundredths, tfHHMMSS, "09:30:15.50"}, {dlHundredths, tfAMPM, "9:30.15.50am"},
+        {dlHundredths, tfHHMMSS, "09:30:15.050"}, {dlHundredths, tfAMPM, "9:30.15.050am"},
     };
     for (const Case& k : cases) EXPECT_EQ(FormatDateTimeLabel(TimeLayout(k.level, k.format), v, f), k.text);
     EXPECT_EQ(FormatDateTimeLabel("HtNNap", EncodeTime(0, 5, 0, 0), f), "12:05am");
     EXPECT_EQ(FormatDateTimeLabel("HtNNap", EncodeTime(12, 5, 0, 0), f), "12:05pm");
-    EXPECT_EQ(FormatDateTimeLabel("SS.ZZ", EncodeTime(0, 0, 1, 5), f), "01.05");
+    EXPECT_EQ(FormatDateTimeLabel("SS.ZZ", EncodeTime(0, 0, 1, 5), f), "01.005");
     EXPECT_EQ(FormatDateTimeLabel("SS.ZZ", EncodeTime(0, 0, 1, 120), f), "01.120");
     EXPECT_EQ(FormatDateTimeLabel("DDsMONsYYYY HHtNN", -1.25, f), "28-Dec-1899 18:00");
     EXPECT_EQ(FormatDateTimeLabel("DDsMMsYYYY", -2.000000001, f), "28-12-1899");  // snapped to the whole day

@@ -11,8 +11,8 @@ namespace {
 
 TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     test::TXvfb x;
-    if (!x.Running() || test::FindProgram("xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
     const pid_t app = test::Spawn({TIMEDIAGRAM_PATH}, x.Display);
     Display* d = XOpenDisplay(x.Display.c_str());
     ASSERT_NE(d, nullptr);
@@ -38,10 +38,44 @@ TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     XCloseDisplay(d);
 }
 
+// Drags queued behind each other while the program is busy: every one pans its full distance,
+// also when its moves reach the program in one read together with the presses and releases.
+TEST(RealWindow, QueuedDragsEachPanTheirFullDistance) {
+    test::TXvfb x;
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
+    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH}, x.Display);
+    Display* d = XOpenDisplay(x.Display.c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = test::AwaitTopLevel(d, test::kMainCaption);
+    ASSERT_NE(w, 0u);
+    TBitmap before;
+    test::MainWindowPicture(0, before);
+    ASSERT_EQ(test::AwaitPicture(d, w, before), "");
+    // The stopped program reads every event of the three drags at once when it goes on.
+    constexpr int kDrags = 3;
+    std::vector<std::string> moves;
+    for (int i = 0; i < kDrags; ++i)
+        moves.insert(moves.end(), {"mousemove", "672", "426", "mousedown", "1", "mousemove", "682", "426", "mousemove",
+                                   "732", "426", "mousemove", "782", "426", "mouseup", "1"});
+    kill(app, SIGSTOP);
+    XdoTool(x.Display, moves);
+    XSync(d, False);
+    kill(app, SIGCONT);
+    TBitmap after;
+    test::MainWindowPicture(100, after, kDrags);
+    EXPECT_EQ(test::AwaitPicture(d, w, after), "");
+    test::SendClose(d, w);
+    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
+    if (!status) kill(app, SIGKILL);
+    EXPECT_EQ(status, std::optional<int>(0));
+    XCloseDisplay(d);
+}
+
 TEST(RealWindow, PanCursorIsTheHand) {
     test::TXvfb x;
-    if (!x.Running() || test::FindProgram("xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     {
@@ -82,8 +116,8 @@ TEST(RealWindow, PanCursorIsTheHand) {
 
 TEST(RealWindow, MessageBoxWaitsForOk) {
     test::TXvfb x;
-    if (!x.Running() || test::FindProgram("xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     // Someone presses Return once the box is on the screen.

@@ -12,7 +12,7 @@ namespace {
 
 TEST(RealWindow, MainWindowShowsTheDiagramAndClosesCleanly) {
     test::TXvfb x;
-    if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed: the README's test command installs it";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running(), "Xvfb is not installed: the README's test command installs it");
     const auto started = std::chrono::steady_clock::now();
     const pid_t app = test::Spawn({TIMEDIAGRAM_PATH}, x.Display);
     Display* d = XOpenDisplay(x.Display.c_str());

@@ -15,6 +15,22 @@
 
 namespace plotvane::test {
 
+// CI sets PLOTVANE_REQUIRE_REAL_WINDOW=1: there a real-window test that cannot run is a failure,
+// so that a green run means the real window was tested.
+inline bool RealWindowRequired() {
+    const char* v = std::getenv("PLOTVANE_REQUIRE_REAL_WINDOW");
+    return v && *v && std::string(v) != "0";
+}
+
+// Ends the test when its X server or tools are missing: skipped on a user's machine, failed in CI.
+#define PLOTVANE_NEED_REAL_WINDOW(ready, why)                              \
+    do {                                                                  \
+        if (!(ready)) {                                                   \
+            if (::plotvane::test::RealWindowRequired()) FAIL() << (why);  \
+            GTEST_SKIP() << (why);                                        \
+        }                                                                 \
+    } while (0)
+
 inline std::string FindProgram(const char* name) {
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
         const std::string p = std::string(dir) + "/" + name;

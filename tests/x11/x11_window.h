@@ -73,8 +73,8 @@ inline void SendClose(Display* d, Window w) {
 }
 
 // The main window painted off screen at its designed resolution, with layers 1 and 2 moved
-// as a pan of `dx` pixels moves them.
-inline void MainWindowPicture(int dx, TBitmap& picture) {
+// as `drags` pans of `dx` pixels each move them.
+inline void MainWindowPicture(int dx, TBitmap& picture, int drags = 1) {
     RegisterTimeDiagram();
     Screen().SetPixelsPerInch(120);
     auto* form = new TForm1(nullptr);
@@ -82,12 +82,14 @@ inline void MainWindowPicture(int dx, TBitmap& picture) {
     form->Show();
     TPlotvane& c = *form->Plotvane1;
     const double wp = 881 - 100 - 20;
-    for (int layer : {1, 2}) {
-        const double lo = c.XAxisProps(layer).RangeLow(), hi = c.XAxisProps(layer).RangeHigh();
-        const double d = (hi - lo) * dx / wp;
-        if (d != 0)
-            c.SetLayerRanges(layer, false, lo - d, c.YAxisProps(layer).RangeLow(), hi - d, c.YAxisProps(layer).RangeHigh(), false);
-    }
+    for (int drag = 0; drag < drags; ++drag)
+        for (int layer : {1, 2}) {
+            const double lo = c.XAxisProps(layer).RangeLow(), hi = c.XAxisProps(layer).RangeHigh();
+            const double d = (hi - lo) * dx / wp;
+            if (d != 0)
+                c.SetLayerRanges(layer, false, lo - d, c.YAxisProps(layer).RangeLow(), hi - d,
+                                 c.YAxisProps(layer).RangeHigh(), false);
+        }
     WindowSystem().ProcessMessages();
     ComposeWindowPicture(*form, picture);
     delete form;

@@ -1,0 +1,108 @@
+// Hostile form files and command lines: a clear message or a sane picture, never a crash, a hang
+// or undefined behaviour (the suite runs under the sanitizers in CI).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "platform/streams.h"
+#include "platform/window_system.h"
+
+namespace plotvane {
+namespace {
+
+// What plotvane-render does with a form file: read, show, paint. "" when that worked, else the message.
+std::string Render(const std::string& text) {
+    try {
+        std::unique_ptr<TComponent> root(ReadComponent(text));
+        auto* form = dynamic_cast<TForm*>(root.get());
+        if (!form) return "not a form";
+        form->Show();
+        WindowSystem().ProcessMessages();
+        TBitmap picture;
+        ComposeWindowPicture(*form, picture);
+        return "";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+// A small form holding one chart with the given property lines.
+std::string ChartForm(const std::string& chartProperties) {
+    return "object F: TForm\n  ClientWidth = 240\n  ClientHeight = 160\n  object C: TPlotvane\n    Width = 240\n"
+           "    Height = 160\n" +
+           chartProperties + "  end\nend\n";
+}
+
+std::string Nested(int depth) {
+    std::string s = "object F: TForm\n";
+    for (int i = 0; i < depth; ++i) s += "object P" + std::to_string(i) + ": TCustomControl\n";
+    for (int i = 0; i <= depth; ++i) s += "end\n";
+    return s;
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTimeDiagram(); }
+};
+
+TEST_F(HostileInput, FormFiles) {
+    struct Case { const char* what; std::string text; const char* message; };  // message "": renders
+    const Case cases[] = {
+        {"main window without its chart", "object Form1: TForm1\n  OnShow = FormShow\nend\n", "needs a component Plotvane1"},
+        {"components nested 20000 deep", Nested(20000), "line 258, column 8: components are nested more than 256 deep"},
+        {"nesting at the limit", Nested(256), ""},
+        {"most negative hexadecimal value", "object F: TForm\n  Tag = -$8000000000000000\nend\n", "out of range"},
+        {"byte-order mark", "\xEF\xBB\xBFobject F: TForm\n  Tag = 1\nend\n", ""},
+        {"byte-order mark, error column", "\xEF\xBB\xBFobject 1\nend\n", "line 1, column 8"},
+        {"picture path a folder", ChartForm("    BackGroundImg.Name = '/'\n"), ""},
+        {"picture path /dev/zero", ChartForm("    BackGroundImg.Name = '/dev/zero'\n"), ""},
+        {"most negative font height", ChartForm("    Font.Height = -2147483648\n    Caption = 'W'\n"), ""},
+    };
+    for (const Case& k : cases) {
+        const std::string got = Render(k.text);
+        if (*k.message) EXPECT_NE(got.find(k.message), std::string::npos) << k.what << ": " << got;
+        else EXPECT_EQ(got, "") << k.what;
+    }
+}
+
+// Runs plotvane-render; its exit status and what it printed.
+std::pair<int, std::string> RunRender(const std::string& args) {
+    std::string out;
+    FILE* p = popen((std::string("'") + PLOTVANE_RENDER_PATH + "' " + args + " 2>&1").c_str(), "r");
+    if (!p) return {-1, ""};
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
+}
+
+// Bad command lines get the usage and status 2; a bad form file its message and status 1, with
+// nothing leaked on the way out (the sanitizer build would say so and fail the run).
+TEST_F(HostileInput, RenderCommandLine) {
+    const std::string out = ::testing::TempDir() + "plotvane_hostile_" + std::to_string(getpid()) + ".png";
+    struct Case { std::string args; int status; const char* message; };
+    const Case cases[] = {
+        {out + " --ppi abc", 2, "usage:"},
+        {out + " --ppi 0", 2, "usage:"},
+        {out + " --ppi -1", 2, "usage:"},
+        {out + " --ppi 2147483647", 2, "usage:"},
+        {out + " --ppi 96x", 2, "usage:"},
+        {out + " --ppi", 2, "usage:"},
+        {"/dev/null " + out, 1, "expected \"object\""},
+        {std::string("'") + PLOTVANE_TEST_DATA + "/no_such.form' " + out, 1, "cannot open"},
+    };
+    for (const Case& k : cases) {
+        const auto [status, text] = RunRender(k.args);
+        EXPECT_EQ(status, k.status) << k.args << "\n" << text;
+        EXPECT_NE(text.find(k.message), std::string::npos) << k.args << "\n" << text;
+    }
+    std::remove(out.c_str());
+}
+
+}  // namespace
+}  // namespace plotvane
