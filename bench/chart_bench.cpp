@@ -1,10 +1,15 @@
 // DataToPixel per point, beside the bare multiply-add-round over the same points.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -91,6 +96,27 @@ void BM_PaintMainChart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintMainChart)->Unit(benchmark::kMicrosecond);
+
+// The same paint with a stretched background picture: the file is read once and then kept, so
+// this stays close to the plain paint above.
+void BM_PaintMainChartWithPicture(benchmark::State& state) {
+    const std::string file = (std::filesystem::temp_directory_path() / ("plotvane_bench_" + std::to_string(getpid()) + ".bmp")).string();
+    TBitmap picture(320, 200);
+    picture.Canvas().Brush().SetColor(clSkyBlue);
+    picture.Canvas().Ellipse(10, 10, 310, 190);
+    picture.SaveToFile(file);
+    TLivePlotvane chart;
+    SetUpMainChart(chart);
+    chart.BackGroundImg().SetIncludePath(true);
+    chart.BackGroundImg().SetName(file);
+    chart.BackGroundImg().SetFillMode(bfStretch);
+    for (auto _ : state) {
+        chart.PaintOnce();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_PaintMainChartWithPicture)->Unit(benchmark::kMicrosecond);
 
 // One pan step of layers 1 and 2: the ranges of both, then one paint.
 void BM_PanStepMainChart(benchmark::State& state) {

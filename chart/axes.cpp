@@ -8,12 +8,12 @@ void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
     // The axis line lies ScalePos pixels outside the chart area's first or last row or column;
     // the scale is as large as the chart, so its margin puts the base line there.
     const TRect area = ChartArea();
-    const int pos = p.ScalePos();
+    const long long pos = p.ScalePos();
     switch (p.ScaleType()) {
-        case sctXB: s.SetMarginBottom(Height() - 1 - (area.Top - pos)); break;
-        case sctXT: s.SetMarginTop(area.Bottom - 1 + pos); break;
-        case sctYL: s.SetMarginLeft(area.Right - 1 + pos); break;
-        case sctYR: s.SetMarginRight(Width() - 1 - (area.Left - pos)); break;
+        case sctXB: s.SetMarginBottom(SaturatedInt(Height() - 1 - (area.Top - pos))); break;
+        case sctXT: s.SetMarginTop(SaturatedInt(pos + area.Bottom - 1)); break;
+        case sctYL: s.SetMarginLeft(SaturatedInt(pos + area.Right - 1)); break;
+        case sctYR: s.SetMarginRight(SaturatedInt(Width() - 1 - (area.Left - pos))); break;
     }
     s.SetVisible(p.Visible());
     s.Font().Assign(p.Font());

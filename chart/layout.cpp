@@ -7,7 +7,6 @@ namespace {
 // The smallest chart area SetBounds leaves, in pixels.
 constexpr int kMinAreaWidth = 81, kMinAreaHeight = 21;
 
-int SaturatedInt(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 // None when the margins leave no room.
 int PixelCount(long long n) { return int(std::clamp<long long>(n, 0, INT32_MAX)); }
 }  // namespace

@@ -57,8 +57,9 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     ApplyPrinterFontRule(c, Font().Size());
     const int tw = c.TextWidth(FCaption);
     const TRect area = ChartArea();
-    const int lastX = area.Right - 1, lastY = area.Bottom - 1;
-    int x = FCaptionPosX, y = FCaptionPosY;
+    const long long lastX = area.Right - 1LL, lastY = area.Bottom - 1LL;
+    // Positions are any int: the anchor is added in 64 bits and the result saturated.
+    long long x = FCaptionPosX, y = FCaptionPosY;
     switch (FCaptionAnchorHoriz) {
         case cahControlLeft: break;
         case cahChartLeft: x += area.Left; break;
@@ -71,13 +72,13 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
         case cavChartTop: y += area.Top; break;
         case cavChartCenter: y += area.Top + (lastY - area.Top) / 2; break;
         // Counted from the bottom margin alone: the shadow is not taken off here.
-        case cavChartBottom: y += H - FMarginBottom; break;
+        case cavChartBottom: y += (long long)H - FMarginBottom; break;
         case cavControlBottom: y += H; break;
     }
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
     if (FCaptionAlignment == taRightJustify) x -= tw;
     else if (FCaptionAlignment == taCenter) x -= tw / 2;
-    if (!FCaption.empty()) c.TextOut(x, y, FCaption);
+    if (!FCaption.empty()) c.TextOut(SaturatedInt(x), SaturatedInt(y), FCaption);
     UpdateTransforms();
     for (int n = 1; n <= kLayers; ++n) FXScales[std::size_t(n)]->PaintNow();
     for (int n = 1; n <= kLayers; ++n) FYScales[std::size_t(n)]->PaintNow();
@@ -97,11 +98,11 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool blackAndWhite,
     c.Pen().SetColor(FChartFrameColor);
     c.Pen().SetStyle(psSolid);
     // The frame covers the first and last columns and rows of the area.
-    const int w = area.Right - 1 - area.Left, h = area.Bottom - 1 - area.Top;
+    const int right = SaturatedInt(ox + area.Width() - 1), bottom = SaturatedInt(oy + area.Height() - 1);
     c.MoveTo(ox, oy);
-    c.LineTo(ox + w, oy);
-    c.LineTo(ox + w, oy + h);
-    c.LineTo(ox, oy + h);
+    c.LineTo(right, oy);
+    c.LineTo(right, bottom);
+    c.LineTo(ox, bottom);
     c.LineTo(ox, oy);
 }
 
@@ -114,7 +115,7 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
         const int savedWidth = c.Pen().Width();
         const TPenStyle savedStyle = c.Pen().Style();
         const TRect area = ChartArea();
-        const int lastX = area.Right - 1, lastY = area.Bottom - 1;
+        const long long lastX = area.Right - 1LL, lastY = area.Bottom - 1LL;
         for (int k = 1; k <= kCrossHairs; ++k) {
             const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
             if (ch.Mode() == chOff) continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 
 namespace plotvane {
 
@@ -28,6 +29,10 @@ struct TRect {
     constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
     constexpr bool operator==(const TRect&) const = default;
 };
+
+// A sum or difference of pixel values taken in 64 bits, brought back into the int range: saturated,
+// never wrapped, so that any value of an integer property is safe in pixel arithmetic.
+constexpr int SaturatedInt(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 constexpr TPoint Point(int x, int y) { return {x, y}; }

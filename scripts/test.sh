@@ -5,4 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+ctest --output-on-failure -j"$(nproc)" | tee "$log"
+skipped="$(grep -c 'RealWindow\..*(Skipped)' "$log" || true)"
+if [ "$skipped" -gt 0 ]; then
+  echo "note: $skipped real-window tests were skipped (no Xvfb or xdotool here); CI runs them"
+fi

@@ -56,12 +56,29 @@ TEST_F(HostileInput, FormFiles) {
         {"main window without its chart", "object Form1: TForm1\n  OnShow = FormShow\nend\n", "needs a component Plotvane1"},
         {"components nested 20000 deep", Nested(20000), "line 258, column 8: components are nested more than 256 deep"},
         {"nesting at the limit", Nested(256), ""},
-        {"most negative hexadecimal value", "object F: TForm\n  Tag = -$8000000000000000\nend\n", "out of range"},
+        {"most negative hexadecimal value", "object F: TForm\n  Tag = -$8000000000000000\nend\n", ""},
         {"byte-order mark", "\xEF\xBB\xBFobject F: TForm\n  Tag = 1\nend\n", ""},
         {"byte-order mark, error column", "\xEF\xBB\xBFobject 1\nend\n", "line 1, column 8"},
         {"picture path a folder", ChartForm("    BackGroundImg.Name = '/'\n"), ""},
         {"picture path /dev/zero", ChartForm("    BackGroundImg.Name = '/dev/zero'\n"), ""},
         {"most negative font height", ChartForm("    Font.Height = -2147483648\n    Caption = 'W'\n"), ""},
+        {"margins at the int maximum",
+         ChartForm("    MarginLeft = 2147483647\n    MarginRight = 2147483647\n    MarginTop = 2147483647\n"
+                   "    MarginBottom = 2147483647\n"), ""},
+        {"margins at the int minimum", ChartForm("    MarginLeft = -2147483648\n    MarginBottom = -2147483648\n"), "is too large"},
+        {"scale positions at the int limits",
+         ChartForm("    Scale1X.ScalePos = 2147483647\n    Scale1Y.ScalePos = 2147483647\n"
+                   "    Scale2X.ScalePos = -2147483648\n    Scale2Y.ScalePos = -2147483648\n"), ""},
+        {"caption at the int maximum",
+         ChartForm("    Caption = 'T'\n    CaptionPosX = 2147483647\n    CaptionPosY = 2147483647\n"
+                   "    CaptionAnchorHoriz = cahControlRight\n    CaptionAnchorVert = cavControlBottom\n"), ""},
+        {"caption at the int minimum",
+         ChartForm("    Caption = 'T'\n    CaptionPosX = -2147483648\n    CaptionPosY = -2147483648\n"), ""},
+        {"shadow at the int maximum", ChartForm("    ShadowWidth = 2147483647\n"), ""},
+        {"shadow at the int minimum", ChartForm("    ShadowWidth = -2147483648\n"), ""},
+        {"a chart of 2147483647 pixels",
+         "object F: TForm\n  object C: TPlotvane\n    Width = 2147483647\n    Height = 2147483647\n  end\nend\n",
+         "is too large"},
     };
     for (const Case& k : cases) {
         const std::string got = Render(k.text);

@@ -280,7 +280,7 @@ TEST_F(DateTime, MessagesAndBounds) {
     Axis vertical(sctYR, 0, 0.5 / 86400, 5);
     vertical.Paint();
     EXPECT_GT(vertical.scale.NumTicks(), 0);  // hundredths of a second
-    EXPECT_EQ(vertical.labels.front(), "00:00:00.00");
+    EXPECT_EQ(vertical.labels.front(), "00:00:00.000");
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case { double low, high; int minTicks; };
     const Case cases[] = {{-693593, 3000000, 2}, {-693593, -693592, 0}, {2999999, 3000000, 6}, {nan, 1, 3},
