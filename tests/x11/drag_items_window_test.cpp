@@ -21,8 +21,8 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 TEST(RealWindow, DraggingALabelAndACrossHair) {
     test::TXvfb x;
-    if (!x.Running() || test::FindProgram("xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     RegisterTimeDiagram();

@@ -34,8 +34,8 @@ std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y
 
 TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
     test::TXvfb x;
-    if (!x.Running() || test::FindProgram("xdotool").empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed: the README's test command installs them";
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     {
