@@ -59,7 +59,7 @@ TEST(RealWindow, QueuedDragsEachPanTheirFullDistance) {
         moves.insert(moves.end(), {"mousemove", "672", "426", "mousedown", "1", "mousemove", "682", "426", "mousemove",
                                    "732", "426", "mousemove", "782", "426", "mouseup", "1"});
     kill(app, SIGSTOP);
-    XdoTool(x.Display, moves);
+    test::XdoTool(x.Display, moves);
     XSync(d, False);
     kill(app, SIGCONT);
     TBitmap after;
