@@ -24,10 +24,10 @@ struct ScaleDrawing {
     void Tick(int pos, int len) {
         if (Horiz) {
             C.MoveTo(pos, Base);
-            C.LineTo(pos, Base + Dir * len);
+            C.LineTo(pos, SaturatedInt((long long)Base + Dir * len));
         } else {
             C.MoveTo(Base, pos);
-            C.LineTo(Base + Dir * len, pos);
+            C.LineTo(SaturatedInt((long long)Base + Dir * len), pos);
         }
     }
 
@@ -48,16 +48,16 @@ struct ScaleDrawing {
         const int h = C.TextHeight(text);
         const long long left = (long long)x + half < S.Width() - 2 ? (long long)x - std::min<long long>(half, (long long)x - 2)
                                                                    : (long long)S.Width() - 2 * half - 2;
-        const int top = S.ScaleType() == sctXT ? y + 7 : y - 7 - h;
-        C.TextOut(int(std::clamp<long long>(left, INT32_MIN, INT32_MAX)), top, text);
+        const long long top = S.ScaleType() == sctXT ? (long long)y + 7 : (long long)y - 7 - h;
+        C.TextOut(SaturatedInt(left), SaturatedInt(top), text);
     }
 
     // Vertical labels stand 8 pixels off the base line, centred on the tick by the given height.
     void PlaceLabelVert(int y, double value, std::string text, int height) {
         BeforeLabel(value, text);
         const int w = C.TextWidth(text);
-        const int left = S.ScaleType() == sctYR ? Base - w - 8 : Base + 8;
-        C.TextOut(left, y - height / 2, text);
+        const int left = SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - w - 8 : (long long)Base + 8);
+        C.TextOut(left, SaturatedInt((long long)y - height / 2), text);
     }
 
     void PlaceLabel(int pos, double value, const std::string& text) {
@@ -142,7 +142,7 @@ struct ScaleDrawing {
         const int pos = S.ValueToPixel((S.RangeLow() + S.RangeHigh()) / 2);
         if (Horiz) {
             const std::string text = invalid ? "invalid DateTime scale" : "DateTime range is below 1 second";
-            C.TextOut(pos - C.TextWidth(text) / 2, Base + 7, text);
+            C.TextOut(SaturatedInt((long long)pos - C.TextWidth(text) / 2), SaturatedInt((long long)Base + 7), text);
             return;
         }
         static const char* const invalidLines[] = {"invalid", "DateTime", "scale"};
@@ -151,7 +151,8 @@ struct ScaleDrawing {
         const int count = invalid ? 3 : 4;
         for (int i = 0; i < count; ++i) {
             const std::string line = invalid ? invalidLines[i] : belowLines[i];
-            const int left = S.ScaleType() == sctYR ? Base - C.TextWidth(line) - 2 : Base + 2;
+            const int left =
+                SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - C.TextWidth(line) - 2 : (long long)Base + 2);
             C.TextOut(left, pos + (i - 1) * h, line);
         }
     }
@@ -166,12 +167,12 @@ struct ScaleDrawing {
     void PlaceDateLabel(int pos, double value, std::string text) {
         if (Horiz) {
             const int h2 = C.TextHeight(text);
-            PlaceLabelHoriz(pos, Base + Dir * h2, value, text);
+            PlaceLabelHoriz(pos, SaturatedInt((long long)Base + (long long)Dir * h2), value, text);
             return;
         }
         BeforeLabel(value, text);
         const int w2 = C.TextWidth(text), h2 = C.TextHeight(text);
-        const int left = S.ScaleType() == sctYR ? Base - w2 - 8 : Base + 8;
+        const int left = SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - w2 - 8 : (long long)Base + 8);
         C.TextOut(left, pos - 3 * (h2 / 2), text);
     }
 
