@@ -1,6 +1,7 @@
-// plotvane_scenes OUTDIR: the benchmark scenes through the public API, a TPlotvane in a headless
-// window with its whole paint timed; prints the shared row format and saves the S2 and S3
-// pictures into OUTDIR for the picture check.
+// plotvane_scenes OUTDIR [SCENE]: the benchmark scenes through the public API, a TPlotvane in a
+// headless window with its whole paint timed; prints the shared row format and saves the S2 and S3
+// pictures into OUTDIR for the picture check. With SCENE (S1, S2, S4, S2b or S3) only that scene
+// runs, for a profiler.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@ using namespace plotvane;
 namespace {
 
 constexpr const char* kPeer = "plotvane";
+constexpr const char* kShort[] = {"S1", "S2", "S2b", "S3", "S4"};
 
 // Resident memory of the process in bytes.
 long long Resident() {
@@ -64,45 +66,55 @@ struct TScene {
     void Save(const char* dir, const char* sceneName) {
         chart->ControlBitmap().SavePngFile(scene::pngPath(dir, kPeer, sceneName));
     }
+    // As a host pans: one range change of the layer, painted by the render that follows (the
+    // axis objects' own setters would each repaint at once, whatever AutoRedraw says).
     void SetXRange(double lo, double hi) {
-        chart->Scale1X().SetRangeHigh(hi);
-        chart->Scale1X().SetRangeLow(lo);
+        TPaintBatch batch(*chart, beRestoreOnly);
+        chart->SetLayerRanges(1, false, lo, scene::Y0, hi, scene::Y1, false);
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plotvane_scenes OUTDIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: plotvane_scenes OUTDIR [SCENE]\n");
         return 2;
     }
     const char* dir = argv[1];
+    const std::string only = argc == 3 ? argv[2] : "";
+    auto runs = [&](scene::Id id) { return only.empty() || only == scene::name(id) || only == kShort[id]; };
     TScene s;
-    scene::report(kPeer, scene::S1, scene::bench([&] { s.Render(); }));
+    if (runs(scene::S1)) scene::report(kPeer, scene::S1, scene::bench([&] { s.Render(); }));
 
-    const scene::Series line = scene::line(100000);
-    s.chart->AddPolyline(1, line.x, line.y);
-    s.Render();
-    s.Save(dir, "S2");
-    scene::report(kPeer, scene::S2, scene::bench([&] { s.Render(); }));
-    scene::report(kPeer, scene::S4, scene::pan([&](double lo, double hi) { s.SetXRange(lo, hi); }, [&] { s.Render(); }));
-    s.chart->ClearData();
+    if (runs(scene::S2) || runs(scene::S4)) {
+        const scene::Series line = scene::line(100000);
+        s.chart->AddPolyline(1, line.x, line.y);
+        s.Render();
+        s.Save(dir, "S2");
+        if (runs(scene::S2)) scene::report(kPeer, scene::S2, scene::bench([&] { s.Render(); }));
+        if (runs(scene::S4))
+            scene::report(kPeer, scene::S4, scene::pan([&](double lo, double hi) { s.SetXRange(lo, hi); }, [&] { s.Render(); }));
+        s.chart->ClearData();
+    }
 
-    const scene::Series big = scene::line(1000000);
-    const long long before = Resident();
-    s.chart->AddPolyline(1, big.x, big.y);
-    const long long grown = Resident() - before;
-    scene::report(kPeer, scene::S2b, scene::bench([&] { s.Render(); }, true));
-    s.chart->ClearData();
+    if (runs(scene::S2b)) {
+        const scene::Series big = scene::line(1000000);
+        const long long before = Resident();
+        s.chart->AddPolyline(1, big.x, big.y);
+        const long long grown = Resident() - before;
+        scene::report(kPeer, scene::S2b, scene::bench([&] { s.Render(); }, true));
+        s.chart->ClearData();
+        std::fprintf(stderr, "plotvane: a 1M-point line adds %.1f MB resident, %.3fx 1M x sizeof(TDataElement) (%zu bytes)\n",
+                     grown / 1e6, double(grown) / (1e6 * sizeof(TDataElement)), sizeof(TDataElement));
+    }
 
-    const scene::Series dots = scene::scatter(100000);
-    s.chart->AddMarkers(1, dots.x, dots.y, 9);
-    s.Render();
-    s.Save(dir, "S3");
-    scene::report(kPeer, scene::S3, scene::bench([&] { s.Render(); }));
-
-    std::fprintf(stderr, "plotvane: a 1M-point line adds %.1f MB resident, %.3fx 1M x sizeof(TDataElement) (%zu bytes)\n",
-                 grown / 1e6, double(grown) / (1e6 * sizeof(TDataElement)), sizeof(TDataElement));
+    if (runs(scene::S3)) {
+        const scene::Series dots = scene::scatter(100000);
+        s.chart->AddMarkers(1, dots.x, dots.y, 9);
+        s.Render();
+        s.Save(dir, "S3");
+        scene::report(kPeer, scene::S3, scene::bench([&] { s.Render(); }));
+    }
     return 0;
 }

@@ -53,6 +53,9 @@ class TElementPass {
 public:
     TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite);
     void Draw(const TDataElement& e);
+    // Draws list[i] and the ekLineTo elements after it that extend its line with the same pen,
+    // layer and class; returns the index of the first element not drawn.
+    std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
     // The last flush; the pen width goes back to 1.
     void Finish();
 
@@ -429,6 +432,41 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
     C.TextOut(x + ShiftX, y + ShiftY, text);
 }
 
+// A long polyline is one element per point: after the first, the checks that cannot change
+// along the run are made once and each point goes straight to the batch.
+std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_t i) {
+    const TDataElement& first = list[i++];
+    Draw(first);
+    if (first.Kind != ekLineTo && first.Kind != ekMarker) return i;
+    if (!IsLayer(first.Layer) || !Chart.ClassDrawFlag(first.ClassNumber) || !Chart.LayerDrawFlag(first.Layer)) return i;
+    const TLayerMap& m = Maps[std::size_t(first.Layer)];
+    auto same = [&](const TDataElement& e) {
+        return e.Kind == first.Kind && e.Layer == first.Layer && e.ClassNumber == first.ClassNumber &&
+               e.Color == first.Color && e.PenStyle == first.PenStyle && e.LineWidth == first.LineWidth;
+    };
+    if (first.Kind == ekMarker) {
+        // A character marker sets its font only when its point is drawn; shapes are simpler.
+        if (first.SubType >= kGeometricMarkers) return i;
+        // What Marker() sets for the first one holds for the rest: only the shapes are drawn.
+        for (; i < list.size(); ++i) {
+            const TDataElement& e = list[i];
+            if (!same(e) || e.SubType != first.SubType || e.Param1 != first.Param1) break;
+            if (Finite2(e.X, e.Y)) {
+                const TPoint q = ToCanvas(m.X(e.X), m.Y(e.Y));
+                DrawMarker(C, e.SubType, q.X, q.Y);
+            }
+        }
+        return i;
+    }
+    if (Batch.Lifted) return i;
+    for (; i < list.size(); ++i) {
+        const TDataElement& e = list[i];
+        if (!same(e) || e.FillColor != first.FillColor || !Finite2(e.X, e.Y)) break;
+        Append(ToCanvas(m.X(e.X), m.Y(e.Y)));
+    }
+    return i;
+}
+
 void TElementPass::Finish() {
     Flush();
     C.Pen().SetWidth(1);
@@ -438,7 +476,8 @@ void TElementPass::Finish() {
 
 void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite) {
     TElementPass pass(*this, canvas, originX, originY, blackAndWhite);
-    for (const TDataElement& e : *FDisplayList) pass.Draw(e);
+    const std::span<const TDataElement> list(*FDisplayList);
+    for (std::size_t i = 0; i < list.size();) i = pass.DrawRun(list, i);
     pass.Finish();
 }
 

@@ -261,48 +261,38 @@ void TCanvas::LineTo(int x, int y) {
     FPenPos = {x, y};
 }
 
-// A solid width-1 copy stroke. Consecutive vertical segments of one column cover one
-// contiguous span there (each starts where the last one stopped), so a dense line writes each
-// pixel of a column once rather than once per segment; every other segment walks as LineTo.
+bool TCanvas::ThinSolidPen() const {
+    return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FPen.Style() != psClear && !PatternOf(FPen.Style());
+}
+
+void TCanvas::WalkThin(TPoint a, TPoint b, std::uint32_t pixel) {
+    WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { FPixels[std::size_t(y) * FWidth + x] = pixel; });
+}
+
+void TCanvas::FillColumn(int column, long long lo, long long hi, std::uint32_t pixel) {
+    if (lo > hi || column < 0 || column >= FWidth) return;
+    const i64 top = std::max<i64>(lo, 0), bottom = std::min<i64>(hi, FHeight - 1);
+    if (top > bottom) return;
+    std::uint32_t* p = FPixels + std::size_t(top) * FWidth + column;
+    for (i64 y = top; y <= bottom; ++y, p += FWidth) *p = pixel;
+}
+
 void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
-    const std::uint32_t pen = ColorToPixel(FPen.Color());
-    const std::size_t n = closed ? pts.size() : pts.size() - 1;
-    int column = 0;
-    i64 lo = 1, hi = 0;  // the pending span of `column`, none while lo > hi
-    auto flush = [&] {
-        if (lo > hi || column < 0 || column >= FWidth) return;
-        const i64 top = std::max<i64>(lo, 0), bottom = std::min<i64>(hi, FHeight - 1);
-        if (top > bottom) return;
-        std::uint32_t* p = FPixels + std::size_t(top) * FWidth + column;
-        for (i64 y = top; y <= bottom; ++y, p += FWidth) *p = pen;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const TPoint a = pts[i], b = pts[i + 1 < pts.size() ? i + 1 : 0];
-        if (a.X != b.X) {
-            flush();
-            lo = 1, hi = 0;
-            WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { FPixels[std::size_t(y) * FWidth + x] = pen; });
-            continue;
-        }
-        if (a.Y == b.Y) continue;
-        // The end point is left out, as LineTo leaves it out.
-        const i64 from = b.Y > a.Y ? i64(a.Y) : i64(b.Y) + 1, to = b.Y > a.Y ? i64(b.Y) - 1 : i64(a.Y);
-        if (lo <= hi && column == a.X) {
-            lo = std::min(lo, from);
-            hi = std::max(hi, to);
-        } else {
-            flush();
-            column = a.X, lo = from, hi = to;
-        }
-    }
-    flush();
+    std::size_t i = 1;
+    const std::size_t end = pts.size() + (closed ? 1 : 0);
+    StrokeThin(pts[0], [&](TPoint& p) {
+        if (i >= end) return false;
+        p = pts[i < pts.size() ? i : 0];
+        ++i;
+        return true;
+    });
 }
 
 // Strokes a path of segments. Wide xor paths go through a coverage mask so that the round
 // joins, where segments overlap, flip their pixels only once.
 void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
     if (pts.size() < 2 || !FPixels || FPen.Style() == psClear) return;
-    if (FPen.Width() <= 1 && FPen.Mode() == pmCopy && !PatternOf(FPen.Style())) {
+    if (ThinSolidPen()) {
         FDashPhase = 0;
         StrokeThinPath(pts, closed);
         return;
