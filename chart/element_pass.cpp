@@ -74,10 +74,12 @@ private:
         return {x + ShiftX, y + ShiftY};
     }
     bool Map(const TDataElement& e, double a, double b, TPoint& q) const {
-        int x, y;
-        if (!Pixel(e, a, b, x, y)) return false;
-        q = ToCanvas(x, y);
+        if (!Finite2(a, b)) return false;
+        q = ToCanvas(Maps[std::size_t(e.Layer)], a, b);
         return true;
+    }
+    TPoint ToCanvas(const TLayerMap& m, double a, double b) const {
+        return {m.X.Clamped(a) + ShiftX, m.Y.Clamped(b) + ShiftY};
     }
     void Flush();
     void Append(TPoint q);
@@ -452,7 +454,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
             const TDataElement& e = list[i];
             if (!same(e) || e.SubType != first.SubType || e.Param1 != first.Param1) break;
             if (Finite2(e.X, e.Y)) {
-                const TPoint q = ToCanvas(m.X(e.X), m.Y(e.Y));
+                const TPoint q = ToCanvas(m, e.X, e.Y);
                 DrawMarker(C, e.SubType, q.X, q.Y);
             }
         }
@@ -462,7 +464,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
     for (; i < list.size(); ++i) {
         const TDataElement& e = list[i];
         if (!same(e) || e.FillColor != first.FillColor || !Finite2(e.X, e.Y)) break;
-        Append(ToCanvas(m.X(e.X), m.Y(e.Y)));
+        Append(ToCanvas(m, e.X, e.Y));
     }
     return i;
 }

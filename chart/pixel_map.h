@@ -1,8 +1,13 @@
 #pragma once
 // A layer transform prepared for mapping many points in a row.
+#include <algorithm>
 #include <cmath>
 
 namespace plotvane {
+
+// Drawn pixels are kept within +-kPixelLimit, what the canvas's 32-bit arithmetic handles with
+// room to spare.
+inline constexpr int kPixelLimit = 30000;
 
 // One axis of a layer transform. Exact() is the extended-precision arithmetic of DataToPixel.
 // operator() gives the same pixel for a small part of the cost: a double multiply-add rounded
@@ -16,7 +21,14 @@ struct TAxisMap {
 
     TAxisMap() = default;
     TAxisMap(long double k, long double d, bool logarithmic, double floor)
-        : K(k), D(d), Logarithmic(logarithmic), Floor(floor), FK(double(k)), FD(double(d)), FSlack(std::fabs(FD)) {}
+        : K(k),
+          D(d),
+          Logarithmic(logarithmic),
+          Floor(floor),
+          FK(double(k)),
+          FD(double(d)),
+          FSlack(std::fabs(FD)),
+          FClampedTrust(0.5 - (kPixelLimit + 1 + FSlack) * 0x1p-49) {}
 
     int Exact(double v) const;
 
@@ -33,8 +45,22 @@ struct TAxisMap {
         return Exact(v);
     }
 
+    // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
+    // in exactness: a value it moves lies beyond the limit by more than the double can err. So
+    // every result is within the limit, and the bound on the error a constant.
+    int Clamped(double v) const {
+        if (!Logarithmic) {
+            const double a = std::clamp(FK * v + FD, -kPixelLimit - 1.0, kPixelLimit + 1.0);
+            const long r = std::lrint(a);
+            // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
+            if (std::fabs(a - double(r)) < FClampedTrust) return int(std::clamp<long>(r, -kPixelLimit, kPixelLimit));
+        }
+        return std::clamp(Exact(v), -kPixelLimit, kPixelLimit);
+    }
+
 private:
     double FK = 0, FD = 0, FSlack = 0;
+    double FClampedTrust = 0;  // the distance from the nearest integer within which Clamped trusts a
 };
 
 struct TLayerMap {

@@ -70,8 +70,8 @@ inline constexpr int kMaxElementText = 17;
 
 // Keeps far-away pixels within what the canvas's 32-bit arithmetic handles with room to spare.
 inline void ClampPixel(int& x, int& y) {
-    x = std::clamp(x, -30000, 30000);
-    y = std::clamp(y, -30000, 30000);
+    x = std::clamp(x, -kPixelLimit, kPixelLimit);
+    y = std::clamp(y, -kPixelLimit, kPixelLimit);
 }
 
 // A pixel coordinate from a double: half to even, NaN and anything beyond the 32-bit range

@@ -278,12 +278,17 @@ void TCanvas::FillColumn(int column, long long lo, long long hi, std::uint32_t p
 }
 
 void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
-    std::size_t i = 1;
-    const std::size_t end = pts.size() + (closed ? 1 : 0);
+    const TPoint* next = pts.data() + 1;
+    const TPoint* const end = pts.data() + pts.size();
+    bool closing = closed;
     StrokeThin(pts[0], [&](TPoint& p) {
-        if (i >= end) return false;
-        p = pts[i < pts.size() ? i : 0];
-        ++i;
+        if (next != end) {
+            p = *next++;
+            return true;
+        }
+        if (!closing) return false;
+        closing = false;
+        p = pts[0];
         return true;
     });
 }

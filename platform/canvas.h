@@ -135,8 +135,9 @@ TPoint TCanvas::StrokeThin(TPoint a, Next&& next) {
             lo = 1, hi = 0;
             WalkThin(a, b, pen);
         } else if (a.Y != b.Y) {
-            // The end point is left out, as LineTo leaves it out.
-            const long long from = b.Y > a.Y ? a.Y : b.Y + 1LL, to = b.Y > a.Y ? b.Y - 1LL : a.Y;
+            // The end point is left out, as LineTo leaves it out (written without branches: the
+            // direction of a noisy line is a coin toss).
+            const long long from = std::min<long long>(a.Y, b.Y + 1LL), to = std::max<long long>(a.Y, b.Y - 1LL);
             if (column == a.X && lo <= hi) {
                 lo = std::min(lo, from);
                 hi = std::max(hi, to);

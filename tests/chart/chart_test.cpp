@@ -213,8 +213,9 @@ TEST(Chart, Transforms) {
     EXPECT_EQ(px, 140);
 }
 
-// The layer map's fast double arithmetic must give DataToPixel's pixels for every value: random
-// ones, those a few ulps around the half-pixel boundaries, and the far and undefined ones.
+// The layer map's fast double arithmetic must give DataToPixel's pixels for every value, and its
+// drawing form the same pixels limited: random values, those a few ulps around the half-pixel
+// boundaries and the drawing limit, and the far and undefined ones.
 TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
     struct Axes { const char* name; double xLo, xHi, yLo, yHi; bool log; int width; };
     const Axes axes[] = {
@@ -246,7 +247,7 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
             std::uniform_real_distribution<double> u(0, 1);
             for (int i = 0; i < 4000; ++i) out.push_back(lo + (hi - lo) * (1.5 * u(rng) - 0.25));
             if (axis.K == 0) return;
-            for (long double p = -40.5L; p < 950; p += 1) {
+            auto around = [&](long double p) {
                 const double v = double((p - axis.D) / axis.K);
                 double up = v, down = v;
                 out.push_back(v);
@@ -254,7 +255,10 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
                     out.push_back(up = std::nextafter(up, INFINITY));
                     out.push_back(down = std::nextafter(down, -INFINITY));
                 }
-            }
+            };
+            for (long double p = -40.5L; p < 950; p += 1) around(p);
+            // Where drawing limits the pixel.
+            for (long double p : {30000.5L, 30001.0L, 30001.5L}) around(p), around(-p);
         };
         boundaries(m.X, a.xLo, a.xHi, xs);
         boundaries(m.Y, a.yLo, a.yHi, ys);
@@ -269,6 +273,8 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
             c.DataToPixel(3, x, y, px, py);
             ASSERT_EQ(m.X(x), px) << a.name << " x " << x;
             ASSERT_EQ(m.Y(y), py) << a.name << " y " << y;
+            ASSERT_EQ(m.X.Clamped(x), std::clamp(px, -kPixelLimit, kPixelLimit)) << a.name << " x " << x;
+            ASSERT_EQ(m.Y.Clamped(y), std::clamp(py, -kPixelLimit, kPixelLimit)) << a.name << " y " << y;
         }
     }
 }
