@@ -78,6 +78,12 @@ inline void ClampPixel(int& x, int& y) {
 // limited to +-2147483647.
 int RoundToPixel(double v);
 
+// How RenderData draws the chart area; the defaults are those of a paint.
+struct TRenderOptions {
+    bool BlackAndWhite = false;  // element lines and texts in black, fills in silver
+    bool OmitGrid = false;
+};
+
 namespace detail {
 template <std::size_t N>
 constexpr std::array<bool, N> AllTrue() {
@@ -103,7 +109,11 @@ public:
     void Loaded() override;
     virtual void UpdateTransforms();
     virtual void RenderBackground(TCanvas& canvas, int originX, int originY);
-    virtual void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid);
+    virtual void RenderData(TCanvas& canvas, int originX, int originY, TRenderOptions options = {});
+    // The same with the two options as loose flags, for callers written against that form.
+    void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid) {
+        RenderData(canvas, originX, originY, TRenderOptions{blackAndWhite, omitGrid});
+    }
     void RenderScales(TCanvas& canvas);
     void RenderGrid(TCanvas& canvas, int originX, int originY);
     // The display list, drawn in index order (the element pass of RenderData).

@@ -307,7 +307,7 @@ TEST(ElementPass, BlackAndWhite) {
     for (bool bw : {false, true}) {
         bmp.Canvas().Brush().SetColor(clWhite);
         bmp.Canvas().FillRect({0, 0, 30, 12});
-        chart.RenderData(bmp.Canvas(), 0, 0, bw, false);
+        chart.RenderData(bmp.Canvas(), 0, 0, {.BlackAndWhite = bw});
         TCanvas& c = bmp.Canvas();
         const TColor pen = bw ? clBlack : clRed, fill = bw ? TColor(0xC0C0C0) : clBlue;
         EXPECT_EQ(c.Pixels(1, 1), pen) << bw;
@@ -432,6 +432,23 @@ TEST(ElementPass, DrawingOrder) {
     EXPECT_EQ(c.Pixels(0, 7), clBlack);  // the frame over the rectangle's edge
 }
 
+TEST(ElementPass, RenderDataLeavesOutTheGridOnRequest) {
+    TPixelChart chart(20, 20);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridColor(clBlue);
+    chart.SetGridDx(5);
+    chart.SetGridDy(5);
+    chart.Render();  // transforms
+    for (bool omit : {false, true}) {
+        TBitmap bmp;
+        bmp.SetSize(20, 20);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect({0, 0, 20, 20});
+        chart.RenderData(bmp.Canvas(), 0, 0, {.OmitGrid = omit});
+        EXPECT_EQ(bmp.Canvas().Pixels(5, 7), omit ? clWhite : clBlue) << omit;
+    }
+}
+
 TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
     // Many points per column, back and forth, steep and shallow, some far outside: the picture
     // must equal drawing every segment with LineTo.
@@ -500,7 +517,7 @@ TEST(ElementPass, HostileValuesDrawWithoutHarm) {
     }
     chart.AddElements(es);
     chart.Render();
-    chart.RenderData(chart.ChartBitmap().Canvas(), 0, 0, true, false);
+    chart.RenderData(chart.ChartBitmap().Canvas(), 0, 0, {.BlackAndWhite = true});
     EXPECT_EQ(chart.ElementCount(), 600);
 }
 
