@@ -517,9 +517,17 @@ TEST(ElementPass, HostileValuesDrawWithoutHarm) {
         es.push_back(e);
     }
     chart.AddElements(es);
+    chart.SetChartFrameColor(clRed);  // a colour no element has in black and white
     chart.Render();
-    chart.RenderData(chart.ChartBitmap().Canvas(), 0, 0, {.BlackAndWhite = true});
+    TBitmap& area = chart.ChartBitmap();
+    area.Canvas().Brush().SetColor(clWhite);
+    area.Canvas().FillRect({0, 0, area.Width(), area.Height()});
+    chart.RenderData(area.Canvas(), 0, 0, {.BlackAndWhite = true});
     EXPECT_EQ(chart.ElementCount(), 600);
+    // The pass came through every element to its end: the frame is drawn last.
+    const int right = area.Width() - 1, bottom = area.Height() - 1;
+    for (TPoint p : {TPoint{0, 0}, TPoint{right, 0}, TPoint{0, bottom}, TPoint{right, bottom}, TPoint{right / 2, bottom}})
+        EXPECT_EQ(area.Canvas().Pixels(p.X, p.Y), clRed) << p.X << "," << p.Y;
 }
 
 }  // namespace

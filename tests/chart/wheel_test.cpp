@@ -92,7 +92,7 @@ TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
     const auto burst2 = c.Ranges(1);
     c.Move(500, 300, MK_LBUTTON);  // a pan in between ends a burst too
     c.Move(520, 300, MK_LBUTTON);
-    c.Perform(WM_LBUTTONUP, 0, MouseMessage(0, 0, 520, 300).LParam);
+    c.Up(520, 300);
     c.Wheel(-120, 520, 300);
     EXPECT_EQ(c.RangeHistoryIndex(), index + 4);
 
