@@ -35,7 +35,10 @@ TEST(Chart, ConstructionDefaults) {
         EXPECT_EQ(c.MouseAffectsLayer(n), n == 1);
         EXPECT_EQ(c.XScale(n).Name(), "PV_FScale_X_" + std::to_string(n));
         EXPECT_EQ(c.YScale(n).Name(), "PV_FScale_Y_" + std::to_string(n));
+        EXPECT_EQ(c.XScale(n).Owner(), &c);  // the chart frees them as their owner
+        EXPECT_EQ(c.YScale(n).Owner(), &c);
     }
+    EXPECT_EQ(c.ComponentCount(), 2 * kLayers);
     EXPECT_EQ(c.XAxisProps(2).ColorScale(), clMaroon);
     EXPECT_EQ(c.YAxisProps(16).ColorScale(), clWhite);
     EXPECT_EQ(c.XAxisProps(6).ScalePos(), 60);
