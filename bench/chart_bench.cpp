@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "chart/plotvane.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
+
+using test::TLiveChart;
 
 std::vector<double> Points() {
     std::vector<double> v(4096);
@@ -57,15 +60,7 @@ void BM_DataToPixel_Floor_MultiplyAddRound(benchmark::State& state) {
 BENCHMARK(BM_DataToPixel_Floor_MultiplyAddRound);
 
 // One full paint of the main window's chart: scales, background, grid, frame, the copy.
-class TLivePlotvane : public TPlotvane {
-public:
-    TLivePlotvane() : TPlotvane(nullptr) {}
-    void GoLive() { FPaintSuspended = false; }
-    void PaintOnce() { Paint(); }
-    void Move(int x, int y) { Perform(WM_MOUSEMOVE, MK_LBUTTON, MouseMessage(0, 0, x, y).LParam); }
-};
-
-void SetUpMainChart(TLivePlotvane& chart) {
+void SetUpMainChart(TLiveChart& chart) {
     chart.SetBounds(8, 8, 881, 449);
     chart.SetMarginLeft(100);
     chart.SetStandardLayout(pvl_X1Bottom_Y2Left);
@@ -88,10 +83,10 @@ void SetUpMainChart(TLivePlotvane& chart) {
 }
 
 void BM_PaintMainChart(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpMainChart(chart);
     for (auto _ : state) {
-        chart.PaintOnce();
+        chart.Render();
         benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
     }
 }
@@ -105,13 +100,13 @@ void BM_PaintMainChartWithPicture(benchmark::State& state) {
     picture.Canvas().Brush().SetColor(clSkyBlue);
     picture.Canvas().Ellipse(10, 10, 310, 190);
     picture.SaveToFile(file);
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpMainChart(chart);
     chart.BackGroundImg().SetIncludePath(true);
     chart.BackGroundImg().SetName(file);
     chart.BackGroundImg().SetFillMode(bfStretch);
     for (auto _ : state) {
-        chart.PaintOnce();
+        chart.Render();
         benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
     }
     std::remove(file.c_str());
@@ -120,7 +115,7 @@ BENCHMARK(BM_PaintMainChartWithPicture)->Unit(benchmark::kMicrosecond);
 
 // One pan step of layers 1 and 2: the ranges of both, then one paint.
 void BM_PanStepMainChart(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpMainChart(chart);
     chart.Move(300, 200);
     int x = 300;
@@ -138,8 +133,8 @@ BENCHMARK(BM_PanStepMainChart)->Unit(benchmark::kMicrosecond);
 struct RawPaint {
     int W, H, w, h, left, top;
     std::vector<std::uint32_t> control, area;
-    explicit RawPaint(TLivePlotvane& chart) {
-        chart.PaintOnce();
+    explicit RawPaint(TLiveChart& chart) {
+        chart.Render();
         W = chart.ControlBitmap().Width();
         H = chart.ControlBitmap().Height();
         w = chart.ChartBitmap().Width();
@@ -161,7 +156,7 @@ struct RawPaint {
 
 // Floor of a paint.
 void BM_PaintMainChart_Floor_FillAndCopy(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpMainChart(chart);
     RawPaint raw(chart);
     for (auto _ : state) raw.Run();
@@ -171,7 +166,7 @@ BENCHMARK(BM_PaintMainChart_Floor_FillAndCopy)->Unit(benchmark::kMicrosecond);
 // Floor of a pan step: the new ranges of both layers from the pointer's move (a multiply-add per
 // bound), then the memory work of one paint.
 void BM_PanStepMainChart_Floor_RangesFillAndCopy(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpMainChart(chart);
     RawPaint raw(chart);
     volatile double perPixel0 = 0.2 / 762;
@@ -189,7 +184,7 @@ void BM_PanStepMainChart_Floor_RangesFillAndCopy(benchmark::State& state) {
 BENCHMARK(BM_PanStepMainChart_Floor_RangesFillAndCopy)->Unit(benchmark::kMicrosecond);
 
 // The main chart with a few labels, as a host that lets the user drag them would set it up.
-void SetUpLabelChart(TLivePlotvane& chart) {
+void SetUpLabelChart(TLiveChart& chart) {
     SetUpMainChart(chart);
     chart.SetAutoRedraw(true);  // the setters' own repaints must not add to a drag step
     const TTxtLblMode modes[] = {tlBox, tlShadow, tlUnderline};
@@ -206,10 +201,10 @@ void SetUpLabelChart(TLivePlotvane& chart) {
 }
 
 void BM_PaintLabelChart(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpLabelChart(chart);
     for (auto _ : state) {
-        chart.PaintOnce();
+        chart.Render();
         benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
     }
 }
@@ -217,7 +212,7 @@ BENCHMARK(BM_PaintLabelChart)->Unit(benchmark::kMicrosecond);
 
 // One drag step of label 1: both coordinates, one paint, the event.
 void BM_LabelDragStep(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpLabelChart(chart);
     chart.Move(350, 150);  // picks label 1
     int x = 350;
@@ -231,7 +226,7 @@ BENCHMARK(BM_LabelDragStep)->Unit(benchmark::kMicrosecond);
 
 // Floor for both: the bare memory work of a paint.
 void BM_LabelChart_Floor_RawFillAndCopy(benchmark::State& state) {
-    TLivePlotvane chart;
+    TLiveChart chart;
     SetUpLabelChart(chart);
     RawPaint raw(chart);
     for (auto _ : state) raw.Run();

@@ -8,15 +8,6 @@
 namespace plotvane {
 namespace {
 
-// Round to nearest even, then one step toward the wanted side; kept as floating values.
-long double Floor(long double x) {
-    const long double r = std::nearbyint(x);
-    return r > x ? r - 1 : r;
-}
-long double Ceil(long double x) {
-    const long double r = std::nearbyint(x);
-    return r < x ? r + 1 : r;
-}
 long double Log10(long double v) { return std::log(v) / std::log(10.0L); }
 long double Pow10(long double k) { return std::pow(10.0L, k); }
 
@@ -97,7 +88,7 @@ long double TCustomPlotvane::NextGridValue(bool logarithmic, int index, bool ver
     if (d == -1) return v * 10;
     long double g = Log10(v);
     if (std::fabs(g - std::nearbyint(g)) < 1e-14L) g = std::nearbyint(g);
-    const long double k = Floor(g);
+    const long double k = std::floor(g);
     const long double m = std::nearbyint(Pow10(g - k));
     if (d == -2) return (m == 1 ? 2 : m == 2 ? 5 : 10) * Pow10(k);
     return (m + 1) * Pow10(k);
@@ -114,10 +105,10 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     if (ylo > yhi) std::swap(ylo, yhi);
     auto start = [&](long double d, long double lo, const TScaleProps& p, const TScale& s) -> long double {
         if (d == 0) return s.NumTicks() > 0 ? s.TickValue(1) : lo;
-        if (!p.Logarithmic() || d > 0) return Ceil(lo / d) * d;
+        if (!p.Logarithmic() || d > 0) return std::ceil(lo / d) * d;
         const long double lg = Log10(lo);
-        if (d == -1) return Pow10(Ceil(lg));
-        const long double k = Floor(lg);
+        if (d == -1) return Pow10(std::ceil(lg));
+        const long double k = std::floor(lg);
         const long double t = std::nearbyint(Pow10(lg - k));
         if (d == -2) return (t <= 2 ? 2 : t <= 5 ? 5 : 10) * Pow10(k);
         if (d == -3) return t * Pow10(k);

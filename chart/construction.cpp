@@ -22,29 +22,29 @@ void TPlotvane::RegisterPublished(TClassBuilder<TPlotvane>& b) {
     using C = TCustomPlotvane;
     b.Int("AllocSize", &C::AllocSize, &C::SetAllocSize);
     b.Bool("AutoRedraw", &C::AutoRedraw, &C::SetAutoRedraw);
-    b.Int("MarginLeft", &C::MarginLeft, &C::SetMarginLeft, 50);
-    b.Int("MarginRight", &C::MarginRight, &C::SetMarginRight, 10);
-    b.Int("MarginTop", &C::MarginTop, &C::SetMarginTop, 16);
-    b.Int("MarginBottom", &C::MarginBottom, &C::SetMarginBottom, 32);
-    b.Int("LRim", &C::MarginLeft, &C::SetMarginLeft, 50);
-    b.Int("RRim", &C::MarginRight, &C::SetMarginRight, 10);
-    b.Int("TRim", &C::MarginTop, &C::SetMarginTop, 16);
-    b.Int("BRim", &C::MarginBottom, &C::SetMarginBottom, 32);
+    b.Int("MarginLeft", &C::MarginLeft, &C::SetMarginLeft, C::kDefaultMarginLeft);
+    b.Int("MarginRight", &C::MarginRight, &C::SetMarginRight, C::kDefaultMarginRight);
+    b.Int("MarginTop", &C::MarginTop, &C::SetMarginTop, C::kDefaultMarginTop);
+    b.Int("MarginBottom", &C::MarginBottom, &C::SetMarginBottom, C::kDefaultMarginBottom);
+    b.Int("LRim", &C::MarginLeft, &C::SetMarginLeft, C::kDefaultMarginLeft);
+    b.Int("RRim", &C::MarginRight, &C::SetMarginRight, C::kDefaultMarginRight);
+    b.Int("TRim", &C::MarginTop, &C::SetMarginTop, C::kDefaultMarginTop);
+    b.Int("BRim", &C::MarginBottom, &C::SetMarginBottom, C::kDefaultMarginBottom);
     b.Object("BackGroundImg", &C::BackGroundImg);
     b.Int("ClassDefault", &C::ClassDefault, &C::SetClassDefault);
     b.Enum("GridStyle", GridStyleTypeInfo(), &C::GridStyle, &C::SetGridStyle);
     b.Float("GridDx", &C::GridDx, &C::SetGridDx);
     b.Float("GridDy", &C::GridDy, &C::SetGridDy);
     b.Bool("Isometric", &C::Isometric, &C::SetIsometric);
-    b.Color("DataColor", &C::DataColor, &C::SetDataColor, 0);
+    b.Color("DataColor", &C::DataColor, &C::SetDataColor, clBlack);
     b.Enum("PenStyle", PenStyleType(), &C::PenStyle, &C::SetPenStyle, psSolid);
-    b.Color("ChartFrameColor", &C::ChartFrameColor, &C::SetChartFrameColor, 0);
-    b.Color("FillColor", &C::FillColor, &C::SetFillColor, 0xC0C0C0);
-    b.Color("ChartColor", &C::ChartColor, &C::SetChartColor, 0xFFFFFF);
-    b.Color("WindColor", &C::WindColor, &C::SetWindColor, clBtnFace);
-    b.Color("GridColor", &C::GridColor, &C::SetGridColor, 0);
+    b.Color("ChartFrameColor", &C::ChartFrameColor, &C::SetChartFrameColor, clBlack);
+    b.Color("FillColor", &C::FillColor, &C::SetFillColor, C::kDefaultFillColor);
+    b.Color("ChartColor", &C::ChartColor, &C::SetChartColor, C::kDefaultChartColor);
+    b.Color("WindColor", &C::WindColor, &C::SetWindColor, C::kDefaultWindColor);
+    b.Color("GridColor", &C::GridColor, &C::SetGridColor, clBlack);
     b.Object("JointLayers", &C::JointLayers);
-    b.Int("LineWidth", &C::LineWidth, &C::SetLineWidth, 1);
+    b.Int("LineWidth", &C::LineWidth, &C::SetLineWidth, C::kDefaultLineWidth);
     b.String("Caption", &C::Caption, &C::SetCaption);
     b.Int("CaptionPosX", &C::CaptionPosX, &C::SetCaptionPosX);
     b.Int("CaptionPosY", &C::CaptionPosY, &C::SetCaptionPosY);
@@ -96,108 +96,42 @@ void RegisterChartClasses() {
 }
 
 TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
-    // 2. Flags and the display list.
-    FPaintSuspended = true;
-    FStandardLayout = pvl_X1Bottom_Y1Left;
-    FClassDefault = 0;
-    FAllocSize = 1000;
-    FDisplayList = std::make_shared<TDisplayList>();
-    // 3. Margins as declared; the standard layout below sets the ones a new chart has.
-    FMarginLeft = 50;
-    FMarginRight = 10;
-    FMarginTop = 16;
-    FMarginBottom = 32;
-    FShadowWidth = 0;
-    FShadowColor = clGrayText;
-    FShadowBakColor = clBtnFace;
-    FShadowStyle = ssFlying;
-    // 4. Mouse layers.
-    FMouseLayer = 1;
-    for (int n = 1; n <= kLayers; ++n) {
-        FMouseAffectsLayer[std::size_t(n)] = false;
-        FLayerDraw[std::size_t(n)] = true;
-    }
-    FMouseAffectsLayer[1] = true;
-    // 5, 6. Colours and caption.
-    FDataColor = 0;
-    FPenStyle = psSolid;
-    FChartFrameColor = 0;
-    FFillColor = 0xC0C0C0;
-    FChartColor = 0xFFFFFF;
-    FWindColor = clBtnFace;
-    FGridColor = 0;
-    FLineWidth = 1;
-    FUseDataOf = nullptr;
-    FSharerCount = 0;
-    FCaption.clear();
-    FCaptionPosX = 0;
-    FCaptionPosY = -15;
-    FCaptionAlignment = taRightJustify;
-    FCaptionAnchorHoriz = cahChartRight;
-    FCaptionAnchorVert = cavChartTop;
-    // 7. Crosshairs, set up before they report to the chart.
+    // The chart's own crosshairs, set up before they report to the chart.
     for (int k = 1; k <= kCrossHairs; ++k) {
         auto ch = std::make_unique<TCrossHair>();
-        ch->SetPosX(0.0);
-        ch->SetPosY(0.0);
         ch->SetLayer(k);
-        ch->SetColor(0);
-        ch->SetMode(chOff);
-        ch->SetLineType(psSolid);
         ch->SetLineWid(1);
         ch->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
         FCrossHairs[std::size_t(k)] = std::move(ch);
     }
-    // 8. Text labels.
+    // The chart's own text labels.
     for (int k = 1; k <= kTextLabels; ++k) {
         auto t = std::make_unique<TTextLabel>();
         t->SetPosX(0.0);
         t->SetPosY(0.0);
-        t->SetLayer(1);
         t->SetAttachToData(tlamBoth);
-        t->SetAlignment(taCenter);
-        t->SetVerticalAlignment(vaBottom);
         t->SetColorBkg(0xFFFFFF);
-        t->SetColorBorder(0);
         t->SetShadowDx(3);
         t->SetShadowDy(3);
-        t->SetColorShadow(0x808080);
-        t->SetTransparent(false);
-        t->SetCaption("");
         t->SetFont(Font());
         t->SetVisible(false);
         t->SetMode(tlOff);
         t->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
         FTextLabels[std::size_t(k)] = std::move(t);
     }
-    // 9. Background and joints.
-    FBackGroundImg = std::make_unique<TBakGndImg>();
-    FBackGroundImg->SetName("");
     FBackGroundImg->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
     FJointLayers = std::make_unique<TJointLayers>(this);
     FJointLayers->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
-    // 10.
-    FIsometric = false;
-    FMouseCursorFixed = true;
-    FAutoRedraw = false;
-    FTextFontStyle = TFontStyles{};
-    FTextBkStyle = tbClear;
-    FTextBkColor = 0xFFFFFF;
-    FTextAlignment = taCenter;
-    FClassDraw.fill(true);
-    FGridStyle = gsNone;
-    FGridDx = 0.0;
-    FGridDy = 0.0;
-    // 11.
     RegisterChartCursors();
-    // 12. Off-screen pictures and the device's aspect.
+    // Off-screen pictures and the device's aspect.
     const TSize chartPixels = ChartBitmapSize();
     FChartBitmap.SetSize(chartPixels.cx, chartPixels.cy);
     FControlBitmap.SetSize(Width(), Height());
     FImageBitmap.SetSize(10, 10);
     FAspectX = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTX);
     FAspectY = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTY);
-    // 13. The internal scales and axis property objects of every layer.
+    // The internal scales and axis property objects of every layer. The scales belong to the
+    // chart as their owner, which frees them; the arrays only point at them.
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
         auto makeScale = [&](const char* prefix) {
@@ -229,14 +163,11 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
         FYProps[i]->SetScalePos(((n - 1) / 2) * 50);
         FYProps[i]->OnChange = [this](TObject* s) { ScalePropsChanged(s); };
     }
-    // 14. The control's size, through SetBounds.
-    FPaintSuspended = true;
+    // The control's size, through SetBounds, which leaves painting suspended.
     SetHeight(200);
     SetWidth(280);
-    FPaintSuspended = true;
-    // 15.
     SetStandardLayout(FStandardLayout);
-    // 16. The internal scales draw transparently over the whole control.
+    // The internal scales draw transparently over the whole control.
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
         for (TScale* s : {FXScales[i], FYScales[i]}) {
@@ -249,10 +180,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
         ApplyLayerScaleProps(n);
         FitScalesToChartArea(n);
     }
-    // 17, 18, 19.
     ResetRangeHistory();
-    FLimitXMin = FLimitYMin = FLimitXMax = FLimitYMax = 0;
-    FMouseAction = maNone;
+    // Changes repaint from here on; construction itself paints nothing.
     FAutoRedraw = true;
 }
 
@@ -268,15 +197,6 @@ TCustomPlotvane::~TCustomPlotvane() {
     FPaintSuspended = true;
     for (auto& ch : FCrossHairs) ch.reset();
     for (auto& t : FTextLabels) t.reset();
-    for (int n = 1; n <= kLayers; ++n) {
-        const std::size_t i = std::size_t(n);
-        FXProps[i].reset();
-        delete FXScales[i];
-        FXScales[i] = nullptr;
-        FYProps[i].reset();
-        delete FYScales[i];
-        FYScales[i] = nullptr;
-    }
     FJointLayers.reset();
     FChartBitmap.SetSize(0, 0);
     FControlBitmap.SetSize(0, 0);

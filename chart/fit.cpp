@@ -33,15 +33,18 @@ void Widen(long double& lo, long double& hi, bool logarithmic, bool dateTime) {
     }
 }
 
+// A value this close (relatively) to a step counts as on it, whatever pow and log10 lost.
+constexpr long double kStepSlack = 1e-12L;
+
 // Powers of ten times 1, 2 or 5: the values a logarithmic axis labels.
 long double LogStepDown(long double v) {
     const long double b = std::pow(10.0L, std::floor(std::log10(v)));
-    for (long double f : {5.0L, 2.0L}) if (f * b <= v * (1 + 1e-12L)) return f * b;
+    for (long double f : {5.0L, 2.0L}) if (f * b <= v * (1 + kStepSlack)) return f * b;
     return b;
 }
 long double LogStepUp(long double v) {
     const long double b = std::pow(10.0L, std::floor(std::log10(v)));
-    for (long double f : {1.0L, 2.0L, 5.0L}) if (f * b >= v * (1 - 1e-12L)) return f * b;
+    for (long double f : {1.0L, 2.0L, 5.0L}) if (f * b >= v * (1 - kStepSlack)) return f * b;
     return 10 * b;
 }
 

@@ -12,7 +12,7 @@ void TCustomPlotvane::Paint() {
     if ((!Visible() && !designing) || Loading() || FPaintSuspended) return;
     RenderScales(FControlBitmap.Canvas());
     RenderBackground(FChartBitmap.Canvas(), 0, 0);
-    RenderData(FChartBitmap.Canvas(), 0, 0, false, false);
+    RenderData(FChartBitmap.Canvas(), 0, 0);
     const TRect area = ChartArea();
     FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
     RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
@@ -85,14 +85,14 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     if (OnScalesRendered) OnScalesRendered(this, &c, 0, 0);
 }
 
-void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, bool blackAndWhite, bool omitGrid) {
+void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions options) {
     const TColor brush = c.Brush().Color(), pen = c.Pen().Color();
     const TRect area = ChartArea();
     if (OnBeforeRenderData) OnBeforeRenderData(this, &c, area.Top - oy, area.Left - ox);
     c.Brush().SetColor(brush);
     c.Pen().SetColor(pen);
-    if (FGridStyle != gsNone && !omitGrid) RenderGrid(c, ox, oy);
-    RenderElements(c, ox, oy, blackAndWhite);
+    if (FGridStyle != gsNone && !options.OmitGrid) RenderGrid(c, ox, oy);
+    RenderElements(c, ox, oy, options.BlackAndWhite);
     RenderTextLabels(c, ox, oy);
     if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
     c.Pen().SetColor(FChartFrameColor);

@@ -78,9 +78,30 @@ inline void ClampPixel(int& x, int& y) {
 // limited to +-2147483647.
 int RoundToPixel(double v);
 
+// How RenderData draws the chart area; the defaults are those of a paint.
+struct TRenderOptions {
+    bool BlackAndWhite = false;  // element lines and texts in black, fills in silver
+    bool OmitGrid = false;
+};
+
+namespace detail {
+template <std::size_t N>
+constexpr std::array<bool, N> AllTrue() {
+    std::array<bool, N> a{};
+    a.fill(true);
+    return a;
+}
+}  // namespace detail
+
 class TCustomPlotvane : public TCustomControl {
     PLOTVANE_CLASS(TCustomPlotvane)
 public:
+    // A new chart's settings; the published properties declare the same values as defaults.
+    static constexpr int kDefaultMarginLeft = 50, kDefaultMarginRight = 10, kDefaultMarginTop = 16,
+                         kDefaultMarginBottom = 32;
+    static constexpr TColor kDefaultFillColor = 0xC0C0C0, kDefaultChartColor = 0xFFFFFF, kDefaultWindColor = clBtnFace;
+    static constexpr std::uint8_t kDefaultLineWidth = 1;
+
     explicit TCustomPlotvane(TComponent* owner);
     ~TCustomPlotvane() override;
 
@@ -88,7 +109,11 @@ public:
     void Loaded() override;
     virtual void UpdateTransforms();
     virtual void RenderBackground(TCanvas& canvas, int originX, int originY);
-    virtual void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid);
+    virtual void RenderData(TCanvas& canvas, int originX, int originY, TRenderOptions options = {});
+    // The same with the two options as loose flags, for callers written against that form.
+    void RenderData(TCanvas& canvas, int originX, int originY, bool blackAndWhite, bool omitGrid) {
+        RenderData(canvas, originX, originY, TRenderOptions{blackAndWhite, omitGrid});
+    }
     void RenderScales(TCanvas& canvas);
     void RenderGrid(TCanvas& canvas, int originX, int originY);
     // The display list, drawn in index order (the element pass of RenderData).
@@ -427,22 +452,24 @@ private:
     TCustomPlotvane* FUseDataOf = nullptr;
     std::array<TCustomPlotvane*, kMaxSharers> FSharers{};
     int FSharerCount = 0;
-    std::array<bool, 256> FClassDraw{};
-    std::array<bool, kLayers + 1> FLayerDraw{};
+    std::array<bool, 256> FClassDraw = detail::AllTrue<256>();
+    std::array<bool, kLayers + 1> FLayerDraw = detail::AllTrue<kLayers + 1>();
     TBitmap FImageBitmap, FChartBitmap, FControlBitmap;
-    std::unique_ptr<TBakGndImg> FBackGroundImg;
+    std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
     GridStyleType FGridStyle = gsNone;
-    TColor FGridColor = 0;
+    TColor FGridColor = clBlack;
     double FGridDx = 0, FGridDy = 0;
-    int FMarginLeft = 50, FMarginRight = 10, FMarginTop = 16, FMarginBottom = 32, FShadowWidth = 0;
+    int FMarginLeft = kDefaultMarginLeft, FMarginRight = kDefaultMarginRight, FMarginTop = kDefaultMarginTop,
+        FMarginBottom = kDefaultMarginBottom, FShadowWidth = 0;
     TShadowStyle FShadowStyle = ssFlying;
     TColor FShadowColor = clGrayText, FShadowBakColor = clBtnFace;
     TMouseActMode FMouseAction = maNone;
-    TColor FDataColor = 0, FChartFrameColor = 0, FFillColor = 0xC0C0C0, FChartColor = 0xFFFFFF;
+    TColor FDataColor = clBlack, FChartFrameColor = clBlack, FFillColor = kDefaultFillColor,
+           FChartColor = kDefaultChartColor;
     TPenStyle FPenStyle = psSolid;
-    TColor FWindColor = clBtnFace;
-    std::uint8_t FLineWidth = 1;
+    TColor FWindColor = kDefaultWindColor;
+    std::uint8_t FLineWidth = kDefaultLineWidth;
     std::string FCaption;
     int FCaptionPosX = 0, FCaptionPosY = -15;
     TAlignment FCaptionAlignment = taRightJustify;
@@ -450,17 +477,17 @@ private:
     TCaptionAnchorVert FCaptionAnchorVert = cavChartTop;
     std::uint8_t FClassDefault = 0;
     int FMouseLayer = 1;
-    std::array<bool, kLayers + 1> FMouseAffectsLayer{};
+    std::array<bool, kLayers + 1> FMouseAffectsLayer{false, true};  // layer 1 only
     std::array<long double, kLayers + 1> FKx{}, FDx{}, FKy{}, FDy{};
     bool FMouseCursorFixed = true;
     std::array<std::unique_ptr<TCrossHair>, kCrossHairs + 1> FCrossHairs;
     std::array<std::unique_ptr<TTextLabel>, kTextLabels + 1> FTextLabels;
-    std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};
+    std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};  // owned as components of the chart
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
     TFontStyles FTextFontStyle;
     TTextBkg FTextBkStyle = tbClear;
-    TColor FTextBkColor = 0xFFFFFF;
+    TColor FTextBkColor = clWhite;
     TAlignment FTextAlignment = taCenter;
     int FAspectX = 36, FAspectY = 36;
     bool FIsometric = false;
@@ -469,7 +496,7 @@ private:
     int FHistoryCount = 0;   // entries written so far, at most 16
     int FHistoryCursor = 0;  // entry shown by HistoryBack/HistoryForward, counted back from the newest
     long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
-    std::shared_ptr<TDisplayList> FDisplayList;
+    std::shared_ptr<TDisplayList> FDisplayList = std::make_shared<TDisplayList>();
 };
 
 // How a batch of changes ends when nothing went wrong.

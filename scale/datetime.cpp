@@ -21,6 +21,16 @@ constexpr TimeRow kTimeSteps[28] = {
     {1200, 6},  {1800, 6},  {3600, 6},  {7200, 4}, {14400, 4}, {21600, 6}, {43200, 6}, {86400, 6},
 };
 
+// One hour, minute, second and hundredth of a second as fractions of a day.
+constexpr long double kHoursPerDay = 24, kMinutesPerDay = 1440, kSecondsPerDay = 86400, kHundredthsPerDay = 8640000;
+// The horizontal axis chooses its level by these figures, rounded from 1/86400, 1/1440 and
+// 1/24 days; they differ from the exact fractions in the last digits, and so decide the
+// spans between them.
+constexpr long double kSecondRounded = 1.1574e-05L, kMinuteRounded = 0.00069444L, kHourRounded = 0.041667L;
+
+// Date values within this many days of a whole number or of a range end count as on it.
+constexpr long double kDateSnap = 1e-8L;
+
 struct DateRow {
     int Long[6];
     int Short[6];
@@ -29,12 +39,12 @@ constexpr DateRow kHourRow{{1, 2, 3, 6, 8, 12}, {1, 1, 1, 2, 2, 3}};
 constexpr DateRow kMinuteRow{{1, 2, 5, 10, 20, 30}, {1, 1, 1, 2, 5, 10}};
 constexpr DateRow kHundredthsRow{{1, 2, 5, 10, 20, 50}, {1, 1, 1, 5, 10, 10}};
 
-// |v| below 1e-8 is zero; a negative value less than 1e-8 below a whole number is that number.
+// |v| below kDateSnap is zero; a negative value less than kDateSnap below a whole number is that number.
 long double Snap(long double v) {
-    if (std::fabs(v) < 1e-8L) return 0;
+    if (std::fabs(v) < kDateSnap) return 0;
     if (v < 0) {
         const long double whole = std::ceil(v);
-        if (whole - v < 1e-8L) return whole;
+        if (whole - v < kDateSnap) return whole;
     }
     return v;
 }
@@ -81,14 +91,14 @@ std::string TimeLabel(bool withMilliseconds, long double v) {
 
 TDateLevel ChooseDateLevel(long double t, bool vertical) {
     if (vertical) {
-        if (t <= 1.0L / 8640000) return dlBelowSecond;
-        if (t <= 1.0L / 86400) return dlHundredths;
-        if (t <= 1.0L / 1440) return dlSeconds;
+        if (t <= 1 / kHundredthsPerDay) return dlBelowSecond;
+        if (t <= 1 / kSecondsPerDay) return dlHundredths;
+        if (t <= 1 / kMinutesPerDay) return dlSeconds;
     } else {
-        if (t <= 1.1574e-05L) return dlBelowSecond;
-        if (t <= 0.00069444L) return dlSeconds;
+        if (t <= kSecondRounded) return dlBelowSecond;
+        if (t <= kMinuteRounded) return dlSeconds;
     }
-    if (t <= 0.041667L) return dlMinutes;
+    if (t <= kHourRounded) return dlMinutes;
     if (t <= 1) return dlHours;
     if (t <= 30) return dlDays;
     if (t <= 366) return dlMonths;
@@ -209,7 +219,7 @@ std::string FormatDateTimeLabel(std::string_view layout, long double v, const TD
 namespace {
 
 // The end test of every calendar walk: a tick a hair beyond RangeHigh still counts.
-bool NotBeyond(long double v, long double high) { return v - high < 1e-8L; }
+bool NotBeyond(long double v, long double high) { return v - high < kDateSnap; }
 
 TDateTimeTick& Add(TDateTimeTicks& out, long double v, bool isLong) {
     TDateTimeTick& t = out.Ticks.emplace_back();
@@ -221,7 +231,10 @@ TDateTimeTick& Add(TDateTimeTicks& out, long double v, bool isLong) {
 void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
     const TDateLevel level = out.Level;
     const int row = level == dlHours ? 1 : level == dlHundredths ? 4 : 2;
-    const long double units = level == dlHours ? 24 : level == dlMinutes ? 1440 : level == dlSeconds ? 86400 : 8640000;
+    const long double units = level == dlHours     ? kHoursPerDay
+                              : level == dlMinutes ? kMinutesPerDay
+                              : level == dlSeconds ? kSecondsPerDay
+                                                   : kHundredthsPerDay;
     const long double low = a.Low, high = a.High;
     const TDateStep step = CalcDateStep(row, units, t, low);
     const std::string_view layout = TimeLayout(level, fmt.TimeFormat());
@@ -370,13 +383,13 @@ bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
     if (step.Index == 0) return false;
     const long double D = step.Step, d = D / step.Divisions;
     const long double s = D > 0 ? 1 : -1;
-    const long double q0 = low / D / 0.999999999L;
+    const long double q0 = low / D / kTickEdgeFactor;
     if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
-    const long long r = std::llrint(q0);
-    const long double first = ((long double)r > q0 ? r - 1 : r) * D;
+    const long long steps = (long long)std::floor(q0);  // whole steps from zero to the first tick
+    const long double first = steps * D;
     const long long n = std::min<long long>((long long)std::trunc((high - low) / d) + 5, kMaxTickVisits);
-    const long double lowB = low >= 0 ? low * 0.999999999L : low / 0.999999999L;
-    const long double highB = high > 0 ? high / 0.999999999L : high * 0.999999999L;
+    const long double lowB = low >= 0 ? low * kTickEdgeFactor : low / kTickEdgeFactor;
+    const long double highB = high > 0 ? high / kTickEdgeFactor : high * kTickEdgeFactor;
     auto inside = [&](long double v) { return s * lowB <= s * v && s * v <= s * highB; };
     if (a.ShortTicks)
         for (long long k = 0; k <= n; ++k) {

@@ -5,6 +5,8 @@ namespace plotvane {
 namespace {
 constexpr long double kLog2 = 0.3010299956639812L;
 constexpr long double kLog5 = 0.6989700043360189L;
+// A decade fraction this close to a whole decade, or to log 2 or log 5 from below, counts as on it.
+constexpr long double kDecadeSlack = 1e-10L;
 }  // namespace
 
 TTickSpacing CalcTickSpacing(int minTicks, long double low, long double high) {
@@ -21,16 +23,16 @@ TTickSpacing CalcTickSpacing(int minTicks, long double low, long double high) {
         const long double x = span / minTicks;
         long double L = std::log(x) / std::log(10.0L);
         long double F = L - std::trunc(L);
-        if (std::fabs(F) < 1e-10L || std::fabs(F) > 0.9999999999L) {
+        if (std::fabs(F) < kDecadeSlack || std::fabs(F) > 1 - kDecadeSlack) {
             F = 0;
             L = std::nearbyint(L);
         }
         if (L < 0 && F != 0) L -= 1;
         if (F < 0) F += 1;
-        if (F < kLog2 + 1e-10L) {
+        if (F < kLog2 + kDecadeSlack) {
             L = std::trunc(L);
             sp.Divisions = 5;
-        } else if (F < kLog5 + 1e-10L) {
+        } else if (F < kLog5 + kDecadeSlack) {
             L = std::trunc(L) + kLog2;
             sp.Divisions = 4;
         } else {

@@ -16,6 +16,9 @@ struct TTickSpacing {
 inline constexpr long double kMaxUnitTicks = 1000;
 // No sequence visits more than this many values, whatever floating point does to the steps.
 inline constexpr int kMaxTickVisits = 20000;
+// A range end moved out by this factor (a relative 1e-9) still takes the tick that rounding
+// put a hair beyond it.
+inline constexpr long double kTickEdgeFactor = 0.999999999L;
 
 // Round tick distance (1, 2 or 5 times a power of ten) for at least MinTicks ticks, the first
 // long tick and the short-tick divisions. Non-finite bounds give a zero distance.
@@ -73,23 +76,21 @@ void ForEachLogTick(int minTicks, long double low, long double high, F&& visit) 
     if (!(mn > 0) || !std::isfinite(mx)) return;
     const long double n = std::log10(high / low);
     const bool dense = minTicks > std::fabs(n) + 0.5L;
-    const long double x = std::log10(mn * 0.999999999L);
+    const long double x = std::log10(mn * kTickEdgeFactor);
     if (!std::isfinite(x) || std::fabs(x) > 2e9L) return;
-    // The exponent of the decade at or below mn: the nearest integer, one less when that lies
-    // above x, is floor(x) computed straight into an integer; the bound above keeps it in range.
-    long long r = std::llrint(x);
-    const long long e = (long double)r > x ? r - 1 : r;
+    // The exponent of the decade at or below mn; the bound above keeps it in range.
+    const long long e = (long long)std::floor(x);
     const long double b = std::exp(e * std::log(10.0L));
     long double m = 1;
     int visits = 0;
     do {
         for (int f = 1; f <= (dense ? 9 : 1); ++f) {
             const long double v = f * b * m;
-            if (v / 0.999999999L > mn && 0.999999999L * v < mx)
+            if (v / kTickEdgeFactor > mn && kTickEdgeFactor * v < mx)
                 visit(TLogTick{v, f, f == 1 || f == 2 || f == 5, b * m});
         }
         m *= 10;
-    } while (mx >= 0.999999999L * b * m && ++visits < kMaxTickVisits && std::isfinite(b * m));
+    } while (mx >= kTickEdgeFactor * b * m && ++visits < kMaxTickVisits && std::isfinite(b * m));
 }
 
 }  // namespace plotvane

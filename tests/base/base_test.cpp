@@ -8,6 +8,7 @@
 #include "base/frame.h"
 #include "base/textlabel.h"
 #include "platform/bitmap.h"
+#include "platform/screen.h"
 
 namespace plotvane {
 namespace {
@@ -58,7 +59,9 @@ TEST(BaseObjects, CrossHairAndTextLabelLayers) {
     f.SetHeight(-20);
     t.SetFont(f);
     EXPECT_EQ(t.Font().Height(), -20);
-    EXPECT_NE(&t.Font(), &f);
+    EXPECT_EQ(labelChanges, 2);
+    f.SetHeight(-30);  // the label took a copy
+    EXPECT_EQ(t.Font().Height(), -20);
     EXPECT_EQ(labelChanges, 2);
 }
 
@@ -105,6 +108,26 @@ TEST(Frame, Styles) {
               "hhhhhh\n");
     EXPECT_EQ(FramePicture(fsNone, 4, 4), "....\n....\n....\n....\n");
     EXPECT_EQ(FramePicture(TFrameStyle(9), 4, 4), "....\n....\n....\n....\n");
+}
+
+TEST(Frame, PrinterFontRuleActsOnThePrintersCanvasOnly) {
+    TBitmap bmp(4, 4);
+    TFont& screenFont = bmp.Canvas().Font();
+    screenFont.SetHeight(-13);
+    const int ppi = screenFont.PixelsPerInch();
+    ApplyPrinterFontRule(bmp.Canvas(), 20);
+    EXPECT_EQ(screenFont.Height(), -13);
+    EXPECT_EQ(screenFont.PixelsPerInch(), ppi);
+    TFont& printerFont = Printer().Canvas().Font();
+    TFont saved;
+    saved.Assign(printerFont);
+    ApplyPrinterFontRule(Printer().Canvas(), 20);
+    TFont onScreen;  // the printer's text keeps the pixel height it has on the screen
+    onScreen.SetPixelsPerInch(Screen().PixelsPerInch());
+    onScreen.SetSize(20);
+    EXPECT_EQ(printerFont.Height(), onScreen.Height());
+    EXPECT_EQ(printerFont.PixelsPerInch(), 300);
+    printerFont.Assign(saved);
 }
 
 TEST(Frame, ExchangeDoublesMovesBitPatterns) {

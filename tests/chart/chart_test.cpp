@@ -10,33 +10,13 @@
 #include "platform/streams.h"
 #include "platform/window_system.h"
 #include "resources/cursors.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
-// A chart that counts its paints: the calls that render, not those the suspended flag stops.
-class TCountingPlotvane : public TPlotvane {
-public:
-    explicit TCountingPlotvane(TComponent* owner = nullptr) : TPlotvane(owner) {}
-    int Paints = 0;
-    // Live, as after its window was made.
-    void GoLive() { FPaintSuspended = false; }
-
-protected:
-    void Paint() override {
-        if (!PaintSuspended()) ++Paints;
-        TPlotvane::Paint();
-    }
-};
-
-// The main window's chart geometry: 881 x 449, margins 100, 20, 20, 40.
-void MainGeometry(TCustomPlotvane& c) {
-    c.SetBounds(8, 8, 881, 449);
-    c.SetMarginLeft(100);
-    c.SetMarginRight(20);
-    c.SetMarginTop(20);
-    c.SetMarginBottom(40);
-}
+using test::MainWindowGeometry;
+using test::TLiveChart;
 
 TEST(Chart, ConstructionDefaults) {
     TPlotvane c(nullptr);
@@ -55,7 +35,10 @@ TEST(Chart, ConstructionDefaults) {
         EXPECT_EQ(c.MouseAffectsLayer(n), n == 1);
         EXPECT_EQ(c.XScale(n).Name(), "PV_FScale_X_" + std::to_string(n));
         EXPECT_EQ(c.YScale(n).Name(), "PV_FScale_Y_" + std::to_string(n));
+        EXPECT_EQ(c.XScale(n).Owner(), &c);  // the chart frees them as their owner
+        EXPECT_EQ(c.YScale(n).Owner(), &c);
     }
+    EXPECT_EQ(c.ComponentCount(), 2 * kLayers);
     EXPECT_EQ(c.XAxisProps(2).ColorScale(), clMaroon);
     EXPECT_EQ(c.YAxisProps(16).ColorScale(), clWhite);
     EXPECT_EQ(c.XAxisProps(6).ScalePos(), 60);
@@ -86,7 +69,7 @@ TEST(Chart, ConstructionDefaults) {
 }
 
 TEST(Chart, RepaintRules) {
-    TCountingPlotvane c;
+    TLiveChart c;
     c.GoLive();
     struct Case { const char* what; std::function<void()> change; bool autoRedraw; int paints; };
     const Case cases[] = {
@@ -125,7 +108,7 @@ TEST(Chart, RepaintRules) {
 }
 
 TEST(Chart, PaintBatchPaintsOnceAndResumesAfterAFailure) {
-    TCountingPlotvane c;
+    TLiveChart c;
     c.GoLive();
     {
         TPaintBatch outer(c);
@@ -159,7 +142,7 @@ TEST(Chart, PaintBatchPaintsOnceAndResumesAfterAFailure) {
 
 TEST(Chart, Transforms) {
     TPlotvane c(nullptr);
-    MainGeometry(c);
+    MainWindowGeometry(c);
     EXPECT_EQ(c.ChartArea(), Rect(100, 20, 862, 410));  // end-exclusive: the last column is 861
     EXPECT_TRUE(c.InChartArea(861, 409) && !c.InChartArea(862, 409) && !c.InChartArea(861, 410));
     c.Scale1X().SetRangeHigh(10);
@@ -229,7 +212,7 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
     std::mt19937_64 rng(42);
     for (const Axes& a : axes) {
         TPlotvane c(nullptr);
-        MainGeometry(c);
+        MainWindowGeometry(c);
         c.SetBounds(8, 8, a.width, 449);
         c.SetMarginLeft(a.width < 120 ? 200 : 100);
         c.XAxisProps(3).SetRangeLow(a.xLo);
@@ -297,7 +280,7 @@ TEST(Chart, LogarithmicErrorAndRefusedBounds) {
 
 TEST(Chart, Isometric) {
     TPlotvane c(nullptr);
-    MainGeometry(c);
+    MainWindowGeometry(c);
     c.Scale1X().SetRangeHigh(10);
     c.Scale1Y().SetRangeLow(4);
     c.Scale1Y().SetRangeHigh(6);
@@ -451,7 +434,7 @@ TEST(Chart, AxisPropertyRangeRules) {
 }
 
 TEST(Chart, JoinsFollowTheirController) {
-    TCountingPlotvane c;
+    TLiveChart c;
     c.GoLive();
     c.Scale1X().SetRangeHigh(50);
     c.YAxisProps(2).SetRangeHigh(7);
@@ -522,7 +505,7 @@ TEST(Chart, RangeLimitsForPanAndZoom) {
 }
 
 TEST(Chart, RangeHistoryRing) {
-    TCountingPlotvane c;
+    TLiveChart c;
     c.GoLive();
     EXPECT_EQ(c.RangeHistoryIndex(), 2);  // one entry from construction
     for (int push = 2; push <= 17; ++push) {

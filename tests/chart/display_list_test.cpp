@@ -6,20 +6,13 @@
 
 #include "chart/plotvane.h"
 #include "platform/window_system.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
-class TCountingChart : public TPlotvane {
-public:
-    TCountingChart() : TPlotvane(nullptr) { FPaintSuspended = false; }
-    int Paints = 0;
-
-protected:
-    void Paint() override {
-        ++Paints;
-        TPlotvane::Paint();
-    }
+struct TCountingChart : test::TLiveChart {
+    TCountingChart() { GoLive(); }
 };
 
 TDataElement Marker(int layer, double x, double y) {

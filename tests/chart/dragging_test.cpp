@@ -2,34 +2,26 @@
 
 #include <vector>
 
-#include "chart/plotvane.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
 // The main window's chart size and margins, with layers 1 and 2 mapping data to pixels simply:
 // x pixel = 100 + x, y pixel = 409 - y. Driven with the messages a window delivers.
-class TDragChart : public TPlotvane {
+class TDragChart : public test::TLiveChart {
 public:
-    explicit TDragChart(TMouseActMode action) : TPlotvane(nullptr) {
-        SetBounds(0, 0, 881, 449);
-        SetMarginLeft(100);
-        SetMarginRight(20);
-        SetMarginTop(20);
-        SetMarginBottom(40);
+    explicit TDragChart(TMouseActMode action) {
+        test::MainWindowGeometry(*this, 0, 0);
         for (int n : {1, 2}) {
             XAxisProps(n).SetRangeHigh(761);
             YAxisProps(n).SetRangeHigh(389);
         }
         SetMouseAction(action);
         SetAutoRedraw(true);
-        FPaintSuspended = false;
+        GoLive();
         UpdateTransforms();
     }
-    int Paints = 0;
-    void Render() { Paint(); }
-    void Move(int x, int y, unsigned keys = MK_LBUTTON) { Perform(WM_MOUSEMOVE, keys, MouseMessage(0, 0, x, y).LParam); }
-    void Up(int x, int y) { Perform(WM_LBUTTONUP, 0, MouseMessage(0, 0, x, y).LParam); }
     // A fresh drag: a plain move ends any earlier one, the next move with the button picks.
     void Pick(int x, int y) {
         Move(x, y, 0);
@@ -51,12 +43,6 @@ public:
         t.SetPosX(x);
         t.SetPosY(y);
         return t;
-    }
-
-protected:
-    void Paint() override {
-        if (!PaintSuspended()) ++Paints;
-        TPlotvane::Paint();
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "../platform/picture.h"
 #include "chart/plotvane.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
@@ -20,9 +21,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A chart whose layer 1 maps data (x, y) to column x, row y of the chart-area bitmap; pictures
 // show its top-left w x h pixels (the area itself keeps the chart's minimum size). The picture is
 // taken when the data is drawn, before the frame covers the edge.
-class TPixelChart : public TPlotvane {
+class TPixelChart : public test::TLiveChart {
 public:
-    TPixelChart(int w, int h) : TPlotvane(nullptr) {
+    TPixelChart(int w, int h) {
         SetAutoRedraw(false);
         SetMarginLeft(0);
         SetMarginRight(0);
@@ -39,10 +40,10 @@ public:
             Crop.Canvas().Draw(0, 0, ChartBitmap());
             Shot = Picture(Crop);
         };
-        FPaintSuspended = false;
+        GoLive();
     }
-    std::string Render() {
-        Paint();
+    std::string Painted() {
+        Render();
         return Shot;
     }
     // Black pen and outline, red fill.
@@ -104,7 +105,7 @@ TEST(ElementPass, LineToRunsBecomePolylinesOf200Points) {
     three.C().Polyline(all.subspan(199, 200));
     three.C().Polyline(all.subspan(398, 53));
     one.C().Polyline(all);
-    EXPECT_EQ(chart.Render(), Picture(three.Bitmap));
+    EXPECT_EQ(chart.Painted(), Picture(three.Bitmap));
     EXPECT_NE(Picture(three.Bitmap), Picture(one.Bitmap));
 }
 
@@ -114,7 +115,7 @@ TEST(ElementPass, ColourChangeEndsThePolylineAtThePreviousPoint) {
     chart.Add(ekLineTo, 5, 1);
     chart.Add(ekLineTo, 5, 4);
     chart.Last([](TDataElement& e) { e.Color = clRed; });
-    EXPECT_EQ(chart.Render(), Rows({"........",
+    EXPECT_EQ(chart.Painted(), Rows({"........",
                                     ".####r..",
                                     ".....r..",
                                     ".....r..",
@@ -145,7 +146,7 @@ TEST(ElementPass, WidthChangeFlushesUnlessTheElementIsSkipped) {
         });
         chart.Add(ekLineTo, 30, 1);
         chart.Last(dashed);
-        const std::string shot = chart.Render();
+        const std::string shot = chart.Painted();
         EXPECT_EQ(shot[41 + 20], k.at20) << k.width << " " << k.classNumber << " " << k.layer << "\n" << shot;
     }
 }
@@ -163,7 +164,7 @@ TEST(ElementPass, Rectangles) {
         TPixelChart chart(6, 5);
         chart.Add(k.kind, k.x, k.y, k.x2, k.y2);
         chart.Last([&](TDataElement& e) { e.Hollow = k.hollow; });
-        EXPECT_EQ(chart.Render(), k.picture) << int(k.kind) << " " << k.x;
+        EXPECT_EQ(chart.Painted(), k.picture) << int(k.kind) << " " << k.x;
     }
 }
 
@@ -174,7 +175,7 @@ TEST(ElementPass, EllipseSpansItsRadiiInDataUnits) {
     TReference ref(20, 14);
     ref.C().Brush().SetColor(clRed);
     ref.C().Ellipse(6, 5, 15, 12);
-    EXPECT_EQ(chart.Render(), Picture(ref.Bitmap));
+    EXPECT_EQ(chart.Painted(), Picture(ref.Bitmap));
 }
 
 TEST(ElementPass, FramedRectFillsOnlyWithASolidBrush) {
@@ -187,7 +188,7 @@ TEST(ElementPass, FramedRectFillsOnlyWithASolidBrush) {
         chart.Last([](TDataElement& e) { e.Hollow = true; });
         chart.Add(ekFramedRect, 4, 1, 8, 5);
         chart.Last([&](TDataElement& e) { e.FillColor = k.fill; });
-        const std::string shot = chart.Render();
+        const std::string shot = chart.Painted();
         EXPECT_EQ(shot[3 * 11 + 6], k.inside) << shot;
         EXPECT_EQ(shot[1 * 11 + 4], k.outline) << shot;
     }
@@ -208,7 +209,7 @@ TEST(ElementPass, FramedRectStyles) {
             e.FrameShadow = clRed;
             e.FrameHighlight = clBlue;
         });
-        const std::string shot = chart.Render();
+        const std::string shot = chart.Painted();
         const std::string row = shot.substr(4 * 13, 12);
         EXPECT_EQ(std::string({row[2], row[3], row[8], row[9]}), k.columns) << int(k.style) << "\n" << shot;
         EXPECT_EQ(shot[1 * 13 + 5], k.top) << int(k.style) << "\n" << shot;
@@ -231,7 +232,7 @@ TEST(ElementPass, ArrowHeadPointsAlongTheArrow) {
                 e.Param1 = 4;
                 e.Hollow = hollow;
             });
-            const std::string shot = chart.Render();
+            const std::string shot = chart.Painted();
             auto at = [&](TPoint p) { return shot[std::size_t(p.Y * 12 + p.X)]; };
             EXPECT_EQ(at(k.tip), '#') << shot;
             EXPECT_EQ(at(k.ahead), '.') << shot;
@@ -245,7 +246,7 @@ TEST(ElementPass, ArrowHeadPointsAlongTheArrow) {
     TPixelChart chart(14, 9);
     chart.Add(ekArrow, 1, 4, 11, 4);
     chart.Last([](TDataElement& e) { e.Param1 = 10; });
-    const std::string shot = chart.Render();
+    const std::string shot = chart.Painted();
     EXPECT_EQ(shot[std::size_t(1 * 15 + 2)], '#') << shot;  // (11 - 9, 4 - 3)
     EXPECT_EQ(shot[std::size_t(7 * 15 + 2)], '#') << shot;  // (11 - 9, 4 + 3)
     EXPECT_EQ(shot[std::size_t(4 * 15 + 7)], 'r') << shot;  // inside the head: the fill
@@ -264,7 +265,7 @@ TEST(ElementPass, Bar3DFaces) {
             e.Param1 = k.angle;
             e.Param2 = 10;
         });
-        const std::string shot = chart.Render();
+        const std::string shot = chart.Painted();
         auto at = [&](TPoint p) { return shot[std::size_t(p.Y * 33 + p.X)]; };
         for (TPoint p : k.set) EXPECT_EQ(at(p), '#') << k.angle << " " << p.X << "," << p.Y << "\n" << shot;
         for (TPoint p : k.clear) EXPECT_EQ(at(p), '.') << k.angle << " " << p.X << "," << p.Y << "\n" << shot;
@@ -307,7 +308,7 @@ TEST(ElementPass, BlackAndWhite) {
     for (bool bw : {false, true}) {
         bmp.Canvas().Brush().SetColor(clWhite);
         bmp.Canvas().FillRect({0, 0, 30, 12});
-        chart.RenderData(bmp.Canvas(), 0, 0, bw, false);
+        chart.RenderData(bmp.Canvas(), 0, 0, {.BlackAndWhite = bw});
         TCanvas& c = bmp.Canvas();
         const TColor pen = bw ? clBlack : clRed, fill = bw ? TColor(0xC0C0C0) : clBlue;
         EXPECT_EQ(c.Pixels(1, 1), pen) << bw;
@@ -337,7 +338,7 @@ TEST(ElementPass, ElementsThatDrawNothing) {
             e.SetText("X");
             e.Param1 = 8;
         });
-        EXPECT_EQ(chart.Render(), Rows({".......", ".......", ".......", ".......", "......."})) << k.kind;
+        EXPECT_EQ(chart.Painted(), Rows({".......", ".......", ".......", ".......", "......."})) << k.kind;
     }
 }
 
@@ -348,7 +349,7 @@ TEST(ElementPass, NaNIsAGapAndInfinityIsFarAway) {
     chart.MoveTo(1, kNaN, 0);  // a gap too: the next point starts a new line
     chart.DrawTo(1, 1, 5);
     chart.DrawTo(1, kInf, 5);
-    EXPECT_EQ(chart.Render(), Rows({".........",
+    EXPECT_EQ(chart.Painted(), Rows({".........",
                                     ".###.....",
                                     ".........",
                                     "....###..",
@@ -362,7 +363,7 @@ TEST(ElementPass, RelativeKinds) {
     chart.Add(ekMoveRel, 2, 0);
     chart.Add(ekLineRel, 0, 3);  // its end point too
     chart.Add(ekLineTo, 6, 4);   // from where the relative line ended
-    EXPECT_EQ(chart.Render(), Rows({"........",
+    EXPECT_EQ(chart.Painted(), Rows({"........",
                                     "...#....",
                                     "...#....",
                                     "...#....",
@@ -432,6 +433,23 @@ TEST(ElementPass, DrawingOrder) {
     EXPECT_EQ(c.Pixels(0, 7), clBlack);  // the frame over the rectangle's edge
 }
 
+TEST(ElementPass, RenderDataLeavesOutTheGridOnRequest) {
+    TPixelChart chart(20, 20);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridColor(clBlue);
+    chart.SetGridDx(5);
+    chart.SetGridDy(5);
+    chart.Render();  // transforms
+    for (bool omit : {false, true}) {
+        TBitmap bmp;
+        bmp.SetSize(20, 20);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect({0, 0, 20, 20});
+        chart.RenderData(bmp.Canvas(), 0, 0, {.OmitGrid = omit});
+        EXPECT_EQ(bmp.Canvas().Pixels(5, 7), omit ? clWhite : clBlue) << omit;
+    }
+}
+
 TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
     // Many points per column, back and forth, steep and shallow, some far outside: the picture
     // must equal drawing every segment with LineTo.
@@ -499,9 +517,17 @@ TEST(ElementPass, HostileValuesDrawWithoutHarm) {
         es.push_back(e);
     }
     chart.AddElements(es);
+    chart.SetChartFrameColor(clRed);  // a colour no element has in black and white
     chart.Render();
-    chart.RenderData(chart.ChartBitmap().Canvas(), 0, 0, true, false);
+    TBitmap& area = chart.ChartBitmap();
+    area.Canvas().Brush().SetColor(clWhite);
+    area.Canvas().FillRect({0, 0, area.Width(), area.Height()});
+    chart.RenderData(area.Canvas(), 0, 0, {.BlackAndWhite = true});
     EXPECT_EQ(chart.ElementCount(), 600);
+    // The pass came through every element to its end: the frame is drawn last.
+    const int right = area.Width() - 1, bottom = area.Height() - 1;
+    for (TPoint p : {TPoint{0, 0}, TPoint{right, 0}, TPoint{0, bottom}, TPoint{right, bottom}, TPoint{right / 2, bottom}})
+        EXPECT_EQ(area.Canvas().Pixels(p.X, p.Y), clRed) << p.X << "," << p.Y;
 }
 
 }  // namespace

@@ -7,26 +7,12 @@
 #include "app/form1.h"
 #include "chart/plotvane.h"
 #include "platform/window_system.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
-// A live chart painted straight into its control bitmap.
-class TLiveChart : public TPlotvane {
-public:
-    explicit TLiveChart(int w = 300, int h = 200) : TPlotvane(nullptr) {
-        SetBounds(0, 0, w, h);
-        FPaintSuspended = false;
-    }
-    void Render() { Paint(); }
-    TColor At(int x, int y) { return ControlBitmap().Canvas().Pixels(x, y); }
-    int Count(TColor c, TRect r) {
-        int n = 0;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) n += At(x, y) == c;
-        return n;
-    }
-};
+using test::TLiveChart;
 
 TEST(Paint, MainWindowHeadless) {
     RegisterTimeDiagram();
@@ -59,7 +45,7 @@ TEST(Paint, MainWindowHeadless) {
 TEST(Paint, ShadowStyles) {
     struct Case { TShadowStyle style; int sw; TColor bandOutline; };
     for (Case k : {Case{ssFlying, 4, clRed}, Case{ssBox, 4, clBlack}, Case{ssFlying, 0, 0}}) {
-        TLiveChart chart;
+        TLiveChart chart(300, 200);
         chart.SetShadowWidth(k.sw);
         chart.SetShadowStyle(k.style);
         chart.SetShadowColor(clRed);
@@ -88,7 +74,7 @@ TEST(Paint, CaptionAnchorsAndAlignment) {
                           {cahChartRight, cavChartBottom, taRightJustify, 4},   {cahControlRight, cavControlBottom, taRightJustify, -18},
                           {cahChartLeft, cavChartTop, taLeftJustify, -16},      {cahControlLeft, cavChartCenter, taLeftJustify, 0}};
     for (const Case& k : cases) {
-        TLiveChart chart;
+        TLiveChart chart(300, 200);
         chart.Font().SetColor(clRed);
         chart.SetCaption("MMMM");
         chart.SetCaptionPosX(3);
@@ -117,7 +103,7 @@ TEST(Paint, CaptionAnchorsAndAlignment) {
 }
 
 TEST(Paint, GridStylesAndLimits) {
-    TLiveChart chart;
+    TLiveChart chart(300, 200);
     chart.SetGridColor(clRed);
     chart.Scale1X().SetRangeHigh(100);
     chart.Scale1Y().SetRangeHigh(100);
@@ -186,7 +172,7 @@ TEST(Paint, AreaModes) {
     const Case cases[] = {{bamNone, false, false, false}, {bamLeft, true, false, false}, {bamRight, false, false, true},
                           {bamVStripe, false, true, false}, {bamRect, false, true, false}};
     for (const Case& k : cases) {
-        TLiveChart chart;
+        TLiveChart chart(300, 200);
         chart.Scale1X().SetRangeHigh(10);
         chart.Scale1Y().SetRangeHigh(10);
         TBakGndImg& bg = chart.BackGroundImg();
@@ -246,7 +232,7 @@ TEST(Paint, BackgroundImageFillModes) {
 }
 
 TEST(Paint, CrossHairs) {
-    TLiveChart chart;
+    TLiveChart chart(300, 200);
     chart.Scale1X().SetRangeHigh(10);
     chart.Scale1Y().SetRangeHigh(10);
     chart.CrossHair1().SetColor(clRed);

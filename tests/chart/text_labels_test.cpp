@@ -7,15 +7,16 @@
 
 #include "chart/plotvane.h"
 #include "platform/screen.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
 // A live chart on white, layer 1 spanning 0..200 by 0..100; labels come with a red border, a
 // yellow background, a blue shadow and black text.
-class TLabelChart : public TPlotvane {
+class TLabelChart : public test::TLiveChart {
 public:
-    explicit TLabelChart(int marginLeft = 30, int marginTop = 20) : TPlotvane(nullptr) {
+    explicit TLabelChart(int marginLeft = 30, int marginTop = 20) {
         SetBounds(0, 0, 300, 220);
         SetMarginLeft(marginLeft);
         SetMarginTop(marginTop);
@@ -24,7 +25,7 @@ public:
         SetWindColor(clWhite);
         Scale1X().SetRangeHigh(200);
         Scale1Y().SetRangeHigh(100);
-        FPaintSuspended = false;
+        GoLive();
     }
     TTextLabel& Label(int k, TTxtLblMode mode, const char* caption, double x, double y) {
         TTextLabel& t = TextLabel(k);
@@ -41,8 +42,6 @@ public:
         t.Font().SetColor(clBlack);
         return t;
     }
-    void Render() { Paint(); }
-    TColor At(int x, int y) { return ControlBitmap().Canvas().Pixels(x, y); }
     // The smallest rectangle holding every pixel that passes, right and bottom excluded.
     template <class P>
     TRect Extent(P pass, TRect within = {0, 0, 300, 220}) {
@@ -53,12 +52,6 @@ public:
         return r;
     }
     TRect Extent(TColor c) { return Extent([c](TColor p) { return p == c; }); }
-    int Count(TColor c, TRect r) {
-        int n = 0;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) n += At(x, y) == c;
-        return n;
-    }
 };
 
 // Text measured in a label's font, as the chart measures it.

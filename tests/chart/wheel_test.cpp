@@ -2,25 +2,14 @@
 
 #include <cmath>
 
-#include "chart/plotvane.h"
+#include "tests/chart/mouse_chart.h"
 
 namespace plotvane {
 namespace {
 
-// The main window's chart geometry, layers 1 and 2 under the mouse.
-class TWheelChart : public TPlotvane {
+class TWheelChart : public test::TMouseChart {
 public:
-    TWheelChart() : TPlotvane(nullptr) {
-        SetBounds(8, 8, 881, 449);
-        SetMarginLeft(100);
-        SetMarginRight(20);
-        SetMarginTop(20);
-        SetMarginBottom(40);
-        Scale1X().SetRangeHigh(0.2);
-        Scale1Y().SetRangeHigh(10);
-        Scale2Y().SetRangeHigh(50);
-        SetMouseAction(maPan);
-        SetMouseAffectsLayer(2, true);
+    TWheelChart() {
         Loaded();
         PushRangeHistory();  // the view the tests start from
     }
@@ -29,12 +18,7 @@ public:
         WndProc(m);
         return m.Result != 0;
     }
-    void Move(int x, int y, unsigned keys) { Perform(WM_MOUSEMOVE, keys, MouseMessage(0, 0, x, y).LParam); }
-    std::array<double, 4> Ranges(int layer) {
-        return {XAxisProps(layer).RangeLow(), XAxisProps(layer).RangeHigh(), YAxisProps(layer).RangeLow(),
-                YAxisProps(layer).RangeHigh()};
-    }
-    std::pair<double, double> At(int layer, int x, int y) {
+    std::pair<double, double> DataAt(int layer, int x, int y) {
         double dx, dy;
         PixelToData(layer, x, y, dx, dy);
         return {dx, dy};
@@ -64,7 +48,7 @@ TEST(Wheel, ZoomsAboutThePointer) {
         c.SetWheelZoom(true);
         int zoomPans = 0;
         c.OnZoomPan = [&](TObject*) { ++zoomPans; };
-        const auto at1 = c.At(1, 300, 200), at2 = c.At(2, 300, 200);
+        const auto at1 = c.DataAt(1, 300, 200), at2 = c.DataAt(2, 300, 200);
         EXPECT_TRUE(c.Wheel(k.delta, 300, 200, k.keys));
         EXPECT_EQ(zoomPans, 1);
         for (int layer : {1, 2}) {
@@ -73,8 +57,8 @@ TEST(Wheel, ZoomsAboutThePointer) {
             EXPECT_NEAR(r[1] - r[0], (layer == 1 ? 0.2 : 1.0) * k.fx, 1e-12);
             EXPECT_NEAR(r[3] - r[2], (layer == 1 ? 10 : 50) * k.fy, 1e-12);
             // The value under the pointer stays under it.
-            EXPECT_NEAR(c.At(layer, 300, 200).first, at.first, 2e-3 * (r[1] - r[0]));
-            EXPECT_NEAR(c.At(layer, 300, 200).second, at.second, 3e-3 * (r[3] - r[2]));
+            EXPECT_NEAR(c.DataAt(layer, 300, 200).first, at.first, 2e-3 * (r[1] - r[0]));
+            EXPECT_NEAR(c.DataAt(layer, 300, 200).second, at.second, 3e-3 * (r[3] - r[2]));
         }
         EXPECT_EQ(c.Ranges(3), (std::array<double, 4>{0, 1, 0, 1}));  // not under the mouse
     }
@@ -108,7 +92,7 @@ TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
     const auto burst2 = c.Ranges(1);
     c.Move(500, 300, MK_LBUTTON);  // a pan in between ends a burst too
     c.Move(520, 300, MK_LBUTTON);
-    c.Perform(WM_LBUTTONUP, 0, MouseMessage(0, 0, 520, 300).LParam);
+    c.Up(520, 300);
     c.Wheel(-120, 520, 300);
     EXPECT_EQ(c.RangeHistoryIndex(), index + 4);
 

@@ -407,9 +407,15 @@ TEST(Canvas, DeviceCapsAndPrinter) {
     EXPECT_EQ(GetDeviceCaps(bmp.Canvas().Handle(), ASPECTY), 36);
     EXPECT_EQ(GetDeviceCaps(bmp.Canvas().Handle(), LOGPIXELSY), Screen().PixelsPerInch());
     EXPECT_EQ(GetDeviceCaps(Printer().Handle(), LOGPIXELSY), 300);
-    EXPECT_EQ(&Printer().Canvas(), &Printer().Canvas());
-    EXPECT_NE(&bmp.Canvas(), &Printer().Canvas());
-    EXPECT_EQ(Printer().Canvas().SurfaceWidth(), 0);  // no page until a document starts
+    // The chart knows the printer's canvas by its address: a document keeps it.
+    TCanvas* const printer = &Printer().Canvas();
+    EXPECT_EQ(printer->SurfaceWidth(), 0);  // no page until a document starts
+    Printer().BeginDoc();
+    EXPECT_EQ(&Printer().Canvas(), printer);
+    EXPECT_EQ(printer->SurfaceWidth(), Printer().PageWidth());
+    Printer().EndDoc();
+    EXPECT_EQ(&Printer().Canvas(), printer);
+    EXPECT_EQ(printer->SurfaceWidth(), 0);
 }
 
 TEST(Font, SizeHeightAndAssign) {

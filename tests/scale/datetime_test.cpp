@@ -291,6 +291,7 @@ TEST_F(DateTime, MessagesAndBounds) {
         EXPECT_LE(a.labels.size(), 1000u) << k.low << ".." << k.high;
         Axis v(sctYL, k.low, k.high, k.minTicks);
         v.Paint();
+        EXPECT_LE(v.labels.size(), 1000u) << k.low << ".." << k.high;
     }
 }
 

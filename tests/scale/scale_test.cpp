@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/bitmap.h"
@@ -239,8 +240,19 @@ TEST(Scale, HostileSettingsPaintQuickly) {
         f.scale.SetLogarithmic(k.log);
         f.Paint();
         EXPECT_LE(f.events.size(), 5000u) << k.low << ".." << k.high;
-        EXPECT_LE(f.scale.NumTicks(), kTickListCapacity);
     }
+}
+
+TEST(Scale, TickListKeepsTheFirstTicksAndEveryTickIsDrawn) {
+    Fixture f(sctXT);
+    f.scale.SetShortTicks(false);
+    f.scale.SetMinTicks(0);  // a tick at every unit: 1001 of them
+    f.scale.SetRangeHigh(1000);
+    f.Paint();
+    ASSERT_EQ(f.scale.NumTicks(), kTickListCapacity);
+    EXPECT_EQ(f.scale.TickValue(1), 0);
+    EXPECT_EQ(f.scale.TickValue(kTickListCapacity), kTickListCapacity - 1);
+    EXPECT_EQ(std::count_if(f.events.begin(), f.events.end(), [](const std::string& e) { return e.starts_with("tick"); }), 1001);
 }
 
 TEST(Scale, ReadsFromAStream) {
