@@ -10,24 +10,22 @@
 #include <vector>
 
 #include "chart/plotvane.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
 
-class TRunChart : public TPlotvane {
+class TRunChart : public test::TLiveChart {
 public:
-    TRunChart() : TPlotvane(nullptr) {
+    TRunChart() : TLiveChart(260, 200) {
         SetAutoRedraw(false);
-        SetBounds(0, 0, 260, 200);
         for (int layer = 1; layer <= 2; ++layer) SetLayerRanges(layer, false, 0, 0, 100, 100, false);
-        FPaintSuspended = false;
     }
     std::vector<TColor> Pixels() {
-        Paint();
-        TCanvas& c = ChartBitmap().Canvas();
+        Render();
         std::vector<TColor> out;
-        for (int y = 0; y < c.SurfaceHeight(); ++y)
-            for (int x = 0; x < c.SurfaceWidth(); ++x) out.push_back(c.Pixels(x, y));
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) out.push_back(At(x, y));
         return out;
     }
 };
