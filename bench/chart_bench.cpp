@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,8 +146,9 @@ struct RawPaint {
         area.resize(std::size_t(w) * h);
     }
     void Run() {
-        std::fill(control.begin(), control.end(), 0xC0DCC0u);
-        std::fill(area.begin(), area.end(), 0xFFFFFFu);
+        // wmemset is the C library's vector fill of 32-bit words, the fastest fill at hand.
+        std::wmemset(reinterpret_cast<wchar_t*>(control.data()), wchar_t(0xC0DCC0), control.size());
+        std::wmemset(reinterpret_cast<wchar_t*>(area.data()), wchar_t(0xFFFFFF), area.size());
         for (int y = 0; y < h && top + y < H; ++y)
             std::memcpy(&control[std::size_t(top + y) * W + std::size_t(left)], &area[std::size_t(y) * w],
                         std::size_t(std::min(w, W - left)) * sizeof(std::uint32_t));

@@ -592,9 +592,18 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
     FColumnMap.resize(std::size_t(cR - cL));
     for (i64 x = cL; x < cR; ++x)
         FColumnMap[std::size_t(x - cL)] = int(((2 * (x - d.Left) + 1) * sw) / (2 * dw));
+    // An enlarged picture repeats its rows: a row that comes from the same source row as the
+    // one above is a copy of it.
+    i64 lastRow = -1;
     for (i64 y = rT; y < rB; ++y) {
-        const std::uint32_t* src = bitmap.ScanLine(int(((2 * (y - d.Top) + 1) * sh) / (2 * dh)));
+        const i64 row = ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
         std::uint32_t* dst = FPixels + std::size_t(y) * FWidth;
+        if (row == lastRow) {
+            std::memcpy(dst + cL, dst - FWidth + cL, std::size_t(cR - cL) * sizeof(std::uint32_t));
+            continue;
+        }
+        lastRow = row;
+        const std::uint32_t* src = bitmap.ScanLine(int(row));
         for (i64 x = cL; x < cR; ++x) dst[x] = src[FColumnMap[std::size_t(x - cL)]];
     }
 }
