@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -87,10 +88,10 @@ TEST_F(HostileInput, FormFiles) {
     }
 }
 
-// Runs plotvane-render; its exit status and what it printed.
-std::pair<int, std::string> RunRender(const std::string& args) {
+// Runs plotvane-render, after the shell commands of `before`; its exit status and what it printed.
+std::pair<int, std::string> RunRender(const std::string& args, const std::string& before = "") {
     std::string out;
-    FILE* p = popen((std::string("'") + PLOTVANE_RENDER_PATH + "' " + args + " 2>&1").c_str(), "r");
+    FILE* p = popen((before + "exec '" + PLOTVANE_RENDER_PATH + "' " + args + " 2>&1").c_str(), "r");
     if (!p) return {-1, ""};
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
@@ -118,6 +119,26 @@ TEST_F(HostileInput, RenderCommandLine) {
         EXPECT_EQ(status, k.status) << k.args << "\n" << text;
         EXPECT_NE(text.find(k.message), std::string::npos) << k.args << "\n" << text;
     }
+    std::remove(out.c_str());
+}
+
+// A form whose pictures do not fit in the memory the process may have: the message says so and
+// what was being done, with status 1, never an abort.
+TEST_F(HostileInput, RenderOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves, and aborts on a failed new";
+#endif
+    const std::string dir = ::testing::TempDir() + "plotvane_oom_" + std::to_string(getpid());
+    const std::string form = dir + ".form", out = dir + ".png";
+    {
+        std::ofstream f(form);
+        f << "object F: TForm\n  ClientWidth = 8000\n  ClientHeight = 8000\n  object C: TPlotvane\n"
+             "    Width = 8000\n    Height = 8000\n  end\nend\n";
+    }
+    const auto [status, text] = RunRender(form + " " + out, "ulimit -v 600000; ");
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("out of memory while painting " + form), std::string::npos) << text;
+    std::remove(form.c_str());
     std::remove(out.c_str());
 }
 
