@@ -144,6 +144,8 @@ void TScale::SetSettings(const TAxisSettings& v) {
     next.SetLogarithmic(v.Logarithmic, FLoading);
     next.SetLabelType(v.LabelType);
     next.MinTicks = ClampMinTicks(v.MinTicks);
+    // A chart applies all its axes whenever one changes: the unchanged ones cost nothing.
+    if (next == FSettings) return;
     FSettings = std::move(next);
     UpdateScaleFactors();
     RequestRepaint();
