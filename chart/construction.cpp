@@ -241,11 +241,22 @@ TPaintBatch::~TPaintBatch() noexcept(false) {
 void TCustomPlotvane::ScalePropsChanged(TObject*) {
     TPaintBatch batch(*this);
     for (int n = 1; n <= kLayers; ++n) ApplyLayerScaleProps(n);
-    for (int n = 1; n <= kLayers; ++n) {
-        const std::size_t i = std::size_t(n);
-        SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),
-                       FYProps[i]->RangeHigh(), false);
+    {
+        const bool outer = FTransformsDeferred;
+        FTransformsDeferred = true;
+        // The flag goes back also when a store throws.
+        struct TRestore {
+            bool& Flag;
+            bool Value;
+            ~TRestore() { Flag = Value; }
+        } restore{FTransformsDeferred, outer};
+        for (int n = 1; n <= kLayers; ++n) {
+            const std::size_t i = std::size_t(n);
+            SetLayerRanges(n, false, FXProps[i]->RangeLow(), FYProps[i]->RangeLow(), FXProps[i]->RangeHigh(),
+                           FYProps[i]->RangeHigh(), false);
+        }
     }
+    if (!FTransformsDeferred) UpdateTransforms();
 }
 
 void TCustomPlotvane::SetPaintSuspended(bool value) {

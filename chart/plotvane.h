@@ -373,6 +373,9 @@ protected:
 
     // State used by the paint pipeline and the mouse.
     bool FPaintSuspended = true;
+    // Set while ScalePropsChanged stores all sixteen layers' ranges: the transforms are
+    // computed once at its end rather than after each layer.
+    bool FTransformsDeferred = false;
     bool FAutoRedraw = false;
 
 private:

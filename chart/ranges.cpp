@@ -68,7 +68,7 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
     store(*FYProps[L], yLow, yHigh);
     ApplyLayerScaleProps(layer);
     if (recordHistory && wrote) PushRangeHistory();
-    UpdateTransforms();
+    if (!FTransformsDeferred) UpdateTransforms();
 }
 
 void TCustomPlotvane::PushRangeHistory() {
