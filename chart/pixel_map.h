@@ -50,10 +50,11 @@ struct TAxisMap {
     // every result is within the limit, and the bound on the error a constant.
     int Clamped(double v) const {
         if (!Logarithmic) {
-            const double a = std::clamp(FK * v + FD, -kPixelLimit - 1.0, kPixelLimit + 1.0);
+            // min and max rather than std::clamp: one instruction each, and NaN stays NaN.
+            const double a = std::min(std::max(FK * v + FD, -kPixelLimit - 1.0), kPixelLimit + 1.0);
             const long r = std::lrint(a);
             // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
-            if (std::fabs(a - double(r)) < FClampedTrust) return int(std::clamp<long>(r, -kPixelLimit, kPixelLimit));
+            if (std::fabs(a - double(r)) < FClampedTrust) return int(std::min(std::max(r, -long(kPixelLimit)), long(kPixelLimit)));
         }
         return std::clamp(Exact(v), -kPixelLimit, kPixelLimit);
     }
