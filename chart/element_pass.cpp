@@ -83,6 +83,10 @@ private:
     }
     void Flush();
     void Append(TPoint q);
+    template <class Extends, class MapX, class MapY>
+    std::size_t ThinRun(std::span<const TDataElement> list, std::size_t i, Extends&& extends, MapX&& mapX, MapY&& mapY);
+    // Where the line drawn so far ends.
+    TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
     void Path(std::initializer_list<TPoint> pts) {
         auto p = pts.begin();
         C.MoveTo(p->X, p->Y);
@@ -461,11 +465,54 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
         return i;
     }
     if (Batch.Lifted) return i;
+    auto extends = [&](const TDataElement& e) { return same(e) && e.FillColor == first.FillColor && Finite2(e.X, e.Y); };
+    if (!C.ThinSolidPen()) {
+        for (; i < list.size() && extends(list[i]); ++i) Append(ToCanvas(m, list[i].X, list[i].Y));
+        return i;
+    }
+    if (!m.X.Logarithmic && !m.Y.Logarithmic)
+        return ThinRun(list, i, extends, [&](double v) { return m.X.ClampedLinear(v); },
+                       [&](double v) { return m.Y.ClampedLinear(v); });
+    return ThinRun(list, i, extends, [&](double v) { return m.X.Clamped(v); }, [&](double v) { return m.Y.Clamped(v); });
+}
+
+// The segments of a thin line between points beyond the same side edge of the canvas draw
+// nothing: of such a stretch only the last point is kept, and the others' y is never worked out.
+// A panned or zoomed view leaves much of a long series beyond its edges.
+template <class Extends, class MapX, class MapY>
+std::size_t TElementPass::ThinRun(std::span<const TDataElement> list, std::size_t i, Extends&& extends, MapX&& mapX,
+                                  MapY&& mapY) {
+    const int width = C.SurfaceWidth();
+    auto side = [width](int x) { return x < 0 ? -1 : x >= width ? 1 : 0; };
+    int lastSide = side(LastPoint().X);
+    const TDataElement* held = nullptr;  // beyond the edge, not appended yet
+    int heldX = 0;
     for (; i < list.size(); ++i) {
         const TDataElement& e = list[i];
-        if (!same(e) || e.FillColor != first.FillColor || !Finite2(e.X, e.Y)) break;
-        Append(ToCanvas(m, e.X, e.Y));
+        if (!extends(e)) break;
+        const int x = mapX(e.X) + ShiftX;
+        if (unsigned(x) < unsigned(width) && lastSide == 0) {  // the common case, inside after inside
+            Append({x, mapY(e.Y) + ShiftY});
+            continue;
+        }
+        if (unsigned(x) >= unsigned(width)) {
+            const int s = side(x);
+            if (s == lastSide) {
+                held = &e;
+                heldX = x;
+                continue;
+            }
+            lastSide = s;
+        } else {
+            lastSide = 0;
+        }
+        if (held) {
+            Append({heldX, mapY(held->Y) + ShiftY});
+            held = nullptr;
+        }
+        Append({x, mapY(e.Y) + ShiftY});
     }
+    if (held) Append({heldX, mapY(held->Y) + ShiftY});
     return i;
 }
 

@@ -48,14 +48,14 @@ struct TAxisMap {
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So
     // every result is within the limit, and the bound on the error a constant.
-    int Clamped(double v) const {
-        if (!Logarithmic) {
-            // min and max rather than std::clamp: one instruction each, and NaN stays NaN.
-            const double a = std::min(std::max(FK * v + FD, -kPixelLimit - 1.0), kPixelLimit + 1.0);
-            const long r = std::lrint(a);
-            // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
-            if (std::fabs(a - double(r)) < FClampedTrust) return int(std::min(std::max(r, -long(kPixelLimit)), long(kPixelLimit)));
-        }
+    int Clamped(double v) const { return Logarithmic ? std::clamp(Exact(v), -kPixelLimit, kPixelLimit) : ClampedLinear(v); }
+    // Clamped for an axis known to be linear.
+    int ClampedLinear(double v) const {
+        // min and max rather than std::clamp: one instruction each, and NaN stays NaN.
+        const double a = std::min(std::max(FK * v + FD, -kPixelLimit - 1.0), kPixelLimit + 1.0);
+        const long r = std::lrint(a);
+        // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
+        if (std::fabs(a - double(r)) < FClampedTrust) return int(std::min(std::max(r, -long(kPixelLimit)), long(kPixelLimit)));
         return std::clamp(Exact(v), -kPixelLimit, kPixelLimit);
     }
 
