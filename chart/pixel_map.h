@@ -61,7 +61,7 @@ struct TAxisMap {
 
 private:
     double FK = 0, FD = 0, FSlack = 0;
-    double FClampedTrust = 0;  // the distance from the nearest integer within which Clamped trusts a
+    double FClampedTrust = 0;  // ClampedLinear trusts a double result closer than this to an integer
 };
 
 struct TLayerMap {

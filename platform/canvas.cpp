@@ -265,32 +265,41 @@ bool TCanvas::ThinSolidPen() const {
     return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FPen.Style() != psClear && !PatternOf(FPen.Style());
 }
 
-void TCanvas::WalkThin(TPoint a, TPoint b, std::uint32_t pixel) {
-    WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { FPixels[std::size_t(y) * FWidth + x] = pixel; });
-}
-
-void TCanvas::FillColumn(int column, long long lo, long long hi, std::uint32_t pixel) {
-    if (lo > hi || column < 0 || column >= FWidth) return;
-    const i64 top = std::max<i64>(lo, 0), bottom = std::min<i64>(hi, FHeight - 1);
-    if (top > bottom) return;
-    std::uint32_t* p = FPixels + std::size_t(top) * FWidth + column;
-    for (i64 y = top; y <= bottom; ++y, p += FWidth) *p = pixel;
-}
-
+// Consecutive vertical segments of one column cover one contiguous span there (each starts where
+// the last one stopped), so a dense line writes each pixel of a column once rather than once per
+// segment, when the line leaves the column; every other segment walks as LineTo.
 void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
-    const TPoint* next = pts.data() + 1;
-    const TPoint* const end = pts.data() + pts.size();
-    bool closing = closed;
-    StrokeThin(pts[0], [&](TPoint& p) {
-        if (next != end) {
-            p = *next++;
-            return true;
+    const std::uint32_t pen = ColorToPixel(FPen.Color());
+    int column = 0;
+    i64 lo = 1, hi = 0;  // the pending span of `column`, none while lo > hi
+    auto flush = [&] {
+        if (lo > hi || column < 0 || column >= FWidth) return;
+        const i64 top = std::max<i64>(lo, 0), bottom = std::min<i64>(hi, FHeight - 1);
+        if (top > bottom) return;
+        std::uint32_t* p = FPixels + std::size_t(top) * FWidth + column;
+        for (i64 y = top; y <= bottom; ++y, p += FWidth) *p = pen;
+    };
+    auto segment = [&](TPoint a, TPoint b) {
+        if (a.X != b.X) {
+            flush();
+            lo = 1, hi = 0;
+            WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { FPixels[std::size_t(y) * FWidth + x] = pen; });
+        } else if (a.Y != b.Y) {
+            // The end point is left out, as LineTo leaves it out (written without branches: the
+            // direction of a noisy line is a coin toss).
+            const i64 from = std::min<i64>(a.Y, b.Y + 1LL), to = std::max<i64>(a.Y, b.Y - 1LL);
+            if (column == a.X && lo <= hi) {
+                lo = std::min(lo, from);
+                hi = std::max(hi, to);
+            } else {
+                flush();
+                column = a.X, lo = from, hi = to;
+            }
         }
-        if (!closing) return false;
-        closing = false;
-        p = pts[0];
-        return true;
-    });
+    };
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) segment(pts[i], pts[i + 1]);
+    if (closed) segment(pts.back(), pts.front());
+    flush();
 }
 
 // Strokes a path of segments. Wide xor paths go through a coverage mask so that the round

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -85,21 +84,12 @@ public:
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
 
     // True when a path stroked now is a plain width-1 copy of the pen's colour (solid style,
-    // copy mode, a surface to draw on): what StrokeThin draws.
+    // copy mode, a surface to draw on): then a polyline has the same pixels however it is cut
+    // into pieces.
     bool ThinSolidPen() const;
-
-    // A polyline from `start` through the points next(p) gives until it returns false, with the
-    // pixels Polyline gives it while ThinSolidPen() holds. Vertical segments that follow each
-    // other in one pixel column cover one span there (each starts where the last stopped),
-    // written once when the line leaves the column: a line of many points per column costs
-    // little more than reading its points. Returns the last point; the pen does not move.
-    template <class Next> TPoint StrokeThin(TPoint start, Next&& next);
 
 private:
     template <class Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const;
-    void WalkThin(TPoint a, TPoint b, std::uint32_t pixel);
-    // Rows lo..hi of one column, clipped; nothing when lo > hi.
-    void FillColumn(int column, long long lo, long long hi, std::uint32_t pixel);
     template <class Span> void WideLine(int x0, int y0, int x1, int y1, Span&& span) const;
     void StrokeSegment(int x0, int y0, int x1, int y1);
     void StrokePath(std::span<const TPoint> points, bool closed);
@@ -122,34 +112,5 @@ private:
     std::vector<std::uint8_t> FCoverage;  // scratch of xor primitives that overlap themselves
     std::vector<int> FColumnMap;          // scratch of StretchDraw
 };
-
-template <class Next>
-TPoint TCanvas::StrokeThin(TPoint a, Next&& next) {
-    const std::uint32_t pen = ColorToPixel(FPen.Color());
-    int column = 0;
-    long long lo = 1, hi = 0;  // the pending span of `column`, none while lo > hi
-    TPoint b;
-    while (next(b)) {
-        if (a.X != b.X) {
-            FillColumn(column, lo, hi, pen);
-            lo = 1, hi = 0;
-            WalkThin(a, b, pen);
-        } else if (a.Y != b.Y) {
-            // The end point is left out, as LineTo leaves it out (written without branches: the
-            // direction of a noisy line is a coin toss).
-            const long long from = std::min<long long>(a.Y, b.Y + 1LL), to = std::max<long long>(a.Y, b.Y - 1LL);
-            if (column == a.X && lo <= hi) {
-                lo = std::min(lo, from);
-                hi = std::max(hi, to);
-            } else {
-                FillColumn(column, lo, hi, pen);
-                column = a.X, lo = from, hi = to;
-            }
-        }
-        a = b;
-    }
-    FillColumn(column, lo, hi, pen);
-    return a;
-}
 
 }  // namespace plotvane
