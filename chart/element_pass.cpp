@@ -53,8 +53,8 @@ class TElementPass {
 public:
     TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite);
     void Draw(const TDataElement& e);
-    // Draws list[i] and the ekLineTo elements after it that extend its line with the same pen,
-    // layer and class; returns the index of the first element not drawn.
+    // Draws list[i] and, when it is a line point or a shape marker, the elements after it of the
+    // same kind, pen, layer and class; returns the index of the first element not drawn.
     std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
     // The last flush; the pen width goes back to 1.
     void Finish();
@@ -438,8 +438,8 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
     C.TextOut(x + ShiftX, y + ShiftY, text);
 }
 
-// A long polyline is one element per point: after the first, the checks that cannot change
-// along the run are made once and each point goes straight to the batch.
+// A long polyline or scatter is one element per point: after the first, the checks that cannot
+// change along the run are made once and each point goes straight to the batch or the canvas.
 std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_t i) {
     const TDataElement& first = list[i++];
     Draw(first);
