@@ -80,10 +80,7 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     v.Picture(after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
 
-    test::SendClose(d, w);
-    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
-    if (!status) kill(app, SIGKILL);
-    EXPECT_EQ(status, std::optional<int>(0));
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);
     std::filesystem::remove_all(dir);
 }

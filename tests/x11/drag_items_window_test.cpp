@@ -9,29 +9,15 @@
 namespace plotvane {
 namespace {
 
-// Runs this process's message loop until `done` holds or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        WindowSystem().ProcessMessages();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 TEST(RealWindow, DraggingALabelAndACrossHair) {
     test::TXvfb x;
     PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
                               "Xvfb or xdotool is not installed: the README's test command installs them");
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
-    RegisterTimeDiagram();
-    TForm form(nullptr);
-    form.SetCaption("drag test");
-    form.SetBounds(0, 0, 400, 300);
-    auto* chart = new TPlotvane(&form);
-    chart->SetParent(&form);
-    chart->SetBounds(0, 0, 400, 300);
+    test::TChartForm window("drag test", 400, 300);
+    TForm& form = window.Form;
+    TPlotvane* chart = window.Chart;
     chart->SetWindColor(clWhite);
     chart->Scale1X().SetRangeHigh(100);
     chart->Scale1Y().SetRangeHigh(100);
@@ -65,7 +51,7 @@ TEST(RealWindow, DraggingALabelAndACrossHair) {
             if (i == 1) test::XdoTool(x.Display, {"mousedown", "1"});
             const int px = path[i].first, py = path[i].second;
             test::XdoTool(x.Display, {"mousemove", "--sync", std::to_string(sx + px), std::to_string(sy + py)});
-            EXPECT_TRUE(PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; })) << px << "," << py;
+            EXPECT_TRUE(test::PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; })) << px << "," << py;
         }
         test::XdoTool(x.Display, {"mouseup", "1"});
         WindowSystem().ProcessMessages();

@@ -31,10 +31,7 @@ TEST(RealWindow, DraggingMovesLayersOneAndTwo) {
     TBitmap after;
     test::MainWindowPicture(100, after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
-    test::SendClose(d, w);
-    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
-    if (!status) kill(app, SIGKILL);
-    EXPECT_EQ(status, std::optional<int>(0));
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);
 }
 
@@ -65,10 +62,7 @@ TEST(RealWindow, QueuedDragsEachPanTheirFullDistance) {
     TBitmap after;
     test::MainWindowPicture(100, after, kDrags);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
-    test::SendClose(d, w);
-    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
-    if (!status) kill(app, SIGKILL);
-    EXPECT_EQ(status, std::optional<int>(0));
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);
 }
 
@@ -79,13 +73,9 @@ TEST(RealWindow, PanCursorIsTheHand) {
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     {
-        RegisterTimeDiagram();
-        TForm form(nullptr);
-        form.SetCaption("cursor test");
-        form.SetBounds(0, 0, 400, 300);
-        auto* chart = new TPlotvane(&form);
-        chart->SetParent(&form);
-        chart->SetBounds(0, 0, 400, 300);
+        test::TChartForm window("cursor test", 400, 300);
+        TForm& form = window.Form;
+        TPlotvane* chart = window.Chart;
         chart->SetMouseCursorFixed(false);
         chart->SetMouseAction(maPan);
         form.Show();

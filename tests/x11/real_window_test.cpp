@@ -43,10 +43,7 @@ TEST(RealWindow, MainWindowShowsTheDiagramAndClosesCleanly) {
     RecordProperty("start_to_first_frame_ms", int(firstFrame.count()));
     std::printf("start-up to the first frame on the screen: %d ms\n", int(firstFrame.count()));
 
-    test::SendClose(d, w);
-    const std::optional<int> status = test::WaitFor(app, std::chrono::seconds(10));
-    if (!status) kill(app, SIGKILL);
-    EXPECT_EQ(status, std::optional<int>(0));
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);
 }
 

@@ -13,23 +13,6 @@
 namespace plotvane {
 namespace {
 
-// Runs one xdotool command line (several of its commands may be chained) to its end.
-void Xdo(const std::string& display, std::vector<std::string> args) {
-    args.insert(args.begin(), test::FindProgram("xdotool"));
-    const pid_t p = test::Spawn(args, display);
-    if (!test::WaitFor(p, std::chrono::seconds(10))) kill(p, SIGKILL);
-}
-
-// Delivers this process's X events until `done` holds (or a few seconds pass).
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 250; ++i) {
-        WindowSystem().ProcessMessages();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
@@ -39,12 +22,9 @@ TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
     test::TInstalledX11 x11(x.Display);
     ASSERT_TRUE(x11.Installed());
     {
-        TForm form(nullptr);
-        form.SetCaption("zoom window test");
-        form.SetBounds(0, 0, 480, 360);
-        auto* chart = new TPlotvane(&form);
-        chart->SetParent(&form);
-        chart->SetBounds(0, 0, 480, 360);
+        test::TChartForm window("zoom window test", 480, 360);
+        TForm& form = window.Form;
+        TPlotvane* chart = window.Chart;
         chart->SetGridStyle(gsLines);
         chart->Scale1X().SetRangeHigh(10);
         chart->Scale1Y().SetRangeHigh(10);
@@ -59,8 +39,8 @@ TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
         const std::unique_ptr<TBitmap> before = test::CopyOf(chart->Surface());
         ASSERT_EQ(test::AwaitPicture(d, w, *before), "");
         auto moveTo = [&](int px, int py) {
-            Xdo(x.Display, {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
-            return PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; });
+            test::XdoTool(x.Display, {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
+            return test::PumpUntil([&] { return chart->LastMousePos() == TPoint{px, py}; });
         };
 
         // Press, move in steps: each step's outline is on the screen, and only it.
@@ -68,16 +48,16 @@ TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
         chart->PixelToData(1, 150, 100, x150, y100);
         chart->PixelToData(1, 380, 280, x380, y280);
         ASSERT_TRUE(moveTo(150, 100));
-        Xdo(x.Display, {"mousedown", "1"});
-        ASSERT_TRUE(PumpUntil([&] { return chart->ZoomState() == zsDrawWin; }));
+        test::XdoTool(x.Display, {"mousedown", "1"});
+        ASSERT_TRUE(test::PumpUntil([&] { return chart->ZoomState() == zsDrawWin; }));
         for (TPoint p : {TPoint{200, 150}, TPoint{300, 250}, TPoint{380, 280}}) {
             ASSERT_TRUE(moveTo(p.X, p.Y));
             EXPECT_EQ(test::AwaitPicture(d, w, *test::WithOutlines(*before, {{150, 100, p.X, p.Y}})), "")
                 << "button held at " << At(p.X, p.Y);
         }
         // Release: zoomed, and the window shows exactly what a fresh paint shows.
-        Xdo(x.Display, {"mouseup", "1"});
-        ASSERT_TRUE(PumpUntil([&] { return chart->ZoomState() == zsNormal; }));
+        test::XdoTool(x.Display, {"mouseup", "1"});
+        ASSERT_TRUE(test::PumpUntil([&] { return chart->ZoomState() == zsNormal; }));
         EXPECT_DOUBLE_EQ(chart->Scale1X().RangeLow(), x150);
         EXPECT_DOUBLE_EQ(chart->Scale1X().RangeHigh(), x380);
         EXPECT_DOUBLE_EQ(chart->Scale1Y().RangeLow(), y100);
@@ -91,15 +71,15 @@ TEST(RealWindow, ZoomWindowOutlineIsLiveAndLeavesNoPixel) {
         const auto ranges = std::array{chart->Scale1X().RangeLow(), chart->Scale1X().RangeHigh(),
                                        chart->Scale1Y().RangeLow(), chart->Scale1Y().RangeHigh()};
         ASSERT_TRUE(moveTo(120, 300));
-        Xdo(x.Display, {"mousedown", "1"});
-        ASSERT_TRUE(PumpUntil([&] { return chart->ZoomState() == zsDrawWin; }));
+        test::XdoTool(x.Display, {"mousedown", "1"});
+        ASSERT_TRUE(test::PumpUntil([&] { return chart->ZoomState() == zsDrawWin; }));
         ASSERT_TRUE(moveTo(250, 200));
         ASSERT_TRUE(moveTo(400, 60));
         EXPECT_EQ(test::AwaitPicture(d, w, *test::WithOutlines(*zoomed, {{120, 300, 400, 60}})), "");
-        Xdo(x.Display, {"mousedown", "3", "mouseup", "3"});
-        ASSERT_TRUE(PumpUntil([&] { return chart->ZoomState() == zsNormal; }));
+        test::XdoTool(x.Display, {"mousedown", "3", "mouseup", "3"});
+        ASSERT_TRUE(test::PumpUntil([&] { return chart->ZoomState() == zsNormal; }));
         EXPECT_EQ(test::AwaitPicture(d, w, *zoomed), "");
-        Xdo(x.Display, {"mouseup", "1"});
+        test::XdoTool(x.Display, {"mouseup", "1"});
         ASSERT_TRUE(moveTo(130, 310));  // events come in order: the release has been handled
         EXPECT_EQ(test::AwaitPicture(d, w, *zoomed), "");
         EXPECT_EQ(ranges, (std::array{chart->Scale1X().RangeLow(), chart->Scale1X().RangeHigh(),

@@ -63,11 +63,12 @@ inline std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds timeout) 
     return std::nullopt;
 }
 
-// xdotool with the given arguments on the display, waited for.
+// xdotool with the given arguments on the display (several commands may be chained), waited for;
+// one that hangs is killed.
 inline void XdoTool(const std::string& display, std::vector<std::string> args) {
     args.insert(args.begin(), FindProgram("xdotool"));
     const pid_t p = Spawn(args, display);
-    WaitFor(p, std::chrono::seconds(5));
+    if (!WaitFor(p, std::chrono::seconds(10))) kill(p, SIGKILL);
 }
 
 // Xvfb on a display number it chooses itself (so parallel tests never share a server), at 120

@@ -1,10 +1,13 @@
 #pragma once
 // Reading and closing real windows, and the pictures they should show.
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/form1.h"
+#include "tests/x11/x11_harness.h"
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -95,6 +98,38 @@ inline void MainWindowPicture(int dx, TBitmap& picture, int drags = 1) {
     delete form;
     Screen().SetPixelsPerInch(96);
 }
+
+// Closes a program's window through its close box and waits for the program to end; its exit
+// status, none when it had to be killed.
+inline std::optional<int> CloseAndWait(Display* d, Window w, pid_t app) {
+    SendClose(d, w);
+    const std::optional<int> status = WaitFor(app, std::chrono::seconds(10));
+    if (!status) kill(app, SIGKILL);
+    return status;
+}
+
+// Runs this process's message loop until `done` holds or about five seconds have passed.
+inline bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 250; ++i) {
+        WindowSystem().ProcessMessages();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A window of this process holding one chart as large as itself; shown by the test.
+struct TChartForm {
+    TForm Form{nullptr};
+    TPlotvane* Chart;
+    TChartForm(const std::string& caption, int width, int height) : Chart(new TPlotvane(&Form)) {
+        RegisterTimeDiagram();
+        Form.SetCaption(caption);
+        Form.SetBounds(0, 0, width, height);
+        Chart->SetParent(&Form);
+        Chart->SetBounds(0, 0, width, height);
+    }
+};
 
 // This process's window system on a private server, for the lifetime of a test.
 class TInstalledX11 {
