@@ -153,7 +153,7 @@ struct ScaleDrawing {
             const std::string line = invalid ? invalidLines[i] : belowLines[i];
             const int left =
                 SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - C.TextWidth(line) - 2 : (long long)Base + 2);
-            C.TextOut(left, pos + (i - 1) * h, line);
+            C.TextOut(left, SaturatedInt((long long)pos + (long long)(i - 1) * h), line);
         }
     }
 
@@ -173,7 +173,7 @@ struct ScaleDrawing {
         BeforeLabel(value, text);
         const int w2 = C.TextWidth(text), h2 = C.TextHeight(text);
         const int left = SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - w2 - 8 : (long long)Base + 8);
-        C.TextOut(left, pos - 3 * (h2 / 2), text);
+        C.TextOut(left, SaturatedInt((long long)pos - 3LL * (h2 / 2)), text);
     }
 
     void DateTimeScale() {

@@ -284,7 +284,9 @@ TEST_F(DateTime, MessagesAndBounds) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case { double low, high; int minTicks; };
     const Case cases[] = {{-693593, 3000000, 2}, {-693593, -693592, 0}, {2999999, 3000000, 6}, {nan, 1, 3},
-                          {0, inf, 3}, {-700000, 0, 3}, {0, 3000001, 3}, {2958465.9, 2958466.1, 10}};
+                          {0, inf, 3}, {-700000, 0, 3}, {0, 3000001, 3}, {2958465.9, 2958466.1, 10},
+                          // so narrow that the message's middle lies at the int limit
+                          {-5.568032075669986e-309, 1.9225e-319, 0}};
     for (const Case& k : cases) {
         Axis a(sctXT, k.low, k.high, k.minTicks);
         a.Paint();
