@@ -8,6 +8,7 @@ namespace plotvane {
 namespace {
 
 constexpr int kHelpRow = 16;
+constexpr int kViewerTimeTicks = 4;
 
 // Axis captions stay short enough not to run into each other.
 std::string Shortened(std::string s) {
@@ -79,6 +80,9 @@ void MakeViewer(TForm& form, TCustomPlotvane& chart, const std::string& fileName
     chart.SetCaptionPosY(chart.CaptionPosY() - kHelpRow);
     chart.SetCaption(kViewerHelp);
     chart.SetWheelZoom(true);
+    // Fewer, wider-spaced time ticks than the plain diagram's: a file may span days, and a day's
+    // label ("10-Dec-2025") is wider than the spacing six ticks would leave.
+    for (int L : layers) chart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     // Keys reach the chart when it has the focus, the form otherwise.
     auto keys = [&chart, layers](TObject*, int& key, TShiftState shift) {
         if (ViewerKey(chart, layers, key, shift)) key = 0;

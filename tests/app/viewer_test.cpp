@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/form1.h"
@@ -127,6 +128,40 @@ TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
     mouse(WM_LBUTTONUP, 0, 300, 100);
     EXPECT_LT(v.Ranges(1)[0], fitted[0]);
     EXPECT_EQ(v.Ranges(1)[2], fitted[2]);
+}
+
+// Files span minutes or months: at every span the time axis's labels stand apart, also the long
+// dates of a file of eleven and a half days.
+TEST(Viewer, TimeLabelsDoNotOverlap) {
+    // At the window's design resolution, where its texts are widest.
+    Screen().SetPixelsPerInch(120);
+    struct TRestore {
+        ~TRestore() { Screen().SetPixelsPerInch(96); }
+    } restore;
+    for (double days : {1.0 / 24, 1.0, 11.5, 90.0}) {
+        std::string csv = "t,v\n";
+        for (int i = 0; i <= 200; ++i) csv += std::to_string(46000 + days * i / 200) + "," + std::to_string(i % 7) + "\n";
+        TViewer v(csv);
+        std::vector<std::pair<int, std::string>> labels;  // pixel, text
+        v.Chart.OnBeforeTickLabel = [&](TObject*, TScaleType type, double value, std::string& text) {
+            if (type != v.Chart.XAxisProps(1).ScaleType() || text.empty()) return;
+            int x = 0, y = 0;
+            v.Chart.DataToPixel(1, value, 0, x, y);
+            labels.emplace_back(x, text);
+        };
+        v.Chart.Repaint();
+        SCOPED_TRACE(days);
+        ASSERT_GE(labels.size(), 2u);
+        TBitmap b(10, 10);
+        b.Canvas().Font().Assign(v.Chart.XAxisProps(1).Font());
+        std::sort(labels.begin(), labels.end());
+        for (std::size_t k = 1; k < labels.size(); ++k) {
+            if (labels[k].first == labels[k - 1].first) continue;  // a date under a time of day
+            const int room = labels[k].first - labels[k - 1].first;
+            const int need = (b.Canvas().TextWidth(labels[k].second) + b.Canvas().TextWidth(labels[k - 1].second)) / 2;
+            EXPECT_GT(room, need) << labels[k - 1].second << " and " << labels[k].second;
+        }
+    }
 }
 
 }  // namespace
