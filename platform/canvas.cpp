@@ -445,11 +445,19 @@ void TCanvas::FillSolid(const TRect& rect, TColor color) {
     if (x0 >= x1 || y0 >= y1) return;
     const std::uint32_t pixel = ColorToPixel(color);
     const std::size_t n = std::size_t(x1 - x0);
+    // Short rows, a marker's, cost less as a few 16-byte stores (the last one overlapping) than
+    // as a library call or a pixel at a time.
+    const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
     for (i64 y = y0; y < y1; ++y) {
         std::uint32_t* row = FPixels + std::size_t(y) * FWidth + x0;
-        // Short rows, a marker's, cost less as plain stores than as a library call each.
-        if (n <= 16) for (std::size_t k = 0; k < n; ++k) row[k] = pixel;
-        else FillSpan(int(y), int(x0), int(x1 - 1), pixel, pmCopy);
+        if (n > 16) {
+            FillSpan(int(y), int(x0), int(x1 - 1), pixel, pmCopy);
+        } else if (n >= 4) {
+            for (std::size_t k = 0; k + 4 < n; k += 4) std::memcpy(row + k, four, sizeof four);
+            std::memcpy(row + n - 4, four, sizeof four);
+        } else {
+            for (std::size_t k = 0; k < n; ++k) row[k] = pixel;
+        }
     }
 }
 

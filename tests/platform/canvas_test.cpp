@@ -42,6 +42,19 @@ TEST(Canvas, RectangleLeavesOutRightColumnAndBottomRow) {
     EXPECT_EQ(Picture(r.bmp), Picture(b.bmp));
 }
 
+// FillSolid writes short rows in overlapping blocks of four pixels: every width and clipped
+// position covers exactly its rectangle.
+TEST(Canvas, FillSolidCoversExactlyItsRectangle) {
+    for (int left : {-3, 0, 5})
+        for (int width = 0; width <= 20; ++width) {
+            Board b(24, 4), want(24, 4);
+            b.c.FillSolid({left, 1, left + width, 3}, clBlue);
+            for (int y = 1; y < 3; ++y)
+                for (int x = std::max(left, 0); x < std::min(left + width, 24); ++x) want.c.SetPixel(x, y, clBlue);
+            EXPECT_EQ(Picture(b.bmp), Picture(want.bmp)) << "left " << left << ", width " << width;
+        }
+}
+
 TEST(Canvas, RectangleWithClearBrushOrClearPen) {
     Board b(5, 4);
     b.c.Brush().SetStyle(bsClear);
