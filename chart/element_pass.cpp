@@ -495,17 +495,13 @@ std::size_t TElementPass::ThinRun(std::span<const TDataElement> list, std::size_
             Append({x, mapY(e.Y) + ShiftY});
             continue;
         }
-        if (unsigned(x) >= unsigned(width)) {
-            const int s = side(x);
-            if (s == lastSide) {
-                held = &e;
-                heldX = x;
-                continue;
-            }
-            lastSide = s;
-        } else {
-            lastSide = 0;
+        const int s = side(x);
+        if (s != 0 && s == lastSide) {
+            held = &e;
+            heldX = x;
+            continue;
         }
+        lastSide = s;
         if (held) {
             Append({heldX, mapY(held->Y) + ShiftY});
             held = nullptr;

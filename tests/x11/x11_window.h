@@ -120,10 +120,10 @@ inline bool PumpUntil(const std::function<bool()>& done) {
 
 // A window of this process holding one chart as large as itself; shown by the test.
 struct TChartForm {
+    bool Registered = (RegisterTimeDiagram(), true);  // before any component is made
     TForm Form{nullptr};
     TPlotvane* Chart;
     TChartForm(const std::string& caption, int width, int height) : Chart(new TPlotvane(&Form)) {
-        RegisterTimeDiagram();
         Form.SetCaption(caption);
         Form.SetBounds(0, 0, width, height);
         Chart->SetParent(&Form);
