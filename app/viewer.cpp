@@ -22,8 +22,7 @@ std::string Shortened(std::string s) {
 void ShowSeries(TCustomPlotvane& chart, const TCsvData& data) {
     TPaintBatch batch(chart);
     // One allocation for all the lines: a move and the line segments per point of each series.
-    TDisplayList& list = *chart.DisplayList();
-    list.reserve(list.size() + data.Times.size() * data.Series.size());
+    chart.ReserveElements(data.Times.size() * data.Series.size());
     const TColor savedColor = chart.DataColor();
     std::string names[3];
     for (std::size_t k = 0; k < data.Series.size(); ++k) {

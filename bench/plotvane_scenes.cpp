@@ -102,10 +102,11 @@ int main(int argc, char** argv) {
         const scene::Series big = scene::line(1000000);
         const long long before = Resident();
         s.chart->AddPolyline(1, big.x, big.y);
+        s.Render();  // the chart's index of the line is built by the first paint
         const long long grown = Resident() - before;
         scene::report(kPeer, scene::S2b, scene::bench([&] { s.Render(); }, true));
         s.chart->ClearData();
-        std::fprintf(stderr, "plotvane: a 1M-point line adds %.1f MB resident, %.3fx 1M x sizeof(TDataElement) (%zu bytes)\n",
+        std::fprintf(stderr, "plotvane: a 1M-point line adds %.1f MB resident once painted, %.3fx 1M x sizeof(TDataElement) (%zu bytes)\n",
                      grown / 1e6, double(grown) / (1e6 * sizeof(TDataElement)), sizeof(TDataElement));
     }
 

@@ -43,7 +43,7 @@ void TCustomPlotvane::SetUseDataOf(TCustomPlotvane* c) {
         // list must not show in the other.
         FUseDataOf->RemoveSharer(this);
         FUseDataOf = nullptr;
-        FDisplayList = std::make_shared<TDisplayList>(*FDisplayList);
+        ShowList(std::make_shared<TDisplayList>(*FDisplayList));
         Repaint_();
         return;
     }
@@ -55,7 +55,7 @@ void TCustomPlotvane::SetUseDataOf(TCustomPlotvane* c) {
     }
     if (FUseDataOf) FUseDataOf->RemoveSharer(this);
     FUseDataOf = owner;
-    FDisplayList = owner->FDisplayList;
+    ShowList(owner->FDisplayList);
     owner->FSharers[std::size_t(owner->FSharerCount++)] = this;
     Repaint_();
 }

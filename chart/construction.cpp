@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chart/plotvane.h"
+#include "chart/point_index.h"
 #include "resources/cursors.h"
 
 namespace plotvane {
@@ -95,7 +96,7 @@ void RegisterChartClasses() {
     RegisterClass(TScale::StaticClassInfo());
 }
 
-TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
+TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPointIndex(std::make_unique<TPointIndex>()) {
     // The chart's own crosshairs, set up before they report to the chart.
     for (int k = 1; k <= kCrossHairs; ++k) {
         auto ch = std::make_unique<TCrossHair>();
@@ -191,7 +192,7 @@ TCustomPlotvane::~TCustomPlotvane() {
     for (int k = 0; k < FSharerCount; ++k) {
         TCustomPlotvane& s = *FSharers[std::size_t(k)];
         s.FUseDataOf = nullptr;
-        s.FDisplayList = std::make_shared<TDisplayList>(*FDisplayList);
+        s.ShowList(std::make_shared<TDisplayList>(*FDisplayList));
     }
     FSharerCount = 0;
     FPaintSuspended = true;

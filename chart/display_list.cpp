@@ -57,9 +57,21 @@ TDisplayList& TCustomPlotvane::OwnList() {
 }
 
 void TCustomPlotvane::DataChanged() {
+    FPointIndexStale = true;
     Repaint_();
-    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->Repaint_();
+    for (int k = 0; k < FSharerCount; ++k) {
+        TCustomPlotvane& s = *FSharers[std::size_t(k)];
+        s.FPointIndexStale = true;
+        s.Repaint_();
+    }
 }
+
+void TCustomPlotvane::ShowList(std::shared_ptr<TDisplayList> list) {
+    FDisplayList = std::move(list);
+    FPointIndexStale = true;
+}
+
+void TCustomPlotvane::ReserveElements(std::size_t n) { Reserve(OwnList(), n); }
 
 int TCustomPlotvane::AddElement(const TDataElement& e) {
     TDisplayList& list = OwnList();

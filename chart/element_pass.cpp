@@ -8,6 +8,7 @@
 #include "base/frame.h"
 #include "chart/markers.h"
 #include "chart/plotvane.h"
+#include "chart/point_index.h"
 #include "platform/screen.h"
 
 namespace plotvane {
@@ -51,7 +52,8 @@ void MakeInclusive(TPoint& p1, TPoint& p2) {
 
 class TElementPass {
 public:
-    TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite);
+    TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite,
+                 const TPointIndex& index);
     void Draw(const TDataElement& e);
     // Draws list[i] and, when it is a line point or a shape marker, the elements after it of the
     // same kind, pen, layer and class; returns the index of the first element not drawn.
@@ -83,8 +85,21 @@ private:
     }
     void Flush();
     void Append(TPoint q);
-    template <class Extends, class MapX, class MapY>
-    std::size_t ThinRun(std::span<const TDataElement> list, std::size_t i, Extends&& extends, MapX&& mapX, MapY&& mapY);
+    // The index stretch that holds element i, or null; i grows from call to call.
+    const TPointIndex::TStretch* StretchAt(std::size_t i);
+    // Calls block(block, first, end, offsets) for each block's share of [i, end) of stretch s.
+    template <class Block>
+    void ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const;
+    // The rest [i, end) of a run, s its index stretch or null.
+    void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                 const TPointIndex::TStretch* s);
+    void ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                  const TPointIndex::TStretch* s);
+    // A thin solid line's points pass through here: consecutive points in one pixel column wait
+    // in `column`, and only what their vertical segments cover reaches the batch.
+    struct TColumn;
+    void ColumnPoint(TColumn& column, TPoint q);
+    void EndColumn(TColumn column);
     // Where the line drawn so far ends.
     TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
     void Path(std::initializer_list<TPoint> pts) {
@@ -119,15 +134,18 @@ private:
     TSegmentBatch Batch;
     // The layer transforms, read once per pass (index 0 unused).
     std::array<TLayerMap, kLayers + 1> Maps;
+    const TPointIndex& Index;
+    std::size_t Cursor = 0;  // of StretchAt
 };
 
-TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int oy, bool bw)
+TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int oy, bool bw, const TPointIndex& index)
     : Chart(chart),
       C(canvas),
       ShiftX(ox - chart.ChartArea().Left),
       ShiftY(oy - chart.ChartArea().Top),
       BlackAndWhite(bw),
-      OnPrinter(&canvas == &Printer().Canvas()) {
+      OnPrinter(&canvas == &Printer().Canvas()),
+      Index(index) {
     const TColor chartColor = chart.ChartColor();
     Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};
     C.Pen().SetWidth(Cache.PenWidth);
@@ -441,75 +459,208 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
 // A long polyline or scatter is one element per point: after the first, the checks that cannot
 // change along the run are made once and each point goes straight to the batch or the canvas.
 std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_t i) {
-    const TDataElement& first = list[i++];
+    const TDataElement& first = list[i];
+    const TPointIndex::TStretch* s = StretchAt(i++);
     Draw(first);
     if (first.Kind != ekLineTo && first.Kind != ekMarker) return i;
-    if (!IsLayer(first.Layer) || !Chart.ClassDrawFlag(first.ClassNumber) || !Chart.LayerDrawFlag(first.Layer)) return i;
+    if (!IsLayer(first.Layer) || !Chart.ClassDrawFlag(first.ClassNumber) || !Chart.LayerDrawFlag(first.Layer))
+        return s ? s->End : i;  // the rest of a hidden run draws nothing either
+    // A character marker sets its font only when its point is drawn; shapes are simpler.
+    if (first.Kind == ekMarker && first.SubType >= kGeometricMarkers) return i;
+    if (first.Kind == ekLineTo && Batch.Lifted) return i;
+    std::size_t end = s ? s->End : i;
+    if (!s)
+        while (end < list.size() && ExtendsRun(first, list[end])) ++end;
     const TLayerMap& m = Maps[std::size_t(first.Layer)];
-    auto same = [&](const TDataElement& e) {
-        return e.Kind == first.Kind && e.Layer == first.Layer && e.ClassNumber == first.ClassNumber &&
-               e.Color == first.Color && e.PenStyle == first.PenStyle && e.LineWidth == first.LineWidth;
+    if (first.Kind == ekMarker) Markers(list, i, end, m, s);
+    else if (C.ThinSolidPen()) ThinLine(list, i, end, m, s);
+    else
+        for (; i < end; ++i) Append(ToCanvas(m, list[i].X, list[i].Y));
+    return end;
+}
+
+const TPointIndex::TStretch* TElementPass::StretchAt(std::size_t i) {
+    const auto& all = Index.Stretches;
+    while (Cursor < all.size() && all[Cursor].End <= i) ++Cursor;
+    return Cursor < all.size() && all[Cursor].Begin <= i ? &all[Cursor] : nullptr;
+}
+
+template <class Block>
+void TElementPass::ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const {
+    while (i < end) {
+        const std::size_t n = (i - s.Begin) / TPointIndex::kBlock;
+        const std::size_t blockEnd = std::min<std::size_t>(s.Begin + (n + 1) * TPointIndex::kBlock, end);
+        // Offsets of the block's points from i on.
+        const std::array<float, 2>* offsets = &Index.Offsets[s.FirstOffset + (i - s.Begin)];
+        block(Index.Blocks[s.FirstBlock + n], i, blockEnd, offsets);
+        i = blockEnd;
+    }
+}
+
+// What Marker() set for the run's first element holds for the rest: only the shapes are drawn.
+void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                           const TPointIndex::TStretch* s) {
+    const std::uint8_t type = list[i - 1].SubType;
+    auto fromRecord = [&](const TDataElement& e) {
+        if (!Finite2(e.X, e.Y)) return;
+        const TPoint q = ToCanvas(m, e.X, e.Y);
+        DrawMarker(C, type, q.X, q.Y);
     };
-    if (first.Kind == ekMarker) {
-        // A character marker sets its font only when its point is drawn; shapes are simpler.
-        if (first.SubType >= kGeometricMarkers) return i;
-        // What Marker() sets for the first one holds for the rest: only the shapes are drawn.
-        for (; i < list.size(); ++i) {
-            const TDataElement& e = list[i];
-            if (!same(e) || e.SubType != first.SubType || e.Param1 != first.Param1) break;
-            if (Finite2(e.X, e.Y)) {
-                const TPoint q = ToCanvas(m, e.X, e.Y);
-                DrawMarker(C, e.SubType, q.X, q.Y);
-            }
+    if (!s) {
+        for (; i < end; ++i) fromRecord(list[i]);
+        return;
+    }
+    ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
+        const TBlockMap map(m, b);
+        for (; j < blockEnd; ++j, ++off) {
+            int x, y;
+            if (map.Pixel(*off, x, y)) DrawMarker(C, type, x + ShiftX, y + ShiftY);
+            else fromRecord(list[j]);
         }
-        return i;
+    });
+}
+
+// The column of the last point appended, the span its later points cover and the last one's y.
+// The vertical segments of a walk over [Lo, Hi] cover all of it but perhaps the pixel where the
+// walk ends (LineTo leaves out its end), which is covered only if the walk passed it before.
+struct TElementPass::TColumn {
+    int X = 0, Y = 0, Lo = 0, Hi = 0;
+    bool LastCovered = false;
+};
+
+inline void TElementPass::ColumnPoint(TColumn& c, TPoint q) {
+    if (q.X != c.X) {
+        if (c.Lo != c.Hi) EndColumn(c);
+        Append(q);
+        c = {q.X, q.Y, q.Y, q.Y, false};
+        return;
     }
-    if (Batch.Lifted) return i;
-    auto extends = [&](const TDataElement& e) { return same(e) && e.FillColor == first.FillColor && Finite2(e.X, e.Y); };
-    if (!C.ThinSolidPen()) {
-        for (; i < list.size() && extends(list[i]); ++i) Append(ToCanvas(m, list[i].X, list[i].Y));
-        return i;
+    // Without branches: a noisy line's next y is a coin toss. A repeated point changes nothing.
+    const bool inside = unsigned(q.Y - c.Lo) <= unsigned(c.Hi - c.Lo);
+    c.LastCovered = inside & ((q.Y != c.Y) | c.LastCovered);
+    c.Lo = std::min(c.Lo, q.Y);
+    c.Hi = std::max(c.Hi, q.Y);
+    c.Y = q.Y;
+}
+
+// Replaces the column's points after the first by at most three that cover the same pixels and
+// end at the same point: the span's far end first, then the near end, then the last point.
+void TElementPass::EndColumn(TColumn c) {
+    if (c.Lo == c.Hi) return;  // every point was the first one
+    auto to = [&](int y) {
+        if (LastPoint() != TPoint{c.X, y}) Append({c.X, y});
+    };
+    if (!c.LastCovered) {
+        // The walk ends at one end of the span, uncovered: go to the other end and back.
+        to(c.Y == c.Hi ? c.Lo : c.Hi);
+    } else if (c.Y == c.Hi) {
+        to(c.Hi);
+        to(c.Lo);
+    } else {
+        to(c.Lo);
+        to(c.Hi);
     }
-    if (!m.X.Logarithmic && !m.Y.Logarithmic)
-        return ThinRun(list, i, extends, [&](double v) { return m.X.ClampedLinear(v); },
-                       [&](double v) { return m.Y.ClampedLinear(v); });
-    return ThinRun(list, i, extends, [&](double v) { return m.X.Clamped(v); }, [&](double v) { return m.Y.Clamped(v); });
+    to(c.Y);
 }
 
 // The segments of a thin line between points beyond the same side edge of the canvas draw
 // nothing: of such a stretch only the last point is kept, and the others' y is never worked out.
-// A panned or zoomed view leaves much of a long series beyond its edges.
-template <class Extends, class MapX, class MapY>
-std::size_t TElementPass::ThinRun(std::span<const TDataElement> list, std::size_t i, Extends&& extends, MapX&& mapX,
-                                  MapY&& mapY) {
+// A panned or zoomed view leaves much of a long series beyond its edges; with the index, whole
+// blocks of it are passed over.
+void TElementPass::ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                            const TPointIndex::TStretch* s) {
     const int width = C.SurfaceWidth();
     auto side = [width](int x) { return x < 0 ? -1 : x >= width ? 1 : 0; };
-    int lastSide = side(LastPoint().X);
-    const TDataElement* held = nullptr;  // beyond the edge, not appended yet
+    auto recordX = [&](std::size_t j) { return m.X.Clamped(list[j].X) + ShiftX; };
+    auto recordY = [&](std::size_t j) { return m.Y.Clamped(list[j].Y) + ShiftY; };
+    const TPoint start = LastPoint();
+    int lastSide = side(start.X);
+    TColumn column{start.X, start.Y, start.Y, start.Y, false};
+    constexpr std::size_t kNone = ~std::size_t(0);
+    std::size_t held = kNone;  // beyond the edge, not appended yet
     int heldX = 0;
-    for (; i < list.size(); ++i) {
-        const TDataElement& e = list[i];
-        if (!extends(e)) break;
-        const int x = mapX(e.X) + ShiftX;
+    // One point at canvas x; y is worked out only when the point is appended.
+    auto point = [&](std::size_t j, int x, auto&& y) {
         if (unsigned(x) < unsigned(width) && lastSide == 0) {  // the common case, inside after inside
-            Append({x, mapY(e.Y) + ShiftY});
-            continue;
+            ColumnPoint(column, {x, y()});
+            return;
         }
-        const int s = side(x);
-        if (s != 0 && s == lastSide) {
-            held = &e;
+        const int sd = side(x);
+        if (sd != 0 && sd == lastSide) {
+            held = j;
             heldX = x;
-            continue;
+            return;
         }
-        lastSide = s;
-        if (held) {
-            Append({heldX, mapY(held->Y) + ShiftY});
-            held = nullptr;
+        lastSide = sd;
+        if (held != kNone) {
+            ColumnPoint(column, {heldX, recordY(held)});
+            held = kNone;
         }
-        Append({x, mapY(e.Y) + ShiftY});
+        ColumnPoint(column, {x, y()});
+    };
+    if (!s) {
+        for (; i < end; ++i) point(i, recordX(i), [&] { return recordY(i); });
+    } else {
+        // The column of the run's last point: there the pixel where the line ends must be known
+        // exactly, so no block is taken at once.
+        const int lastColumn = recordX(end - 1);
+        ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
+            const int x0 = m.X.Clamped(b.MinX) + ShiftX, x1 = m.X.Clamped(b.MaxX) + ShiftX;
+            const int s0 = side(x0);
+            if (s0 != 0 && s0 == side(x1)) {
+                // All beyond one edge: after the first point, which may change the side, only the
+                // last one counts.
+                if (lastSide != s0) {
+                    point(j, recordX(j), [&] { return recordY(j); });
+                    ++j;
+                }
+                if (j < blockEnd) {
+                    held = blockEnd - 1;
+                    heldX = recordX(held);
+                }
+                return;
+            }
+            if (x0 == x1 && s0 == 0 && lastSide == 0 && x0 != lastColumn && blockEnd - j == TPointIndex::kBlock) {
+                // All in one column inside the canvas: once the line is in that column, the
+                // block's points add the span between their extremes, and end at the last one.
+                if (column.X != x0) {
+                    point(j, x0, [&] { return recordY(j); });
+                    ++j;
+                }
+                int lo = m.Y.Clamped(b.MinY) + ShiftY, hi = m.Y.Clamped(b.MaxY) + ShiftY;
+                if (lo > hi) std::swap(lo, hi);
+                column.Lo = std::min(column.Lo, lo);
+                column.Hi = std::max(column.Hi, hi);
+                column.Y = recordY(blockEnd - 1);
+                // Strictly between the extremes, the walk passed it before; at an extreme it
+                // may not have, but only the column where the line ends needs to know.
+                column.LastCovered = column.Lo < column.Y && column.Y < column.Hi;
+                return;
+            }
+            const TBlockMap map(m, b);
+            for (; j < blockEnd; ++j, ++off) {
+                int x, y;
+                if (lastSide == 0) {
+                    // Inside after inside, mapped from the offsets: the common case, in a loop of
+                    // its own that keeps the column in registers.
+                    TColumn c = column;
+                    for (; j < blockEnd; ++j, ++off) {
+                        if (!map.Pixel(*off, x, y) || unsigned(x + ShiftX) >= unsigned(width)) break;
+                        ColumnPoint(c, {x + ShiftX, y + ShiftY});
+                    }
+                    column = c;
+                    if (j == blockEnd) break;
+                }
+                if (map.Pixel(*off, x, y)) {
+                    point(j, x + ShiftX, [&] { return y + ShiftY; });
+                    continue;
+                }
+                point(j, recordX(j), [&] { return recordY(j); });
+            }
+        });
     }
-    if (held) Append({heldX, mapY(held->Y) + ShiftY});
-    return i;
+    if (held != kNone) ColumnPoint(column, {heldX, recordY(held)});
+    EndColumn(column);
 }
 
 void TElementPass::Finish() {
@@ -520,8 +671,12 @@ void TElementPass::Finish() {
 }  // namespace
 
 void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite) {
-    TElementPass pass(*this, canvas, originX, originY, blackAndWhite);
     const std::span<const TDataElement> list(*FDisplayList);
+    if (FPointIndexStale) {
+        FPointIndex->Build(list);
+        FPointIndexStale = false;
+    }
+    TElementPass pass(*this, canvas, originX, originY, blackAndWhite, *FPointIndex);
     for (std::size_t i = 0; i < list.size();) i = pass.DrawRun(list, i);
     pass.Finish();
 }

@@ -52,6 +52,7 @@ using TDisplayList = std::vector<TDataElement>;
 
 class TCustomPlotvane;
 class TPaintBatch;
+struct TPointIndex;
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int Top, int Left)>;
 using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
@@ -224,7 +225,9 @@ public:
     void SetUseDataOf(TCustomPlotvane* v);
     int DataSharerCount() const { return FSharerCount; }
     TCustomPlotvane* DataSharer(int k) const { return k >= 1 && k <= kMaxSharers ? FSharers[std::size_t(k - 1)] : nullptr; }
-    const std::shared_ptr<TDisplayList>& DisplayList() const { return FDisplayList; }
+    // Read only: the list changes through the operations below, which keep sharers and the
+    // chart's index of it up to date.
+    std::shared_ptr<const TDisplayList> DisplayList() const { return FDisplayList; }
     int ElementCount() const { return int(FDisplayList->size()); }
 
     // ---- Display list ----
@@ -246,6 +249,8 @@ public:
     const TDataElement& Element(int index) const;
     void SetElement(int index, const TDataElement& e);
     void ClearData();
+    // Room for n more elements in one allocation, for a host about to add them in several calls.
+    void ReserveElements(std::size_t n);
     int RemoveClass(int classNumber);
     void SetClassDrawFlag(int classNumber, bool draw);
     void SetLayerDrawFlag(int layer, bool draw);
@@ -384,6 +389,8 @@ private:
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     void DataChanged();
+    // Shows another list object (a copy, or an owner's).
+    void ShowList(std::shared_ptr<TDisplayList> list);
     void PanStep(int x, int y);
     void ZoomDragStep(int x, int y);
     void SetActionCursor(int x, int y);
@@ -500,6 +507,9 @@ private:
     int FHistoryCursor = 0;  // entry shown by HistoryBack/HistoryForward, counted back from the newest
     long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
     std::shared_ptr<TDisplayList> FDisplayList = std::make_shared<TDisplayList>();
+    // Rebuilt by the first paint after the list changed.
+    std::unique_ptr<TPointIndex> FPointIndex;
+    bool FPointIndexStale = true;
 };
 
 // How a batch of changes ends when nothing went wrong.

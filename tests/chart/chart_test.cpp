@@ -1,4 +1,5 @@
 #include "chart/plotvane.h"
+#include "chart/point_index.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,30 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
             ASSERT_EQ(m.Y(y), py) << a.name << " y " << y;
             ASSERT_EQ(m.X.Clamped(x), std::clamp(px, -kPixelLimit, kPixelLimit)) << a.name << " x " << x;
             ASSERT_EQ(m.Y.Clamped(y), std::clamp(py, -kPixelLimit, kPixelLimit)) << a.name << " y " << y;
+        }
+        // The same values as a run of markers, mapped from the index's float offsets: every pixel
+        // the block map trusts is the clamped one.
+        std::vector<TDataElement> list(std::max(xs.size(), ys.size()));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i].Kind = ekMarker;
+            list[i].X = xs[i % xs.size()];
+            list[i].Y = ys[i % ys.size()];
+        }
+        TPointIndex index;
+        index.Build(list);
+        ASSERT_EQ(index.Stretches.size(), 1u) << a.name;
+        std::size_t trusted = 0;  // of the random values, the first 4000
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            int px, py;
+            const TBlockMap map(m, index.Blocks[i / TPointIndex::kBlock]);
+            if (!map.Pixel(index.Offsets[i], px, py)) continue;
+            trusted += i < 4000;
+            ASSERT_EQ(px, m.X.Clamped(list[i].X)) << a.name << " x " << list[i].X;
+            ASSERT_EQ(py, m.Y.Clamped(list[i].Y)) << a.name << " y " << list[i].Y;
+        }
+        // Random values are rarely near a boundary: nearly all are trusted where the axes are linear.
+        if (!a.log) {
+            EXPECT_GT(trusted, 3900u) << a.name;
         }
     }
 }

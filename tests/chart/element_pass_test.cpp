@@ -7,6 +7,7 @@
 
 #include "../platform/picture.h"
 #include "chart/plotvane.h"
+#include "chart/point_index.h"
 #include "tests/support/live_chart.h"
 
 namespace plotvane {
@@ -451,8 +452,9 @@ TEST(ElementPass, RenderDataLeavesOutTheGridOnRequest) {
 }
 
 TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
-    // Many points per column, back and forth, steep and shallow, some far outside: the picture
-    // must equal drawing every segment with LineTo.
+    // Many points per column, back and forth, steep and shallow, on rounding boundaries, some far
+    // outside and long stretches beyond an edge: the picture must equal drawing every segment
+    // with LineTo.
     const int W = 160, H = 90;
     std::mt19937 rng(12345);
     for (int run = 0; run < 6; ++run) {
@@ -462,12 +464,22 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
         double px = W / 2.0, py = H / 2.0;
         const int n = 3000 + run * 1000;
         for (int i = 0; i < n; ++i) {
-            switch ((i / 97 + run) % 4) {
+            switch ((i / 97 + run) % 5) {
                 case 0: px += jitter(rng) * 0.2; py += jitter(rng) * 30; break;   // steep, same columns
                 case 1: px += jitter(rng) * 3; py += jitter(rng) * 0.5; break;    // shallow
                 case 2: px += jitter(rng); py += jitter(rng); break;              // sub-pixel steps
+                case 3:  // on and a few ulps beside half-pixel boundaries
+                    px = std::round(px + jitter(rng)) + 0.5;
+                    py = std::round(py + jitter(rng) * 5) + 0.5;
+                    for (int k = int(rng() % 5); k > 0; --k) px = std::nextafter(px, k % 2 ? 0.0 : 1e9);
+                    break;
                 default: if (i % 13 == 0) { px = far(rng); py = far(rng); } else { px = W / 2.0 + jitter(rng) * 60; py = H / 2.0 + jitter(rng) * 40; }
             }
+            // Long stretches wholly beyond the left or the right edge, as a panned view has; in
+            // even runs they begin and end where the index's blocks of 256 points do.
+            const int from = run % 2 ? 1200 : 1025, to = run % 2 ? 1900 : 1793;
+            if (i % 2048 >= from && i % 2048 < to) px = (i / 2048) % 2 ? W + 300 * std::fabs(jitter(rng)) : -1 - 300 * std::fabs(jitter(rng));
+            if (i % 2048 == to) px = W / 2.0;
             px = std::clamp(px, -500.0, W + 500.0);
             py = std::clamp(py, -500.0, H + 500.0);
             x.push_back(px);
@@ -484,6 +496,79 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
             else ref.C().LineTo(cx, cy);
         }
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
+    }
+}
+
+TEST(ElementPass, LinesStayingLongInOneColumn) {
+    // Hundreds of points per column, so that whole blocks of the chart's index fall in one, in
+    // some runs changing column exactly where a block ends; the line ends at an extreme of a
+    // column it visited before, or far beyond the right edge with one point in its last block,
+    // and goes on in another colour. The picture must equal drawing every segment with LineTo.
+    const int W = 90, H = 60;
+    const int B = int(TPointIndex::kBlock);
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int run = 0; run < 12; ++run) {
+        TPixelChart chart(W, H);
+        std::vector<double> x, y;
+        auto add = [&](double px, double py) { x.push_back(px), y.push_back(py); };
+        const bool aligned = run >= 6;  // the first point starts no block: the line's first
+        for (int c = 3; c < 80; c += 1 + int(rng() % 3)) {
+            const int n = aligned ? B * (1 + int(rng() % 4)) + (x.empty() ? 1 : 0) : 100 + int(rng() % 600);
+            const double lo = u(rng) * 40, span = u(rng) * 30;
+            // Integer rows part of the time, so that extremes repeat.
+            for (int k = 0; k < n; ++k) add(c - 0.45 + 0.9 * u(rng), run % 2 ? std::round(lo + span * u(rng)) : lo + span * u(rng));
+        }
+        switch (run % 3) {
+            case 0:
+                // Back to an earlier column, ending on an extreme passed before or on a new one
+                // reached only at the end, with the last block whole.
+                for (int k = 0; k < 2 * B || x.size() % B != 0; ++k) add(20.2, 30 + (k % 7));
+                add(20.1, run % 2 ? 36 : 10);
+                break;
+            case 1:
+                // Beyond the right edge to the end: the last block holds one point.
+                for (int k = 0; k < 2 * B || x.size() % B != 2; ++k) add(W + 5 + 50 * u(rng), u(rng) * H);
+                break;
+            default: break;
+        }
+        chart.AddPolyline(1, x, y);
+        // The line goes on in red, from where the black one ended.
+        chart.Add(ekLineTo, W / 2, H / 2);
+        chart.Last([](TDataElement& e) { e.Color = clRed; });
+        chart.Render();
+        TReference ref(W, H);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            int cx, cy;
+            chart.DataToPixel(1, x[i], y[i], cx, cy);
+            if (i == 0) ref.C().MoveTo(cx, cy);
+            else ref.C().LineTo(cx, cy);
+        }
+        ref.C().Pen().SetColor(clRed);
+        ref.C().LineTo(W / 2, H / 2);
+        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
+    }
+}
+
+TEST(ElementPass, ALineEndingInOneColumn) {
+    // Every walk of up to 6 points over rows 0..3 of one column, entered from the left, as the
+    // end of a line: its last pixel is drawn only where an earlier segment passed it.
+    const int W = 8, H = 6;
+    TPixelChart chart(W, H);
+    for (int n = 1; n <= 6; ++n) {
+        int walks = 1;
+        for (int k = 0; k < n; ++k) walks *= 4;
+        for (int w = 0; w < walks; ++w) {
+            chart.ClearData();
+            TReference ref(W, H);
+            chart.Add(ekMoveTo, 2, 2);
+            ref.C().MoveTo(2, 2);
+            for (int k = 0, code = w; k < n; ++k, code /= 4) {
+                chart.Add(ekLineTo, 5, code % 4);
+                ref.C().LineTo(5, code % 4);
+            }
+            ASSERT_EQ(chart.Painted(), Picture(ref.Bitmap)) << n << " points, walk " << w;
+        }
     }
 }
 

@@ -88,6 +88,55 @@ TEST(ElementRuns, SamePixelsAsElementByElement) {
     }
 }
 
+// The chart keeps an index of its long runs between paints: every change of the list, on the
+// chart or on the owner of the data it shows, must show at the next paint.
+TEST(ElementRuns, TheIndexFollowsEveryChange) {
+    TRunChart owner, sharer;
+    std::vector<double> x, y;
+    for (int i = 0; i < 1500; ++i) {
+        x.push_back(50 + 45 * std::sin(i * 0.05));
+        y.push_back(i / 15.0);
+    }
+    owner.AddPolyline(1, x, y);
+    // The sharer has drawn a list of its own before it shows the owner's.
+    sharer.AddPolyline(1, y, y);
+    sharer.Pixels();
+    sharer.SetUseDataOf(&owner);
+    auto same = [&](const char* step) {
+        for (TRunChart* c : {&owner, &sharer}) {
+            // A chart drawing the list afresh.
+            TRunChart fresh;
+            fresh.AddElements(*c->DisplayList());
+            { auto a = c->Pixels(), b = fresh.Pixels(); int d = 0; for (size_t i = 0; i < a.size(); ++i) d += a[i] != b[i]; printf("%s %d diff %d\n", step, int(c == &sharer), d); }
+            EXPECT_TRUE(c->Pixels() == fresh.Pixels()) << step << (c == &sharer ? ", the sharer" : "");
+        }
+    };
+    same("sharing begins");
+    owner.SetDataColor(clRed);
+    owner.SetClassDefault(3);
+    owner.AddMarkers(1, x, y, 9);
+    same("line and markers");
+    TDataElement e = owner.Element(700);
+    e.X = 5;
+    owner.SetElement(700, e);
+    e = owner.Element(2200);
+    e.Y = 90;
+    owner.SetElement(2200, e);
+    same("a point of each run moved");
+    owner.RemoveClass(3);
+    same("the markers removed");
+    owner.AddPolyline(1, y, x);
+    same("a line appended");
+    sharer.SetUseDataOf(nullptr);
+    owner.ClearData();
+    EXPECT_EQ(sharer.ElementCount(), 3000);
+    same("cleared, the sharer on a copy of its own");
+    e = sharer.Element(2000);
+    e.X = 95;
+    sharer.SetElement(2000, e);
+    same("the copy changed");
+}
+
 // A character marker whose point is a gap sets no font colour, so the next one may not inherit
 // the shortcut of the first.
 TEST(ElementRuns, CharacterMarkerAfterAGap) {

@@ -18,7 +18,7 @@ public:
         e.Y = y;
         e.X2 = x2;
         e.Y2 = y2;
-        DisplayList()->push_back(e);
+        AddElement(e);
     }
     std::array<double, 4> Extent(int layer) {
         std::array<double, 4> r{-1, -1, -1, -1};

@@ -1,0 +1,103 @@
+#pragma once
+// A compact index over the long point runs of a display list: the stretches of line points and
+// shape markers that the element pass draws as one run, and their coordinates as float offsets
+// from a base per block. A paint then reads 8 bytes per point where the record is 88, and skips a
+// line's blocks that lie wholly beyond one edge of the canvas. Rebuilt after each change of the
+// list; at most 8 bytes per indexed point, so that a long line stays within a tenth of its size.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "chart/pixel_map.h"
+
+namespace plotvane {
+
+struct TDataElement;
+
+// Whether e, following the line point or shape marker `first`, is drawn in first's run: the
+// same kind, layer, class and pen; line points also the same fill colour and no gap; markers the
+// same shape and size.
+bool ExtendsRun(const TDataElement& first, const TDataElement& e);
+
+struct TPointIndex {
+    static constexpr std::uint32_t kBlock = 128;
+    // Shorter runs are drawn from the records: the index would not pay for itself.
+    static constexpr std::uint32_t kShortest = 32;
+
+    // Elements [Begin, End) are one run by ExtendsRun. Their offsets start at Offsets[FirstOffset], their blocks at Blocks[FirstBlock].
+    struct TStretch {
+        std::uint32_t Begin = 0, End = 0;
+        std::uint32_t FirstOffset = 0, FirstBlock = 0;
+    };
+    // kBlock consecutive points of a stretch (the last block may hold fewer). A point's offsets
+    // are (X - BaseX) * 2^-ScaleX and (Y - BaseY) * 2^-ScaleY, at most 2 in size: a float keeps
+    // them to 2^-24 of the block's extent, however large or small its values. The bounds cover
+    // the points that are not gaps.
+    struct TBlock {
+        double BaseX = 0, BaseY = 0;
+        double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+        int ScaleX = 0, ScaleY = 0;
+    };
+
+    std::vector<TStretch> Stretches;
+    std::vector<TBlock> Blocks;
+    std::vector<std::array<float, 2>> Offsets;
+
+    void Build(std::span<const TDataElement> list);
+};
+
+// One axis of a block's offsets mapped to pixels: exactly the pixel of TAxisMap::Clamped, or
+// nothing when the float offset leaves the result too close to a rounding boundary to be sure
+// (then the caller maps the record's value).
+struct TBlockAxis {
+    TBlockAxis(const TAxisMap& m, double base, int scale);
+    double K = 0, Base = 0;
+    double Trust = -1;  // results closer than this to an integer are exact
+};
+
+// Both axes of a block, mapped together.
+class TBlockMap {
+public:
+    TBlockMap(const TLayerMap& m, const TPointIndex::TBlock& b)
+        : FX(m.X, b.BaseX, b.ScaleX), FY(m.Y, b.BaseY, b.ScaleY) {}
+    bool Pixel(const std::array<float, 2>& offset, int& x, int& y) const {
+#if defined(__SSE2__)
+        const __m128d o = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(offset.data()))));
+        // The limit first, NaN kept as NaN (the operand order of max and min matters for it).
+        const __m128d a = _mm_min_pd(_mm_set1_pd(kPixelLimit + 1.0),
+                                     _mm_max_pd(_mm_set1_pd(-kPixelLimit - 1.0), _mm_add_pd(_mm_mul_pd(FK, o), FBase)));
+        // Adding and taking away 1.5 * 2^52 rounds half to even, as lrint does.
+        const __m128d magic = _mm_set1_pd(0x1.8p52);
+        const __m128d r = _mm_sub_pd(_mm_add_pd(a, magic), magic);
+        const __m128d distance = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(a, r));
+        if (_mm_movemask_pd(_mm_cmplt_pd(distance, FTrust)) != 3) return false;  // NaN fails too
+        const __m128d limit = _mm_set1_pd(kPixelLimit);
+        const __m128i p = _mm_cvttpd_epi32(_mm_min_pd(limit, _mm_max_pd(_mm_sub_pd(_mm_setzero_pd(), limit), r)));
+        x = _mm_cvtsi128_si32(p);
+        y = _mm_cvtsi128_si32(_mm_shuffle_epi32(p, 1));
+        return true;
+#else
+        return Axis(FX, offset[0], x) && Axis(FY, offset[1], y);
+#endif
+    }
+
+private:
+    static bool Axis(const TBlockAxis& m, float offset, int& px) {
+        const double a = std::min(std::max(m.Base + m.K * offset, -kPixelLimit - 1.0), kPixelLimit + 1.0);
+        const double r = (a + 0x1.8p52) - 0x1.8p52;
+        if (!(std::fabs(a - r) < m.Trust)) return false;
+        px = int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit)));
+        return true;
+    }
+    TBlockAxis FX, FY;
+#if defined(__SSE2__)
+    const __m128d FK = _mm_set_pd(FY.K, FX.K), FBase = _mm_set_pd(FY.Base, FX.Base), FTrust = _mm_set_pd(FY.Trust, FX.Trust);
+#endif
+};
+
+}  // namespace plotvane
