@@ -510,14 +510,25 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
         for (; i < end; ++i) fromRecord(list[i]);
         return;
     }
+    // A solid square is the scatter plot's usual marker: its rows go straight to the canvas.
+    const int k = SolidSquareMarker(C, type);
+    const std::uint32_t pixel = ColorToPixel(C.Pen().Color());
     ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
         const TBlockMap map(m, b);
         for (; j < blockEnd; ++j, ++off) {
             int x, y;
-            if (map.Pixel(*off, x, y)) DrawMarker(C, type, x + ShiftX, y + ShiftY);
-            else fromRecord(list[j]);
+            if (!map.Pixel(*off, x, y)) {
+                fromRecord(list[j]);
+                continue;
+            }
+            x += ShiftX;
+            y += ShiftY;
+            if (k) C.FillPixels({x - k, y - k, x + k + 1, y + k + 1}, pixel);
+            else DrawMarker(C, type, x, y);
         }
     });
+    // What DrawMarker leaves behind, done once.
+    if (k && C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
 }
 
 // The column of the last point appended, the span its later points cover and the last one's y.

@@ -108,6 +108,11 @@ std::string MarkerText(int type) {
 
 }  // namespace
 
+int SolidSquareMarker(const TCanvas& c, int type) {
+    const bool solid = type >= 7 && type <= 9 && c.Pen().Width() <= 1 && c.Pen().Style() != psClear && c.Pen().Mode() == pmCopy;
+    return solid ? type - 6 : 0;
+}
+
 void DrawMarker(TCanvas& c, int type, int x, int y) {
     if (type < 0 || type > 255) return;
     if (type >= kGeometricMarkers) {
@@ -116,10 +121,9 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         return;
     }
     const TColor color = c.Pen().Color();
-    if (type >= 7 && type <= 9 && c.Pen().Width() <= 1 && c.Pen().Style() != psClear && c.Pen().Mode() == pmCopy) {
+    if (const int k = SolidSquareMarker(c, type)) {
         // A filled square outlined in its own fill colour: its rows in one colour, without the
         // brush round trip (which leaves the brush solid).
-        const int k = type - 6;
         c.FillSolid({x - k, y - k, x + k + 1, y + k + 1}, color);
         if (c.Brush().Style() != bsSolid) c.Brush().SetStyle(bsSolid);
         return;

@@ -11,4 +11,9 @@ inline constexpr int kGeometricMarkers = 52;
 // had at the call; a character marker changes only the pen position. Other types draw nothing.
 void DrawMarker(TCanvas& canvas, int markerType, int x, int y);
 
+// For a marker that DrawMarker would draw on this canvas, as it stands, as one solid square of
+// the pen colour: half its side (the square spans x - k .. x + k), or 0 for any other. Such a
+// marker also sets the brush style solid.
+int SolidSquareMarker(const TCanvas& canvas, int markerType);
+
 }  // namespace plotvane

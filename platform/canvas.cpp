@@ -437,27 +437,37 @@ void TCanvas::FillRect(const TRect& rect) {
     FrameRect(rect.Normalized(), 0, false, true, pmCopy);
 }
 
-void TCanvas::FillSolid(const TRect& rect, TColor color) {
+void TCanvas::FillPixels(const TRect& rect, std::uint32_t pixel) {
     if (!FPixels) return;
     const TRect r = rect.Normalized();
     const i64 x0 = std::max<i64>(r.Left, 0), x1 = std::min<i64>(r.Right, FWidth);
     const i64 y0 = std::max<i64>(r.Top, 0), y1 = std::min<i64>(r.Bottom, FHeight);
     if (x0 >= x1 || y0 >= y1) return;
-    const std::uint32_t pixel = ColorToPixel(color);
     const std::size_t n = std::size_t(x1 - x0);
-    // Short rows, a marker's, cost less as a few 16-byte stores (the last one overlapping) than
-    // as a library call or a pixel at a time.
+    std::uint32_t* row = FPixels + std::size_t(y0) * FWidth + x0;
+    std::uint32_t* const end = row + std::size_t(y1 - y0) * FWidth;
+    if (n > 16) {
+        for (i64 y = y0; y < y1; ++y) FillSpan(int(y), int(x0), int(x1 - 1), pixel, pmCopy);
+        return;
+    }
+    // Short rows, a marker's, cost less as two or four 16-byte stores (overlapping where the row
+    // is not a multiple of four) than as a library call or a pixel at a time.
     const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    for (i64 y = y0; y < y1; ++y) {
-        std::uint32_t* row = FPixels + std::size_t(y) * FWidth + x0;
-        if (n > 16) {
-            FillSpan(int(y), int(x0), int(x1 - 1), pixel, pmCopy);
-        } else if (n >= 4) {
-            for (std::size_t k = 0; k + 4 < n; k += 4) std::memcpy(row + k, four, sizeof four);
+    if (n >= 9) {
+        for (; row != end; row += FWidth) {
+            std::memcpy(row, four, sizeof four);
+            std::memcpy(row + 4, four, sizeof four);
+            std::memcpy(row + n - 8, four, sizeof four);
             std::memcpy(row + n - 4, four, sizeof four);
-        } else {
-            for (std::size_t k = 0; k < n; ++k) row[k] = pixel;
         }
+    } else if (n >= 4) {
+        for (; row != end; row += FWidth) {
+            std::memcpy(row, four, sizeof four);
+            std::memcpy(row + n - 4, four, sizeof four);
+        }
+    } else {
+        for (; row != end; row += FWidth)
+            for (std::size_t k = 0; k < n; ++k) row[k] = pixel;
     }
 }
 

@@ -48,6 +48,7 @@ public:
     int SurfaceHeight() const { return FHeight; }
 
     TPen& Pen() { return FPen; }
+    const TPen& Pen() const { return FPen; }
     TBrush& Brush() { return FBrush; }
     TFont& Font() { return FFont; }
     HDC Handle() { return &FDC; }
@@ -66,7 +67,9 @@ public:
     // Brush only, no outline.
     void FillRect(const TRect& r);
     // Columns Left..Right-1 of rows Top..Bottom-1 in one colour, whatever pen and brush hold.
-    void FillSolid(const TRect& r, TColor color);
+    void FillSolid(const TRect& r, TColor color) { FillPixels(r, ColorToPixel(color)); }
+    // The same with the colour already a pixel value (ColorToPixel), for many small fills.
+    void FillPixels(const TRect& r, std::uint32_t pixel);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
 
