@@ -100,6 +100,10 @@ private:
     struct TColumn;
     void ColumnPoint(TColumn& column, TPoint q);
     void EndColumn(TColumn column);
+    // Points [j, end) of a block that sweeps and lies inside the canvas, off their offsets.
+    template <class RecordX, class RecordY>
+    void SweepBlock(const TBlockMap& map, std::size_t j, std::size_t end, const std::array<float, 2>* off, TColumn& column,
+                    int lastColumn, RecordX&& recordX, RecordY&& recordY);
     // Where the line drawn so far ends.
     TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
     void Path(std::initializer_list<TPoint> pts) {
@@ -574,6 +578,52 @@ void TElementPass::EndColumn(TColumn c) {
     to(c.Y);
 }
 
+// A time series crosses columns in order: the points of one column are found by bisection, and
+// after the first, they add the span between their extremes and end at the last one, read off the
+// offsets' bounds without mapping each. Not in the run's last column, where the pixel the line
+// ends on must be known exactly, nor where a bound is too close to a rounding boundary.
+template <class RecordX, class RecordY>
+void TElementPass::SweepBlock(const TBlockMap& map, std::size_t j, std::size_t end, const std::array<float, 2>* off,
+                              TColumn& column, int lastColumn, RecordX&& recordX, RecordY&& recordY) {
+    const std::size_t first = j;
+    auto at = [&](std::size_t k) -> const std::array<float, 2>& { return off[k - first]; };
+    auto columnOf = [&](std::size_t k) {
+        int x;
+        return map.PixelX(at(k)[0], x) ? x + ShiftX : recordX(k);
+    };
+    auto rowOf = [&](std::size_t k) {
+        int y;
+        return map.PixelY(at(k)[1], y) ? y + ShiftY : recordY(k);
+    };
+    while (j < end) {
+        const int x = columnOf(j);
+        // Exact columns never go back along the block: those equal to x come first.
+        std::size_t lo = j + 1, hi = end;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (columnOf(mid) == x) lo = mid + 1;
+            else hi = mid;
+        }
+        ColumnPoint(column, {x, rowOf(j)});
+        ++j;
+        if (j < lo && x != lastColumn) {
+            float low, high;
+            YOffsetBounds(&at(j), lo - j, low, high);
+            int a, b;
+            // Mapping is monotonic, rounding too: the bounds' pixels are the extremes' pixels.
+            if (map.PixelY(low, a) && map.PixelY(high, b)) {
+                if (a > b) std::swap(a, b);
+                column.Lo = std::min(column.Lo, a + ShiftY);
+                column.Hi = std::max(column.Hi, b + ShiftY);
+                column.Y = rowOf(lo - 1);
+                column.LastCovered = column.Lo < column.Y && column.Y < column.Hi;
+                j = lo;
+            }
+        }
+        for (; j < lo; ++j) ColumnPoint(column, {x, rowOf(j)});
+    }
+}
+
 // The segments of a thin line between points beyond the same side edge of the canvas draw
 // nothing: of such a stretch only the last point is kept, and the others' y is never worked out.
 // A panned or zoomed view leaves much of a long series beyond its edges; with the index, whole
@@ -649,6 +699,10 @@ void TElementPass::ThinLine(std::span<const TDataElement> list, std::size_t i, s
                 return;
             }
             const TBlockMap map(m, b);
+            if (b.Sweeps && s0 == 0 && side(x1) == 0 && lastSide == 0 && map.Linear()) {
+                SweepBlock(map, j, blockEnd, off, column, lastColumn, recordX, recordY);
+                return;
+            }
             for (; j < blockEnd; ++j, ++off) {
                 int x, y;
                 if (lastSide == 0) {

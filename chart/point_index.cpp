@@ -62,7 +62,9 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
                 k.BaseY = k.MinY = k.MaxY = base->Y;
             }
             double extX = 0, extY = 0;
+            bool sweeps = true;
             for (auto p = first; p != last; ++p) {
+                sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
                 // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
                 if (!std::isnan(p->X)) {
                     k.MinX = std::min(k.MinX, p->X);
@@ -79,8 +81,10 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
             // An extent beyond the double range (offsets of opposite huge values) leaves the block
             // to the records.
             const bool fits = std::isfinite(extX) && std::isfinite(extY);
-            k.ScaleX = extX > 0 && fits ? std::ilogb(extX) : 0;
-            k.ScaleY = extY > 0 && fits ? std::ilogb(extY) : 0;
+            // A finite double's exponent fits in 16 bits.
+            k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
+            k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
+            k.Sweeps = sweeps && fits;
             for (auto p = first; p != last; ++p) {
                 // A gap or an infinite value is mapped from its record.
                 if (!fits || !Finite(*p)) {

@@ -37,11 +37,13 @@ struct TPointIndex {
     // kBlock consecutive points of a stretch (the last block may hold fewer). A point's offsets
     // are (X - BaseX) * 2^-ScaleX and (Y - BaseY) * 2^-ScaleY, at most 2 in size: a float keeps
     // them to 2^-24 of the block's extent, however large or small its values. The bounds cover
-    // the points that are not gaps.
+    // the points that are not gaps. A block that sweeps has offsets for all its points and their
+    // x never decreases: a time series, whose points of one pixel column are consecutive.
     struct TBlock {
         double BaseX = 0, BaseY = 0;
         double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
-        int ScaleX = 0, ScaleY = 0;
+        std::int16_t ScaleX = 0, ScaleY = 0;
+        bool Sweeps = false;
     };
 
     std::vector<TStretch> Stretches;
@@ -50,6 +52,32 @@ struct TPointIndex {
 
     void Build(std::span<const TDataElement> list);
 };
+
+// The least and the greatest y offset of n > 0 points with offsets (no NaN).
+inline void YOffsetBounds(const std::array<float, 2>* offsets, std::size_t n, float& lo, float& hi) {
+    const float* f = offsets[0].data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two points at a time; lanes 1 and 3 hold their y.
+    __m128 a = _mm_set1_ps(f[1]), b = a;
+    for (; i + 2 <= n; i += 2) {
+        const __m128 v = _mm_loadu_ps(f + 2 * i);
+        a = _mm_min_ps(a, v);
+        b = _mm_max_ps(b, v);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, a);
+    _mm_store_ps(h, b);
+    lo = std::min(l[1], l[3]);
+    hi = std::max(h[1], h[3]);
+#else
+    lo = hi = f[1];
+#endif
+    for (; i < n; ++i) {
+        lo = std::min(lo, f[2 * i + 1]);
+        hi = std::max(hi, f[2 * i + 1]);
+    }
+}
 
 // One axis of a block's offsets mapped to pixels: exactly the pixel of TAxisMap::Clamped, or
 // nothing when the float offset leaves the result too close to a rounding boundary to be sure
@@ -85,6 +113,11 @@ public:
         return Axis(FX, offset[0], x) && Axis(FY, offset[1], y);
 #endif
     }
+    // One axis alone; false for a logarithmic axis.
+    bool PixelX(float offset, int& x) const { return Axis(FX, offset, x); }
+    bool PixelY(float offset, int& y) const { return Axis(FY, offset, y); }
+    // Whether offsets can be mapped at all (logarithmic axes cannot).
+    bool Linear() const { return FX.Trust > 0 && FY.Trust > 0; }
 
 private:
     static bool Axis(const TBlockAxis& m, float offset, int& px) {

@@ -550,6 +550,69 @@ TEST(ElementPass, LinesStayingLongInOneColumn) {
     }
 }
 
+TEST(ElementPass, TimeSeriesSweepingTheColumns) {
+    // x never decreasing, many points per column as a long time series has: on a reversed axis
+    // too, with x and y on and a few ulps beside half-pixel boundaries, with runs of equal x,
+    // columns skipped, far-away values, and the line ending inside a crowded column. The picture
+    // must equal drawing every segment with LineTo.
+    struct TCase {
+        const char* name;
+        bool reversed, boundaries, farAway;
+        int perColumnMax;
+    };
+    const TCase cases[] = {
+        {"dense", false, false, false, 300}, {"sparse", false, false, false, 12},
+        {"reversed", true, false, false, 200}, {"boundaries", false, true, false, 150},
+        {"far away", false, false, true, 150}, {"reversed, boundaries", true, true, false, 60},
+    };
+    const int W = 120, H = 70;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const TCase& t : cases) {
+        TPixelChart chart(W, H);
+        if (t.reversed) {
+            chart.Scale1X().SetRangeLow(chart.Scale1X().RangeHigh());
+            chart.Scale1X().SetRangeHigh(0);
+            chart.Scale1Y().SetRangeLow(0);
+            chart.Scale1Y().SetRangeHigh(H);
+        }
+        std::vector<double> x, y;
+        auto nudge = [&](double v) {
+            for (int k = int(rng() % 5); k > 0; --k) v = std::nextafter(v, k % 2 ? -1e9 : 1e9);
+            return v;
+        };
+        double px = 2, py = H / 2.0;
+        while (px < W - 3) {
+            const int n = 1 + int(rng() % unsigned(t.perColumnMax));
+            const double step = (rng() % 7 == 0 ? 3 : 1) / double(n);  // sometimes columns skipped
+            for (int k = 0; k < n; ++k) {
+                if (rng() % 4) px += step * u(rng) * 2;
+                py = std::clamp(py + (u(rng) - 0.5) * 9, 0.0, double(H));
+                double qx = px, qy = py;
+                if (t.boundaries && rng() % 3 == 0) qy = nudge(std::round(qy) + 0.5);
+                if (t.boundaries && k == 0) qx = px = nudge(std::round(px) + 0.5);
+                if (t.farAway && rng() % 97 == 0) qy = rng() % 2 ? 1e200 : -3e5;
+                x.push_back(qx);
+                y.push_back(qy);
+            }
+        }
+        // The end: up and down over the whole last column, ending on an extreme reached before.
+        for (int k = 0; k < 300; ++k) x.push_back(px), y.push_back(k % (H + 1));
+        x.push_back(px), y.push_back(H);
+        chart.AddPolyline(1, x, y);
+        chart.Render();
+        TReference ref(W, H);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            int cx, cy;
+            chart.DataToPixel(1, x[i], y[i], cx, cy);
+            ClampPixel(cx, cy);
+            if (i == 0) ref.C().MoveTo(cx, cy);
+            else ref.C().LineTo(cx, cy);
+        }
+        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name;
+    }
+}
+
 TEST(ElementPass, ALineEndingInOneColumn) {
     // Every walk of up to 6 points over rows 0..3 of one column, entered from the left, as the
     // end of a line: its last pixel is drawn only where an earlier segment passed it.
