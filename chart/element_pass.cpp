@@ -1,6 +1,7 @@
 // The element pass of RenderData: the display list drawn in index order. A pen cache skips canvas
 // changes that would change nothing, and runs of ekLineTo become polylines of at most 200 points.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -93,6 +94,9 @@ private:
     // The rest [i, end) of a run, s its index stretch or null.
     void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                  const TPointIndex::TStretch* s);
+    template <class FromRecord>
+    void SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                      const TPointIndex::TStretch& s, int k, std::uint32_t pixel, FromRecord&& fromRecord);
     void ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                   const TPointIndex::TStretch* s);
     // A thin solid line's points pass through here: consecutive points in one pixel column wait
@@ -517,6 +521,11 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
     // A solid square is the scatter plot's usual marker: its rows go straight to the canvas.
     const int k = SolidSquareMarker(C, type);
     const std::uint32_t pixel = ColorToPixel(C.Pen().Color());
+    if (k) {
+        SolidSquares(list, i, end, m, *s, k, pixel, fromRecord);
+        if (C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
+        return;
+    }
     ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
         const TBlockMap map(m, b);
         for (; j < blockEnd; ++j, ++off) {
@@ -533,6 +542,71 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
     });
     // What DrawMarker leaves behind, done once.
     if (k && C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
+}
+
+// Solid squares of one colour cover the same pixels in any order: a long run of them is first
+// marked in a bit mask of the canvas, one bit per pixel, small enough to stay in the cache, and
+// then each row's runs of marked pixels are filled once. Rows are written in order, and a pixel
+// covered by many squares is written once.
+template <class FromRecord>
+void TElementPass::SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                                const TPointIndex::TStretch& s, int k, std::uint32_t pixel, FromRecord&& fromRecord) {
+    const int w = C.SurfaceWidth(), h = C.SurfaceHeight();
+    if (w <= 0 || h <= 0) return;
+    const std::size_t words = (std::size_t(w) + 63) / 64;
+    // All zero between uses: the rows marked are cleared as they are filled.
+    static thread_local std::vector<std::uint64_t> mask;
+    if (mask.size() < words * std::size_t(h)) mask.resize(words * std::size_t(h));
+    int top = h, bottom = -1;
+    ForBlocks(s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
+        const TBlockMap map(m, b);
+        for (; j < blockEnd; ++j, ++off) {
+            int x, y;
+            if (!map.Pixel(*off, x, y)) {
+                fromRecord(list[j]);
+                continue;
+            }
+            // The square's columns and rows on the canvas (the pixel limit keeps these sums small).
+            const int x0 = std::max(x + ShiftX - k, 0), x1 = std::min(x + ShiftX + k, w - 1);
+            const int y0 = std::max(y + ShiftY - k, 0), y1 = std::min(y + ShiftY + k, h - 1);
+            if (x0 > x1 || y0 > y1) continue;
+            const unsigned bit = unsigned(x0) & 63;
+            const std::uint64_t bits = (std::uint64_t(2) << (x1 - x0)) - 1;  // at most 2k + 1 < 64 of them
+            const std::uint64_t low = bits << bit, high = bit ? bits >> (64 - bit) : 0;
+            std::uint64_t* row = mask.data() + std::size_t(y0) * words + (std::size_t(x0) >> 6);
+            for (int r = y0; r <= y1; ++r, row += words) {
+                row[0] |= low;
+                if (high) row[1] |= high;
+            }
+            top = std::min(top, y0);
+            bottom = std::max(bottom, y1);
+        }
+    });
+    for (int r = top; r <= bottom; ++r) {
+        std::uint64_t* row = mask.data() + std::size_t(r) * words;
+        int from = -1;  // where the run being read began, or -1
+        for (std::size_t q = 0; q < words; ++q) {
+            const std::uint64_t v = row[q];
+            row[q] = 0;
+            const int base = int(q * 64);
+            // Within a run, its end is the next unmarked bit; outside, a start the next marked one.
+            // Bits past the canvas's width are never marked.
+            std::uint64_t look = from < 0 ? v : ~v;
+            while (look) {
+                const int at = std::countr_zero(look);
+                const std::uint64_t rest = ~std::uint64_t(0) << at;
+                if (from < 0) {
+                    from = base + at;
+                    look = ~v & rest;
+                } else {
+                    C.FillPixels({from, r, base + at, r + 1}, pixel);
+                    from = -1;
+                    look = v & rest;
+                }
+            }
+        }
+        if (from >= 0) C.FillPixels({from, r, w, r + 1}, pixel);
+    }
 }
 
 // The column of the last point appended, the span its later points cover and the last one's y.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../platform/picture.h"
+#include "chart/markers.h"
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
 #include "tests/support/live_chart.h"
@@ -610,6 +611,42 @@ TEST(ElementPass, TimeSeriesSweepingTheColumns) {
             else ref.C().LineTo(cx, cy);
         }
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name;
+    }
+}
+
+TEST(ElementPass, ScattersOfFilledSquares) {
+    // Long runs of filled squares, which the pass gathers in a mask of the canvas before it fills
+    // rows: on canvases a whole number of 64-pixel words wide and not, squares across every edge
+    // and word boundary, wholly beyond the edges, gaps, far-away values and a colour change half
+    // way. The picture must equal drawing each marker by itself.
+    const int H = 40;
+    for (int W : {128, 131}) {
+        for (int type : {7, 8, 9}) {
+            TPixelChart chart(W, H);
+            TReference ref(W, H);
+            std::mt19937 rng(unsigned(W * 10 + type));
+            std::uniform_real_distribution<double> ux(-7, W + 7), uy(-7, H + 7);
+            std::vector<TDataElement> list;
+            TDataElement e;
+            e.Kind = ekMarker;
+            e.SubType = std::uint8_t(type);
+            for (int n = 0; n < 600; ++n) {
+                e.Color = n < 300 ? clBlack : clRed;
+                e.X = rng() % 5 == 0 ? 64 * int(rng() % 3) + int(rng() % 7) - 3 : ux(rng);  // about word boundaries
+                e.Y = uy(rng);
+                if (n % 37 == 0) e.X = kNaN;
+                if (n % 41 == 0) e.Y = n % 2 ? 1e300 : -kInf;
+                list.push_back(e);
+                if (!std::isfinite(e.X) || std::isnan(e.Y)) continue;
+                int cx, cy;
+                chart.DataToPixel(1, e.X, e.Y, cx, cy);
+                ClampPixel(cx, cy);
+                ref.C().Pen().SetColor(e.Color);
+                DrawMarker(ref.C(), type, cx, cy);
+            }
+            chart.AddElements(list);
+            EXPECT_EQ(chart.Painted(), Picture(ref.Bitmap)) << W << " wide, marker " << type;
+        }
     }
 }
 
