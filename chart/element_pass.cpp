@@ -94,9 +94,15 @@ private:
     // The rest [i, end) of a run, s its index stretch or null.
     void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                  const TPointIndex::TStretch* s);
+    // Calls at(x, y) with the canvas pixel of each point of [i, end) of stretch s mapped from the
+    // index, and fromRecord(element) for those that must be mapped from their record.
+    template <class At, class FromRecord>
+    void ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                   const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const;
+    // Markers that are solid squares of half side k, the rest [i, end) of a run.
     template <class FromRecord>
     void SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                      const TPointIndex::TStretch& s, int k, std::uint32_t pixel, FromRecord&& fromRecord);
+                      const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord);
     void ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                   const TPointIndex::TStretch* s);
     // A thin solid line's points pass through here: consecutive points in one pixel column wait
@@ -519,29 +525,26 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
         return;
     }
     // A solid square is the scatter plot's usual marker: its rows go straight to the canvas.
-    const int k = SolidSquareMarker(C, type);
-    const std::uint32_t pixel = ColorToPixel(C.Pen().Color());
-    if (k) {
-        SolidSquares(list, i, end, m, *s, k, pixel, fromRecord);
+    if (const int k = SolidSquareMarker(C, type)) {
+        SolidSquares(list, i, end, m, *s, k, fromRecord);
+        // What DrawMarker leaves behind, done once.
         if (C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
         return;
     }
-    ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
+    ForPoints(list, i, end, m, *s, [&](int x, int y) { DrawMarker(C, type, x, y); }, fromRecord);
+}
+
+template <class At, class FromRecord>
+void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                             const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const {
+    ForBlocks(s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
         const TBlockMap map(m, b);
         for (; j < blockEnd; ++j, ++off) {
             int x, y;
-            if (!map.Pixel(*off, x, y)) {
-                fromRecord(list[j]);
-                continue;
-            }
-            x += ShiftX;
-            y += ShiftY;
-            if (k) C.FillPixels({x - k, y - k, x + k + 1, y + k + 1}, pixel);
-            else DrawMarker(C, type, x, y);
+            if (map.Pixel(*off, x, y)) at(x + ShiftX, y + ShiftY);
+            else fromRecord(list[j]);
         }
     });
-    // What DrawMarker leaves behind, done once.
-    if (k && C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
 }
 
 // Solid squares of one colour cover the same pixels in any order: a long run of them is first
@@ -550,38 +553,31 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
 // covered by many squares is written once.
 template <class FromRecord>
 void TElementPass::SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                                const TPointIndex::TStretch& s, int k, std::uint32_t pixel, FromRecord&& fromRecord) {
+                                const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord) {
     const int w = C.SurfaceWidth(), h = C.SurfaceHeight();
     if (w <= 0 || h <= 0) return;
     const std::size_t words = (std::size_t(w) + 63) / 64;
     // All zero between uses: the rows marked are cleared as they are filled.
     static thread_local std::vector<std::uint64_t> mask;
     if (mask.size() < words * std::size_t(h)) mask.resize(words * std::size_t(h));
+    const std::uint32_t pixel = ColorToPixel(C.Pen().Color());
     int top = h, bottom = -1;
-    ForBlocks(s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
-        const TBlockMap map(m, b);
-        for (; j < blockEnd; ++j, ++off) {
-            int x, y;
-            if (!map.Pixel(*off, x, y)) {
-                fromRecord(list[j]);
-                continue;
-            }
-            // The square's columns and rows on the canvas (the pixel limit keeps these sums small).
-            const int x0 = std::max(x + ShiftX - k, 0), x1 = std::min(x + ShiftX + k, w - 1);
-            const int y0 = std::max(y + ShiftY - k, 0), y1 = std::min(y + ShiftY + k, h - 1);
-            if (x0 > x1 || y0 > y1) continue;
-            const unsigned bit = unsigned(x0) & 63;
-            const std::uint64_t bits = (std::uint64_t(2) << (x1 - x0)) - 1;  // at most 2k + 1 < 64 of them
-            const std::uint64_t low = bits << bit, high = bit ? bits >> (64 - bit) : 0;
-            std::uint64_t* row = mask.data() + std::size_t(y0) * words + (std::size_t(x0) >> 6);
-            for (int r = y0; r <= y1; ++r, row += words) {
-                row[0] |= low;
-                if (high) row[1] |= high;
-            }
-            top = std::min(top, y0);
-            bottom = std::max(bottom, y1);
+    ForPoints(list, i, end, m, s, [&](int x, int y) {
+        // The square's columns and rows on the canvas (the pixel limit keeps these sums small).
+        const int x0 = std::max(x - k, 0), x1 = std::min(x + k, w - 1);
+        const int y0 = std::max(y - k, 0), y1 = std::min(y + k, h - 1);
+        if (x0 > x1 || y0 > y1) return;
+        const unsigned bit = unsigned(x0) & 63;
+        const std::uint64_t bits = (std::uint64_t(2) << (x1 - x0)) - 1;  // at most 2k + 1 < 64 of them
+        const std::uint64_t low = bits << bit, high = bit ? bits >> (64 - bit) : 0;
+        std::uint64_t* row = mask.data() + std::size_t(y0) * words + (std::size_t(x0) >> 6);
+        for (int r = y0; r <= y1; ++r, row += words) {
+            row[0] |= low;
+            if (high) row[1] |= high;
         }
-    });
+        top = std::min(top, y0);
+        bottom = std::max(bottom, y1);
+    }, fromRecord);
     for (int r = top; r <= bottom; ++r) {
         std::uint64_t* row = mask.data() + std::size_t(r) * words;
         int from = -1;  // where the run being read began, or -1

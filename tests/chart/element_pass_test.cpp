@@ -82,6 +82,16 @@ struct TReference {
         c.Pen().SetColor(clBlack);
     }
     TCanvas& C() { return Bitmap.Canvas(); }
+    // The line through the chart's points on layer 1, segment by segment with the canvas's LineTo.
+    void Polyline(TCustomPlotvane& chart, const std::vector<double>& x, const std::vector<double>& y) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            int cx, cy;
+            chart.DataToPixel(1, x[i], y[i], cx, cy);
+            ClampPixel(cx, cy);
+            if (i == 0) C().MoveTo(cx, cy);
+            else C().LineTo(cx, cy);
+        }
+    }
 };
 
 TEST(ElementPass, LineToRunsBecomePolylinesOf200Points) {
@@ -489,13 +499,7 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
         chart.AddPolyline(1, x, y);
         chart.Render();
         TReference ref(W, H);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            int cx, cy;
-            chart.DataToPixel(1, x[i], y[i], cx, cy);
-            ClampPixel(cx, cy);
-            if (i == 0) ref.C().MoveTo(cx, cy);
-            else ref.C().LineTo(cx, cy);
-        }
+        ref.Polyline(chart, x, y);
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
     }
 }
@@ -539,12 +543,7 @@ TEST(ElementPass, LinesStayingLongInOneColumn) {
         chart.Last([](TDataElement& e) { e.Color = clRed; });
         chart.Render();
         TReference ref(W, H);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            int cx, cy;
-            chart.DataToPixel(1, x[i], y[i], cx, cy);
-            if (i == 0) ref.C().MoveTo(cx, cy);
-            else ref.C().LineTo(cx, cy);
-        }
+        ref.Polyline(chart, x, y);
         ref.C().Pen().SetColor(clRed);
         ref.C().LineTo(W / 2, H / 2);
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
@@ -603,13 +602,7 @@ TEST(ElementPass, TimeSeriesSweepingTheColumns) {
         chart.AddPolyline(1, x, y);
         chart.Render();
         TReference ref(W, H);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            int cx, cy;
-            chart.DataToPixel(1, x[i], y[i], cx, cy);
-            ClampPixel(cx, cy);
-            if (i == 0) ref.C().MoveTo(cx, cy);
-            else ref.C().LineTo(cx, cy);
-        }
+        ref.Polyline(chart, x, y);
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name;
     }
 }
