@@ -1,0 +1,149 @@
+#pragma once
+// The element pass of RenderData, shared by the files that build it: element_pass.cpp draws
+// element by element, element_runs.cpp the long runs of line points and markers.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+
+#include "chart/plotvane.h"
+#include "chart/point_index.h"
+
+namespace plotvane::detail {
+
+// Canvas pen, brush and font values as the pass last set them.
+struct TPenCache {
+    TColor PenColor = 0;
+    TPenStyle PenStyle = psSolid;
+    int PenWidth = 1;
+    TColor BrushColor = 0;
+    TColor FontColor = 0;
+};
+
+// ekLineTo points not drawn yet, and where the next segment starts.
+struct TSegmentBatch {
+    static constexpr int kCapacity = 200;
+    std::array<TPoint, kCapacity> Points;
+    int Count = 0;
+    TPoint Current;
+    // After a gap (a NaN point) the next ekLineTo starts a new line at its own point.
+    bool Lifted = false;
+};
+
+inline bool Finite2(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
+
+// One paint's walk over the display list, in index order.
+class TElementPass {
+public:
+    TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite,
+                 const TPointIndex& index);
+    void Draw(const TDataElement& e);
+    // Draws list[i] and, when it is a line point or a shape marker, the elements after it of the
+    // same kind, pen, layer and class; returns the index of the first element not drawn.
+    std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
+    // The last flush; the pen width goes back to 1.
+    void Finish();
+
+private:
+    // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
+    bool Pixel(const TDataElement& e, double a, double b, int& x, int& y) const {
+        if (!Finite2(a, b)) return false;
+        const TLayerMap& m = Maps[std::size_t(e.Layer)];
+        x = m.X(a);
+        y = m.Y(b);
+        return true;
+    }
+    // A control pixel, clamped, as a point of the target canvas.
+    TPoint ToCanvas(int x, int y) const {
+        ClampPixel(x, y);
+        return {x + ShiftX, y + ShiftY};
+    }
+    bool Map(const TDataElement& e, double a, double b, TPoint& q) const {
+        if (!Finite2(a, b)) return false;
+        q = ToCanvas(Maps[std::size_t(e.Layer)], a, b);
+        return true;
+    }
+    TPoint ToCanvas(const TLayerMap& m, double a, double b) const {
+        return {m.X.Clamped(a) + ShiftX, m.Y.Clamped(b) + ShiftY};
+    }
+    void Flush();
+    void Append(TPoint q);
+    // The index stretch that holds element i, or null; i grows from call to call.
+    const TPointIndex::TStretch* StretchAt(std::size_t i);
+    // Calls block(block, first, end, offsets) for each block's share of [i, end) of stretch s.
+    template <class Block>
+    void ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const;
+    // The rest [i, end) of a run, s its index stretch or null.
+    void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                 const TPointIndex::TStretch* s);
+    // Calls at(x, y) with the canvas pixel of each point of [i, end) of stretch s mapped from the
+    // index, and fromRecord(element) for those that must be mapped from their record.
+    template <class At, class FromRecord>
+    void ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                   const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const;
+    // Markers that are solid squares of half side k, the rest [i, end) of a run.
+    template <class FromRecord>
+    void SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                      const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord);
+    void ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                  const TPointIndex::TStretch* s);
+    // A thin solid line's points pass through here: consecutive points in one pixel column wait
+    // in `column`, and only what their vertical segments cover reaches the batch.
+    struct TColumn;
+    void ColumnPoint(TColumn& column, TPoint q);
+    void EndColumn(TColumn column);
+    // Points [j, end) of a block that sweeps and lies inside the canvas, off their offsets.
+    template <class RecordX, class RecordY>
+    void SweepBlock(const TBlockMap& map, std::size_t j, std::size_t end, const std::array<float, 2>* off, TColumn& column,
+                    int lastColumn, RecordX&& recordX, RecordY&& recordY);
+    // Where the line drawn so far ends.
+    TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
+    void Path(std::initializer_list<TPoint> pts) {
+        auto p = pts.begin();
+        C.MoveTo(p->X, p->Y);
+        for (++p; p != pts.end(); ++p) C.LineTo(p->X, p->Y);
+    }
+    void PenColor(TColor v);
+    void PenStyle(TPenStyle v);
+    void BrushColor(TColor v);
+    void FontColor(TColor v);
+    void SetLinePen(TColor c, const TDataElement& e);
+
+    void LineTo(const TDataElement& e, TColor c);
+    void MoveTo(const TDataElement& e);
+    void Relative(const TDataElement& e, TColor c, bool draw);
+    void Marker(const TDataElement& e, TColor c);
+    void Line(const TDataElement& e, TColor c);
+    void Box(const TDataElement& e, TColor c, TColor f);
+    void FramedRect(const TDataElement& e, TColor f);
+    void Bar3D(const TDataElement& e, TColor c, TColor f);
+    void Arrow(const TDataElement& e, TColor c, TColor f);
+    void Text(const TDataElement& e, TColor c);
+
+    TCustomPlotvane& Chart;
+    TCanvas& C;
+    // From control pixels to the target canvas: the chart area's corner lands on the origin.
+    const int ShiftX, ShiftY;
+    const bool BlackAndWhite;
+    const bool OnPrinter;
+    TPenCache Cache;
+    TSegmentBatch Batch;
+    // The layer transforms, read once per pass (index 0 unused).
+    std::array<TLayerMap, kLayers + 1> Maps;
+    const TPointIndex& Index;
+    std::size_t Cursor = 0;  // of StretchAt
+};
+
+inline void TElementPass::Append(TPoint q) {
+    if (Batch.Count == 0) Batch.Points[Batch.Count++] = Batch.Current;
+    Batch.Points[std::size_t(Batch.Count++)] = q;
+    if (Batch.Count == TSegmentBatch::kCapacity) {
+        Flush();
+        // The last point of a full batch starts the next one, so the line has no gap.
+        Batch.Points[0] = q;
+        Batch.Count = 1;
+    }
+}
+
+}  // namespace plotvane::detail
