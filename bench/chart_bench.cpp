@@ -271,6 +271,44 @@ void BM_AddPolyline1M_Floor_VectorFill(benchmark::State& state) {
 }
 BENCHMARK(BM_AddPolyline1M_Floor_VectorFill)->Unit(benchmark::kMillisecond);
 
+// Live data: a host appends one reading to a 1M-point line and the chart paints. The chart's
+// index of the line grows with the list instead of being built again.
+void BM_AppendPointAndPaint1M(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    // The first half of the time axis; readings arrive to the right of it.
+    std::vector<double> xs = LineXs(1000000, 0.1), ys(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = 5 + 4 * std::sin(i * 1e-4) + 0.3 * std::sin(i * 0.7);
+    chart.AddPolyline(1, xs, ys);
+    chart.Render();
+    double x = 0.1;
+    for (auto _ : state) {
+        x += 1e-7;
+        chart.DrawTo(1, x, 5 + std::sin(x * 1e4));
+        chart.Render();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_AppendPointAndPaint1M)->Unit(benchmark::kMicrosecond);
+
+// Floor: one record appended to a plain vector, and the memory work of a paint.
+void BM_AppendPointAndPaint1M_Floor_PushAndFillAndCopy(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    RawPaint raw(chart);
+    std::vector<TDataElement> list(1000000);
+    TDataElement e;
+    e.Kind = ekLineTo;
+    for (auto _ : state) {
+        e.X += 1e-7;
+        list.push_back(e);
+        benchmark::DoNotOptimize(list.back());
+        raw.Run();
+    }
+}
+BENCHMARK(BM_AppendPointAndPaint1M_Floor_PushAndFillAndCopy)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace plotvane
 

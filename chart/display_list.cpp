@@ -56,12 +56,14 @@ TDisplayList& TCustomPlotvane::OwnList() {
     return *FDisplayList;
 }
 
-void TCustomPlotvane::DataChanged() {
-    FPointIndexStale = true;
+void TCustomPlotvane::DataChanged(bool appendedOnly) {
+    // After appends alone, each index is extended by the next paint; after any other change it
+    // is built again.
+    FPointIndexStale |= !appendedOnly;
     Repaint_();
     for (int k = 0; k < FSharerCount; ++k) {
         TCustomPlotvane& s = *FSharers[std::size_t(k)];
-        s.FPointIndexStale = true;
+        s.FPointIndexStale |= !appendedOnly;
         s.Repaint_();
     }
 }
@@ -77,7 +79,7 @@ int TCustomPlotvane::AddElement(const TDataElement& e) {
     TDisplayList& list = OwnList();
     CheckElement(e);
     list.push_back(e);
-    DataChanged();
+    DataChanged(true);
     return int(list.size()) - 1;
 }
 
@@ -94,7 +96,7 @@ void TCustomPlotvane::AddElements(std::span<const TDataElement> es) {
     if (es.empty()) return;
     Reserve(list, es.size());
     list.insert(list.end(), es.begin(), es.end());
-    DataChanged();
+    DataChanged(true);
 }
 
 TDataElement TCustomPlotvane::MakeElement(TElementKind kind, int layer, double x, double y) const {
@@ -129,7 +131,7 @@ void TCustomPlotvane::AddPolyline(int layer, std::span<const double> x, std::spa
         e.Y = y[i];
         list.push_back(e);
     }
-    DataChanged();
+    DataChanged(true);
 }
 
 void TCustomPlotvane::AddMarkers(int layer, std::span<const double> x, std::span<const double> y, int markerType) {
@@ -148,7 +150,7 @@ void TCustomPlotvane::AddMarkers(int layer, std::span<const double> x, std::span
         e.Y = y[i];
         list.push_back(e);
     }
-    DataChanged();
+    DataChanged(true);
 }
 
 int TCustomPlotvane::AddText(int layer, double x, double y, std::string_view text) {

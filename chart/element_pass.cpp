@@ -346,9 +346,11 @@ void TElementPass::Finish() {
 
 void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite) {
     const std::span<const TDataElement> list(*FDisplayList);
-    if (FPointIndexStale) {
+    if (FPointIndexStale || FPointIndex->Covered > list.size()) {
         FPointIndex->Build(list);
         FPointIndexStale = false;
+    } else if (FPointIndex->Covered < list.size()) {
+        FPointIndex->Extend(list);
     }
     detail::TElementPass pass(*this, canvas, originX, originY, blackAndWhite, *FPointIndex);
     for (std::size_t i = 0; i < list.size();) i = pass.DrawRun(list, i);

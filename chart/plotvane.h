@@ -388,7 +388,8 @@ private:
     void RemoveSharer(TCustomPlotvane* sharer);
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
-    void DataChanged();
+    // Repaints this chart and its sharers; appendedOnly when elements were only added at the end.
+    void DataChanged(bool appendedOnly = false);
     // Shows another list object (a copy, or an owner's).
     void ShowList(std::shared_ptr<TDisplayList> list);
     void PanStep(int x, int y);

@@ -27,78 +27,125 @@ bool ExtendsRun(const TDataElement& first, const TDataElement& e) {
     return e.FillColor == first.FillColor && !std::isnan(e.X) && !std::isnan(e.Y);
 }
 
+namespace {
+
+// The end of the run that begins with list[i].
+std::size_t RunEnd(std::span<const TDataElement> list, std::size_t i) {
+    const TDataElement& first = list[i];
+    std::size_t j = i + 1;
+    if (Indexable(first))
+        while (j < list.size() && ExtendsRun(first, list[j])) ++j;
+    return j;
+}
+
+// Where the stretch of the run beginning with list[i] would begin: a line's first point may be a
+// gap, which its run does not extend over.
+std::size_t StretchBegin(std::span<const TDataElement> list, std::size_t i) {
+    const TDataElement& first = list[i];
+    return first.Kind == ekLineTo && (std::isnan(first.X) || std::isnan(first.Y)) ? i + 1 : i;
+}
+
+bool Indexed(std::size_t begin, std::size_t end) {
+    return end - begin >= TPointIndex::kShortest && end <= std::numeric_limits<std::uint32_t>::max();
+}
+
+}  // namespace
+
 void TPointIndex::Build(std::span<const TDataElement> list) {
-    // Fresh vectors: a cleared or shortened list gives its memory back.
-    std::vector<TStretch> stretches;
-    std::size_t points = 0, blocks = 0;
+    // Fresh vectors of the exact size: a cleared or shortened list gives its memory back.
+    std::size_t stretches = 0, points = 0, blocks = 0;
     for (std::size_t i = 0; i < list.size();) {
-        const TDataElement& first = list[i];
-        std::size_t j = i + 1;
-        // A line's first point may be a gap, which its run does not extend over; a stretch holds
-        // the points after it only.
-        if (Indexable(first))
-            while (j < list.size() && ExtendsRun(first, list[j])) ++j;
-        const std::size_t begin = first.Kind == ekLineTo && (std::isnan(first.X) || std::isnan(first.Y)) ? i + 1 : i;
-        if (j - begin >= kShortest && j <= std::numeric_limits<std::uint32_t>::max()) {
-            stretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(points), std::uint32_t(blocks)});
+        const std::size_t j = RunEnd(list, i), begin = StretchBegin(list, i);
+        if (Indexed(begin, j)) {
+            ++stretches;
             points += j - begin;
             blocks += (j - begin + kBlock - 1) / kBlock;
         }
         i = j;
     }
-    std::vector<TBlock> blockList;
-    std::vector<std::array<float, 2>> offsets;
-    blockList.reserve(blocks);
-    offsets.reserve(points);
-    for (const TStretch& s : stretches) {
-        for (std::size_t b = s.Begin; b < s.End; b += kBlock) {
-            const std::size_t e = std::min<std::size_t>(b + kBlock, s.End);
-            TBlock k;
-            // The base is the block's first finite point, so that offsets stay small.
-            const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
-            const auto base = std::find_if(first, last, Finite);
-            if (base != last) {
-                k.BaseX = k.MinX = k.MaxX = base->X;
-                k.BaseY = k.MinY = k.MaxY = base->Y;
+    *this = TPointIndex();
+    Stretches.reserve(stretches);
+    Blocks.reserve(blocks);
+    Offsets.reserve(points);
+    Extend(list);
+}
+
+void TPointIndex::Extend(std::span<const TDataElement> list) {
+    // The runs before the last one stay as they are; appended elements may lengthen the last.
+    std::size_t i = TailBegin;
+    if (!Stretches.empty() && Stretches.back().End == Covered) {
+        TStretch& s = Stretches.back();
+        std::size_t j = s.End;
+        while (j < list.size() && ExtendsRun(list[s.Begin], list[j])) ++j;
+        if (j > s.End && j <= std::numeric_limits<std::uint32_t>::max()) {
+            // A last block that was not full is made again with its new points.
+            const std::size_t whole = (s.End - s.Begin) / kBlock * kBlock;
+            if (s.Begin + whole < s.End) {
+                Blocks.pop_back();
+                Offsets.resize(s.FirstOffset + whole);
             }
-            double extX = 0, extY = 0;
-            bool sweeps = true;
-            for (auto p = first; p != last; ++p) {
-                sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
-                // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
-                if (!std::isnan(p->X)) {
-                    k.MinX = std::min(k.MinX, p->X);
-                    k.MaxX = std::max(k.MaxX, p->X);
-                }
-                if (!std::isnan(p->Y)) {
-                    k.MinY = std::min(k.MinY, p->Y);
-                    k.MaxY = std::max(k.MaxY, p->Y);
-                }
-                if (!Finite(*p)) continue;
-                extX = std::max(extX, std::fabs(p->X - k.BaseX));
-                extY = std::max(extY, std::fabs(p->Y - k.BaseY));
-            }
-            // An extent beyond the double range (offsets of opposite huge values) leaves the block
-            // to the records.
-            const bool fits = std::isfinite(extX) && std::isfinite(extY);
-            // A finite double's exponent fits in 16 bits.
-            k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
-            k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
-            k.Sweeps = sweeps && fits;
-            for (auto p = first; p != last; ++p) {
-                // A gap or an infinite value is mapped from its record.
-                if (!fits || !Finite(*p)) {
-                    offsets.push_back({kNaN, kNaN});
-                    continue;
-                }
-                offsets.push_back({float(std::ldexp(p->X - k.BaseX, -k.ScaleX)), float(std::ldexp(p->Y - k.BaseY, -k.ScaleY))});
-            }
-            blockList.push_back(k);
+            AddBlocks(list, s.Begin + whole, j);
+            s.End = std::uint32_t(j);
         }
+        i = s.End;
     }
-    Stretches = std::move(stretches);
-    Blocks = std::move(blockList);
-    Offsets = std::move(offsets);
+    for (; i < list.size();) {
+        TailBegin = i;
+        const std::size_t j = RunEnd(list, i), begin = StretchBegin(list, i);
+        if (Indexed(begin, j)) {
+            Stretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(Offsets.size()), std::uint32_t(Blocks.size())});
+            AddBlocks(list, begin, j);
+        }
+        i = j;
+    }
+    Covered = list.size();
+}
+
+void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end) {
+    for (std::size_t b = begin; b < end; b += kBlock) {
+        const std::size_t e = std::min<std::size_t>(b + kBlock, end);
+        TBlock k;
+        // The base is the block's first finite point, so that offsets stay small.
+        const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
+        const auto base = std::find_if(first, last, Finite);
+        if (base != last) {
+            k.BaseX = k.MinX = k.MaxX = base->X;
+            k.BaseY = k.MinY = k.MaxY = base->Y;
+        }
+        double extX = 0, extY = 0;
+        bool sweeps = true;
+        for (auto p = first; p != last; ++p) {
+            sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
+            // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
+            if (!std::isnan(p->X)) {
+                k.MinX = std::min(k.MinX, p->X);
+                k.MaxX = std::max(k.MaxX, p->X);
+            }
+            if (!std::isnan(p->Y)) {
+                k.MinY = std::min(k.MinY, p->Y);
+                k.MaxY = std::max(k.MaxY, p->Y);
+            }
+            if (!Finite(*p)) continue;
+            extX = std::max(extX, std::fabs(p->X - k.BaseX));
+            extY = std::max(extY, std::fabs(p->Y - k.BaseY));
+        }
+        // An extent beyond the double range (offsets of opposite huge values) leaves the block
+        // to the records.
+        const bool fits = std::isfinite(extX) && std::isfinite(extY);
+        // A finite double's exponent fits in 16 bits.
+        k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
+        k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
+        k.Sweeps = sweeps && fits;
+        for (auto p = first; p != last; ++p) {
+            // A gap or an infinite value is mapped from its record.
+            if (!fits || !Finite(*p)) {
+                Offsets.push_back({kNaN, kNaN});
+                continue;
+            }
+            Offsets.push_back({float(std::ldexp(p->X - k.BaseX, -k.ScaleX)), float(std::ldexp(p->Y - k.BaseY, -k.ScaleY))});
+        }
+        Blocks.push_back(k);
+    }
 }
 
 // The fast result a = Base + K' * offset, K' = K * 2^scale, differs from the exact pixel (extended

@@ -2,8 +2,9 @@
 // A compact index over the long point runs of a display list: the stretches of line points and
 // shape markers that the element pass draws as one run, and their coordinates as float offsets
 // from a base per block. A paint then reads 8 bytes per point where the record is 88, and skips a
-// line's blocks that lie wholly beyond one edge of the canvas. Rebuilt after each change of the
-// list; at most 8 bytes per indexed point, so that a long line stays within a tenth of its size.
+// line's blocks that lie wholly beyond one edge of the canvas. Rebuilt after a change of the
+// list, extended after appends; at most 8 bytes per indexed point, so that a long line stays
+// within a tenth of its size.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -49,8 +50,17 @@ struct TPointIndex {
     std::vector<TStretch> Stretches;
     std::vector<TBlock> Blocks;
     std::vector<std::array<float, 2>> Offsets;
+    // The list's length when the index was last brought up to date, and where its last run began.
+    std::size_t Covered = 0, TailBegin = 0;
 
+    // The index of the whole list.
     void Build(std::span<const TDataElement> list);
+    // Brings the index up to date with a list that has only grown at its end since: the same
+    // index as Build's, at the cost of the new elements and the last block before them.
+    void Extend(std::span<const TDataElement> list);
+
+private:
+    void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
 };
 
 // The least and the greatest y offset of n > 0 points with offsets (no NaN).

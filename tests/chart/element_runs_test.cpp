@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "chart/plotvane.h"
+#include "chart/point_index.h"
 #include "tests/support/live_chart.h"
 
 namespace plotvane {
@@ -107,7 +111,6 @@ TEST(ElementRuns, TheIndexFollowsEveryChange) {
             // A chart drawing the list afresh.
             TRunChart fresh;
             fresh.AddElements(*c->DisplayList());
-            { auto a = c->Pixels(), b = fresh.Pixels(); int d = 0; for (size_t i = 0; i < a.size(); ++i) d += a[i] != b[i]; printf("%s %d diff %d\n", step, int(c == &sharer), d); }
             EXPECT_TRUE(c->Pixels() == fresh.Pixels()) << step << (c == &sharer ? ", the sharer" : "");
         }
     };
@@ -127,14 +130,65 @@ TEST(ElementRuns, TheIndexFollowsEveryChange) {
     same("the markers removed");
     owner.AddPolyline(1, y, x);
     same("a line appended");
+    // Appends alone extend the index: a point at a time, across the end of a block, then a
+    // run of markers and a short line after it.
+    for (int k = 0; k < 130; ++k) {
+        owner.DrawTo(1, 10 + k % 80, 20 + k % 7);
+        if (k % 43 == 0) same("a point appended");
+    }
+    owner.AddMarkers(1, y, y, 8);
+    owner.AddPolyline(1, std::span(x).first(5), std::span(y).first(5));
+    same("markers and a short line appended");
     sharer.SetUseDataOf(nullptr);
     owner.ClearData();
-    EXPECT_EQ(sharer.ElementCount(), 3000);
+    EXPECT_EQ(sharer.ElementCount(), 4635);
     same("cleared, the sharer on a copy of its own");
     e = sharer.Element(2000);
     e.X = 95;
     sharer.SetElement(2000, e);
     same("the copy changed");
+}
+
+// Lists grown in steps of every size, with runs that end inside a block, gaps, and kinds and
+// colours changing: the index extended after each step must be the one built afresh.
+TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
+    // Runs of hundreds of points too: a line with gaps, markers, a line changing colour.
+    std::vector<TDataElement> longRuns;
+    TDataElement e;
+    for (int k = 0; k < 1400; ++k) {
+        e.Kind = k < 700 ? ekLineTo : k < 1000 ? ekMarker : ekLineTo;
+        e.SubType = 8;
+        e.Color = k < 1250 ? clBlack : clRed;
+        e.X = k % 211 == 5 ? std::numeric_limits<double>::quiet_NaN() : k * 0.07;
+        e.Y = std::sin(k * 0.3) * 40 + 50;
+        longRuns.push_back(e);
+    }
+    auto same = [](const TPointIndex::TBlock& a, const TPointIndex::TBlock& b) {
+        return std::tie(a.BaseX, a.BaseY, a.MinX, a.MaxX, a.MinY, a.MaxY, a.ScaleX, a.ScaleY, a.Sweeps) ==
+               std::tie(b.BaseX, b.BaseY, b.MinX, b.MaxX, b.MinY, b.MaxY, b.ScaleX, b.ScaleY, b.Sweeps);
+    };
+    std::mt19937 rng(5);
+    for (const std::vector<TDataElement>& all : {RandomList(5), longRuns}) {
+        TPointIndex grown;
+        for (std::size_t n = 0; n < all.size();) {
+            n = std::min(all.size(), n + (rng() % 3 == 0 ? 1 : rng() % 300));
+            const std::span<const TDataElement> list(all.data(), n);
+            grown.Extend(list);
+            TPointIndex fresh;
+            fresh.Build(list);
+            ASSERT_EQ(grown.Stretches.size(), fresh.Stretches.size()) << n;
+            for (std::size_t k = 0; k < fresh.Stretches.size(); ++k) {
+                const TPointIndex::TStretch &a = grown.Stretches[k], &b = fresh.Stretches[k];
+                ASSERT_TRUE(a.Begin == b.Begin && a.End == b.End && a.FirstOffset == b.FirstOffset && a.FirstBlock == b.FirstBlock)
+                    << n << " elements, stretch " << k;
+            }
+            ASSERT_EQ(grown.Blocks.size(), fresh.Blocks.size()) << n;
+            for (std::size_t k = 0; k < fresh.Blocks.size(); ++k) ASSERT_TRUE(same(grown.Blocks[k], fresh.Blocks[k])) << n << " elements, block " << k;
+            // Bit for bit: the offsets of gaps are NaN.
+            ASSERT_EQ(grown.Offsets.size(), fresh.Offsets.size()) << n;
+            ASSERT_EQ(0, std::memcmp(grown.Offsets.data(), fresh.Offsets.data(), fresh.Offsets.size() * sizeof(fresh.Offsets[0]))) << n;
+        }
+    }
 }
 
 // A character marker whose point is a gap sets no font colour, so the next one may not inherit
