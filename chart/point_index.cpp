@@ -67,10 +67,17 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
     Stretches.reserve(stretches);
     Blocks.reserve(blocks);
     Offsets.reserve(points);
-    Extend(list);
+    Append(list);
 }
 
 void TPointIndex::Extend(std::span<const TDataElement> list) {
+    // A list that more than doubled costs no more to index afresh, and its vectors keep their
+    // exact size.
+    if (list.size() - Covered > Covered) Build(list);
+    else Append(list);
+}
+
+void TPointIndex::Append(std::span<const TDataElement> list) {
     // The runs before the last one stay as they are; appended elements may lengthen the last.
     std::size_t i = TailBegin;
     if (!Stretches.empty() && Stretches.back().End == Covered) {

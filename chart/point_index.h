@@ -60,6 +60,7 @@ struct TPointIndex {
     void Extend(std::span<const TDataElement> list);
 
 private:
+    void Append(std::span<const TDataElement> list);
     void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
 };
 
