@@ -271,6 +271,47 @@ void BM_AddPolyline1M_Floor_VectorFill(benchmark::State& state) {
 }
 BENCHMARK(BM_AddPolyline1M_Floor_VectorFill)->Unit(benchmark::kMillisecond);
 
+// A dense 100k-point line two pixels wide on the main chart.
+std::vector<double> NoisyWave(std::size_t n) {
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = 5 + 4 * std::sin(i * 1.3e-3) + 0.3 * std::sin(i * 0.7);
+    return v;
+}
+
+void BM_PaintLine100kWidth2(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    chart.SetLineWidth(2);
+    chart.AddPolyline(1, LineXs(100000, 0.2), NoisyWave(100000));
+    for (auto _ : state) {
+        chart.Render();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_PaintLine100kWidth2)->Unit(benchmark::kMicrosecond);
+
+// Floor: the memory work of a paint, and each point mapped with a multiply-add and written as
+// a 2 x 2 block of pixels.
+void BM_PaintLine100kWidth2_Floor_FillCopyAndBlocks(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    RawPaint raw(chart);
+    const std::vector<double> xs = LineXs(100000, 0.2), ys = NoisyWave(100000);
+    const double kx = (raw.w - 1) / 0.2, ky = -(raw.h - 1) / 10.0, dy = raw.h - 1;
+    for (auto _ : state) {
+        raw.Run();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const long x = std::clamp(std::lrint(xs[i] * kx), 0L, long(raw.w - 2));
+            const long y = std::clamp(std::lrint(ys[i] * ky + dy), 0L, long(raw.h - 2));
+            std::uint32_t* p = &raw.area[std::size_t(y) * std::size_t(raw.w) + std::size_t(x)];
+            p[0] = p[1] = p[raw.w] = p[raw.w + 1] = 0;
+        }
+        benchmark::DoNotOptimize(raw.area.data());
+    }
+}
+BENCHMARK(BM_PaintLine100kWidth2_Floor_FillCopyAndBlocks)->Unit(benchmark::kMicrosecond);
+
 // Live data: a host appends one reading to a 1M-point line and the chart paints. The chart's
 // index of the line grows with the list instead of being built again.
 void BM_AppendPointAndPaint1M(benchmark::State& state) {

@@ -86,9 +86,9 @@ private:
     template <class FromRecord>
     void SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                       const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord);
-    void ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                  const TPointIndex::TStretch* s);
-    // A thin solid line's points pass through here: consecutive points in one pixel column wait
+    void SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                   const TPointIndex::TStretch* s);
+    // A solid line's points pass through here: consecutive points in one pixel column wait
     // in `column`, and only what their vertical segments cover reaches the batch.
     struct TColumn;
     void ColumnPoint(TColumn& column, TPoint q);

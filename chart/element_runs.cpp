@@ -27,7 +27,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
         while (end < list.size() && ExtendsRun(first, list[end])) ++end;
     const TLayerMap& m = Maps[std::size_t(first.Layer)];
     if (first.Kind == ekMarker) Markers(list, i, end, m, s);
-    else if (C.ThinSolidPen()) ThinLine(list, i, end, m, s);
+    else if (C.SolidCopyPen()) SolidLine(list, i, end, m, s);
     else
         for (; i < end; ++i) Append(ToCanvas(m, list[i].X, list[i].Y));
     return end;
@@ -234,14 +234,16 @@ void TElementPass::SweepBlock(const TBlockMap& map, std::size_t j, std::size_t e
     }
 }
 
-// The segments of a thin line between points beyond the same side edge of the canvas draw
-// nothing: of such a stretch only the last point is kept, and the others' y is never worked out.
-// A panned or zoomed view leaves much of a long series beyond its edges; with the index, whole
-// blocks of it are passed over.
-void TElementPass::ThinLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                            const TPointIndex::TStretch* s) {
-    const int width = C.SurfaceWidth();
-    auto side = [width](int x) { return x < 0 ? -1 : x >= width ? 1 : 0; };
+// The segments of a solid line between points beyond the same side edge of the canvas draw
+// nothing (a wide pen's edges are a pen width further out): of such a stretch only the last
+// point is kept, and the others' y is never worked out. A panned or zoomed view leaves much of a
+// long series beyond its edges; with the index, whole blocks of it are passed over.
+void TElementPass::SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                             const TPointIndex::TStretch* s) {
+    const int pen = C.Pen().Width(), margin = pen > 1 ? pen : 0;
+    const int left = -margin, span = C.SurfaceWidth() + 2 * margin;
+    auto inside = [left, span](int x) { return unsigned(x - left) < unsigned(span); };
+    auto side = [&](int x) { return inside(x) ? 0 : x < left ? -1 : 1; };
     auto recordX = [&](std::size_t j) { return m.X.Clamped(list[j].X) + ShiftX; };
     auto recordY = [&](std::size_t j) { return m.Y.Clamped(list[j].Y) + ShiftY; };
     const TPoint start = LastPoint();
@@ -252,7 +254,7 @@ void TElementPass::ThinLine(std::span<const TDataElement> list, std::size_t i, s
     int heldX = 0;
     // One point at canvas x; y is worked out only when the point is appended.
     auto point = [&](std::size_t j, int x, auto&& y) {
-        if (unsigned(x) < unsigned(width) && lastSide == 0) {  // the common case, inside after inside
+        if (inside(x) && lastSide == 0) {  // the common case, inside after inside
             ColumnPoint(column, {x, y()});
             return;
         }
@@ -320,7 +322,7 @@ void TElementPass::ThinLine(std::span<const TDataElement> list, std::size_t i, s
                     // its own that keeps the column in registers.
                     TColumn c = column;
                     for (; j < blockEnd; ++j, ++off) {
-                        if (!map.Pixel(*off, x, y) || unsigned(x + ShiftX) >= unsigned(width)) break;
+                        if (!map.Pixel(*off, x, y) || !inside(x + ShiftX)) break;
                         ColumnPoint(c, {x + ShiftX, y + ShiftY});
                     }
                     column = c;

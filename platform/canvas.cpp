@@ -188,8 +188,17 @@ void TCanvas::WideLine(int x0, int y0, int x1, int y1, Span&& span) const {
     const i64 rowHi = std::min<i64>(FHeight - 1, i64(std::ceil(yBot)) + 1);
     const long double dx = bx - ax, dy = by - ay;
     const long double len = std::sqrt(dx * dx + dy * dy);
+    // Beside a vertical segment the band is the whole span, which no cap passes (the sums are
+    // exact: halves and whole numbers).
+    const long double yMin = std::min(ay, by), yMax = std::max(ay, by);
+    const int bandLeft = int(std::max<long double>(std::ceil(ax - r - 0.5L), 0));
+    const int bandRight = int(std::min<long double>(std::floor(ax + r - 0.5L), FWidth - 1));
     for (i64 row = rowLo; row <= rowHi; ++row) {
         const long double yc = row + 0.5L;
+        if (dx == 0 && yMin <= yc && yc <= yMax) {
+            if (bandLeft <= bandRight) span(int(row), bandLeft, bandRight);
+            continue;
+        }
         long double lo = INFINITY, hi = -INFINITY;
         auto disk = [&](long double cx, long double cy) {
             const long double d = yc - cy, q = r * r - d * d;
@@ -261,8 +270,8 @@ void TCanvas::LineTo(int x, int y) {
     FPenPos = {x, y};
 }
 
-bool TCanvas::ThinSolidPen() const {
-    return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FPen.Style() != psClear && !PatternOf(FPen.Style());
+bool TCanvas::SolidCopyPen() const {
+    return FPixels && FPen.Mode() == pmCopy && FPen.Style() != psClear && !PatternOf(FPen.Style());
 }
 
 // Consecutive vertical segments of one column cover one contiguous span there (each starts where
@@ -315,16 +324,36 @@ void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
     const TPoint saved = FPenPos;
     const bool mask = FPen.Width() > 1 && FPen.Mode() == pmXor;
     if (mask) FCoverage.assign(std::size_t(FWidth) * FHeight, 0);
+    // A solid wide pen's pixels are the union of its segments': consecutive vertical segments of
+    // one column, which a dense line has many of, cover what the one from the least to the
+    // greatest of their rows covers, caps included.
+    const bool merge = FPen.Width() > 1 && SolidCopyPen();
+    int column = 0, lo = 1, hi = 0;  // the pending vertical run, none while lo > hi
+    auto flush = [&] {
+        if (lo <= hi) StrokeSegment(column, lo, column, hi);
+        lo = 1, hi = 0;
+    };
     FDashPhase = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
-        if (mask)
+        if (mask) {
             WideLine(a.X, a.Y, b.X, b.Y, [&](int y, int xa, int xb) {
                 std::memset(&FCoverage[std::size_t(y) * FWidth + xa], 1, std::size_t(xb - xa + 1));
             });
-        else
+        } else if (merge && a.X == b.X) {
+            // Each segment starts where the last one ended, inside the pending run.
+            if (lo > hi || column != a.X) {
+                flush();
+                column = a.X, lo = a.Y, hi = a.Y;
+            }
+            lo = std::min(lo, b.Y);
+            hi = std::max(hi, b.Y);
+        } else {
+            flush();
             StrokeSegment(a.X, a.Y, b.X, b.Y);
+        }
     }
+    flush();
     if (mask) {
         const std::uint32_t pen = ColorToPixel(FPen.Color());
         for (std::size_t i = 0; i < FCoverage.size(); ++i)

@@ -86,10 +86,12 @@ public:
     void Draw(int x, int y, const TBitmap& bitmap);
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
 
-    // True when a path stroked now is a plain width-1 copy of the pen's colour (solid style,
-    // copy mode, a surface to draw on): then a polyline has the same pixels however it is cut
-    // into pieces.
-    bool ThinSolidPen() const;
+    // True when a path stroked now is a plain copy of the pen's colour (solid style, copy mode,
+    // a surface to draw on): then a polyline's pixels are the union of its segments' pixels, in
+    // any order, however it is cut into pieces (a width-1 line leaves out its last point).
+    bool SolidCopyPen() const;
+    // The same, of width 1.
+    bool ThinSolidPen() const { return SolidCopyPen() && FPen.Width() <= 1; }
 
 private:
     template <class Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const;

@@ -83,7 +83,8 @@ struct TReference {
     }
     TCanvas& C() { return Bitmap.Canvas(); }
     // The line through the chart's points on layer 1, segment by segment with the canvas's LineTo.
-    void Polyline(TCustomPlotvane& chart, const std::vector<double>& x, const std::vector<double>& y) {
+    void Polyline(TCustomPlotvane& chart, const std::vector<double>& x, const std::vector<double>& y, int width = 1) {
+        C().Pen().SetWidth(width);
         for (std::size_t i = 0; i < x.size(); ++i) {
             int cx, cy;
             chart.DataToPixel(1, x[i], y[i], cx, cy);
@@ -465,7 +466,7 @@ TEST(ElementPass, RenderDataLeavesOutTheGridOnRequest) {
 TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
     // Many points per column, back and forth, steep and shallow, on rounding boundaries, some far
     // outside and long stretches beyond an edge: the picture must equal drawing every segment
-    // with LineTo.
+    // with LineTo, of any width.
     const int W = 160, H = 90;
     std::mt19937 rng(12345);
     for (int run = 0; run < 6; ++run) {
@@ -496,11 +497,16 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
             x.push_back(px);
             y.push_back(py);
         }
-        chart.AddPolyline(1, x, y);
-        chart.Render();
-        TReference ref(W, H);
-        ref.Polyline(chart, x, y);
-        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
+        // Wide pens too, whose edges reach into the canvas from points beyond it.
+        for (int width : {1, 2, 5}) {
+            chart.ClearData();
+            chart.SetLineWidth(width);
+            chart.AddPolyline(1, x, y);
+            chart.Render();
+            TReference ref(W, H);
+            ref.Polyline(chart, x, y, width);
+            EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run << ", width " << width;
+        }
     }
 }
 
@@ -599,11 +605,15 @@ TEST(ElementPass, TimeSeriesSweepingTheColumns) {
         // The end: up and down over the whole last column, ending on an extreme reached before.
         for (int k = 0; k < 300; ++k) x.push_back(px), y.push_back(k % (H + 1));
         x.push_back(px), y.push_back(H);
-        chart.AddPolyline(1, x, y);
-        chart.Render();
-        TReference ref(W, H);
-        ref.Polyline(chart, x, y);
-        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name;
+        for (int width : {1, 3}) {
+            chart.ClearData();
+            chart.SetLineWidth(width);
+            chart.AddPolyline(1, x, y);
+            chart.Render();
+            TReference ref(W, H);
+            ref.Polyline(chart, x, y, width);
+            EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name << ", width " << width;
+        }
     }
 }
 
