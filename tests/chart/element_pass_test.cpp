@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../platform/picture.h"
@@ -463,6 +465,21 @@ TEST(ElementPass, RenderDataLeavesOutTheGridOnRequest) {
     }
 }
 
+// The chart's picture of the line through (x, y) in each pen width must be that of drawing each
+// segment with the canvas's LineTo.
+void ExpectSegmentsPixels(TPixelChart& chart, const std::vector<double>& x, const std::vector<double>& y,
+                          std::initializer_list<int> widths, const std::string& what) {
+    for (int width : widths) {
+        chart.ClearData();
+        chart.SetLineWidth(width);
+        chart.AddPolyline(1, x, y);
+        chart.Render();
+        TReference ref(chart.Crop.Width(), chart.Crop.Height());
+        ref.Polyline(chart, x, y, width);
+        EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << what << ", width " << width;
+    }
+}
+
 TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
     // Many points per column, back and forth, steep and shallow, on rounding boundaries, some far
     // outside and long stretches beyond an edge: the picture must equal drawing every segment
@@ -498,15 +515,7 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
             y.push_back(py);
         }
         // Wide pens too, whose edges reach into the canvas from points beyond it.
-        for (int width : {1, 2, 5}) {
-            chart.ClearData();
-            chart.SetLineWidth(width);
-            chart.AddPolyline(1, x, y);
-            chart.Render();
-            TReference ref(W, H);
-            ref.Polyline(chart, x, y, width);
-            EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run << ", width " << width;
-        }
+        ExpectSegmentsPixels(chart, x, y, {1, 2, 5}, "run " + std::to_string(run));
     }
 }
 
@@ -605,15 +614,7 @@ TEST(ElementPass, TimeSeriesSweepingTheColumns) {
         // The end: up and down over the whole last column, ending on an extreme reached before.
         for (int k = 0; k < 300; ++k) x.push_back(px), y.push_back(k % (H + 1));
         x.push_back(px), y.push_back(H);
-        for (int width : {1, 3}) {
-            chart.ClearData();
-            chart.SetLineWidth(width);
-            chart.AddPolyline(1, x, y);
-            chart.Render();
-            TReference ref(W, H);
-            ref.Polyline(chart, x, y, width);
-            EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << t.name << ", width " << width;
-        }
+        ExpectSegmentsPixels(chart, x, y, {1, 3}, t.name);
     }
 }
 
