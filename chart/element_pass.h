@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "chart/markers.h"
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
 
@@ -82,10 +83,10 @@ private:
     template <class At, class FromRecord>
     void ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                    const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const;
-    // Markers that are solid squares of half side k, the rest [i, end) of a run.
+    // Markers drawn as one stamp, the rest [i, end) of a run.
     template <class FromRecord>
-    void SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                      const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord);
+    void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
     void SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                    const TPointIndex::TStretch* s);
     // A solid line's points pass through here: consecutive points in one pixel column wait

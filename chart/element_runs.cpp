@@ -64,11 +64,23 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
         for (; i < end; ++i) fromRecord(list[i]);
         return;
     }
-    // A solid square is the scatter plot's usual marker: its rows go straight to the canvas.
-    if (const int k = SolidSquareMarker(C, type)) {
-        SolidSquares(list, i, end, m, *s, k, fromRecord);
-        // What DrawMarker leaves behind, done once.
-        if (C.Brush().Style() != bsSolid) C.Brush().SetStyle(bsSolid);
+    // The usual case: every marker of the run sets the same pixels around its point, in one
+    // colour.
+    TMarkerStamp stamp;
+    if (MakeMarkerStamp(C, type, stamp)) {
+        Stamps(list, i, end, m, *s, stamp, fromRecord);
+        // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
+        // drawn leaves it.
+        if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
+        if (stamp.MovesPen) {
+            for (std::size_t j = end; j > i; --j) {
+                const TDataElement& e = list[j - 1];
+                if (!Finite2(e.X, e.Y)) continue;
+                const TPoint q = ToCanvas(m, e.X, e.Y);
+                C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
+                break;
+            }
+        }
         return;
     }
     ForPoints(list, i, end, m, *s, [&](int x, int y) { DrawMarker(C, type, x, y); }, fromRecord);
@@ -87,33 +99,51 @@ void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, 
     });
 }
 
-// Solid squares of one colour cover the same pixels in any order: a long run of them is first
-// marked in a bit mask of the canvas, one bit per pixel, small enough to stay in the cache, and
-// then each row's runs of marked pixels are filled once. Rows are written in order, and a pixel
-// covered by many squares is written once.
+// Markers of one colour cover the same pixels in any order: a long run of them is first marked
+// in a bit mask of the canvas, one bit per pixel, small enough to stay in the cache, and then
+// each row's runs of marked pixels are filled once. Rows are written in order, and a pixel
+// covered by many markers is written once.
 template <class FromRecord>
-void TElementPass::SolidSquares(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                                const TPointIndex::TStretch& s, int k, FromRecord&& fromRecord) {
+void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                          const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord) {
     const int w = C.SurfaceWidth(), h = C.SurfaceHeight();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0 || stamp.Height == 0) {
+        // Nothing to set; records the stamp cannot stand for are drawn all the same.
+        ForPoints(list, i, end, m, s, [](int, int) {}, fromRecord);
+        return;
+    }
     const std::size_t words = (std::size_t(w) + 63) / 64;
     // All zero between uses: the rows marked are cleared as they are filled.
     static thread_local std::vector<std::uint64_t> mask;
     if (mask.size() < words * std::size_t(h)) mask.resize(words * std::size_t(h));
-    const std::uint32_t pixel = ColorToPixel(C.Pen().Color());
+    const std::uint32_t pixel = stamp.Pixel;
     int top = h, bottom = -1;
     ForPoints(list, i, end, m, s, [&](int x, int y) {
-        // The square's columns and rows on the canvas (the pixel limit keeps these sums small).
-        const int x0 = std::max(x - k, 0), x1 = std::min(x + k, w - 1);
-        const int y0 = std::max(y - k, 0), y1 = std::min(y + k, h - 1);
-        if (x0 > x1 || y0 > y1) return;
-        const unsigned bit = unsigned(x0) & 63;
-        const std::uint64_t bits = (std::uint64_t(2) << (x1 - x0)) - 1;  // at most 2k + 1 < 64 of them
-        const std::uint64_t low = bits << bit, high = bit ? bits >> (64 - bit) : 0;
-        std::uint64_t* row = mask.data() + std::size_t(y0) * words + (std::size_t(x0) >> 6);
-        for (int r = y0; r <= y1; ++r, row += words) {
-            row[0] |= low;
-            if (high) row[1] |= high;
+        // The stamp's rows and columns on the canvas (the pixel limit keeps these sums small).
+        int x0 = x + stamp.Left;
+        const int y0 = std::max(y + stamp.Top, 0), y1 = std::min(y + stamp.Top + stamp.Height - 1, h - 1);
+        if (y0 > y1 || x0 >= w || x0 + stamp.Width <= 0) return;
+        std::uint64_t* row = mask.data() + std::size_t(y0) * words;
+        const std::uint32_t* bits = &stamp.Rows[std::size_t(y0 - (y + stamp.Top))];
+        if (x0 >= 0 && x0 + stamp.Width <= w && (x0 & 63) + stamp.Width <= 64) {
+            // Wholly inside, within one word: the common case.
+            const unsigned bit = unsigned(x0) & 63;
+            row += std::size_t(x0) >> 6;
+            for (int r = y0; r <= y1; ++r, row += words, ++bits) *row |= std::uint64_t(*bits) << bit;
+        } else {
+            // Bits left of column 0 and right of the last one cut off; the rest may reach into
+            // the next word (a stamp is at most 25 bits wide).
+            int cut = 0;
+            if (x0 < 0) cut = -x0, x0 = 0;
+            const std::uint64_t keep = w - x0 >= 32 ? ~std::uint64_t(0) : (std::uint64_t(1) << (w - x0)) - 1;
+            const unsigned bit = unsigned(x0) & 63;
+            row += std::size_t(x0) >> 6;
+            for (int r = y0; r <= y1; ++r, row += words, ++bits) {
+                const std::uint64_t b = (std::uint64_t(*bits) >> cut) & keep;
+                row[0] |= b << bit;
+                if (bit > 32)
+                    if (const std::uint64_t spill = b >> (64 - bit)) row[1] |= spill;
+            }
         }
         top = std::min(top, y0);
         bottom = std::max(bottom, y1);

@@ -1,11 +1,13 @@
 // The marker symbols: 52 small shapes and the character markers.
 #include "chart/markers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
+#include "platform/bitmap.h"
 #include "platform/screen.h"
 
 namespace plotvane {
@@ -106,11 +108,53 @@ std::string MarkerText(int type) {
     return s;
 }
 
+bool SolidSquare(const TCanvas& c, int type) {
+    return type >= 7 && type <= 9 && c.Pen().Width() <= 1 && c.Pen().Style() != psClear && c.Pen().Mode() == pmCopy;
+}
+
 }  // namespace
 
-int SolidSquareMarker(const TCanvas& c, int type) {
-    const bool solid = type >= 7 && type <= 9 && c.Pen().Width() <= 1 && c.Pen().Style() != psClear && c.Pen().Mode() == pmCopy;
-    return solid ? type - 6 : 0;
+bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp) {
+    if (type < 0 || type >= kGeometricMarkers || &c == &Printer().Canvas() || !c.ThinSolidPen()) return false;
+    // Drawn on two grounds: the pixels the marker sets are the same on both.
+    constexpr int n = 2 * TMarkerStamp::kReach + 1, centre = TMarkerStamp::kReach;
+    constexpr TPoint kAway{-1000, -1000};
+    TBitmap ground[2];
+    for (int k = 0; k < 2; ++k) {
+        ground[k].SetSize(n, n);
+        TCanvas& d = ground[k].Canvas();
+        d.FillPixels({0, 0, n, n}, k ? 0xFFFFFFu : 0u);
+        d.Pen().Assign(c.Pen());
+        d.Brush().Assign(c.Brush());
+        d.MoveTo(kAway.X, kAway.Y);
+        DrawMarker(d, type, centre, centre);
+        if (d.Pen().Color() != c.Pen().Color() || d.Brush().Color() != c.Brush().Color()) return false;
+        stamp.BrushAfter = d.Brush().Style();
+        stamp.MovesPen = d.PenPos() != kAway;
+        stamp.PenOffset = {d.PenPos().X - centre, d.PenPos().Y - centre};
+    }
+    int left = n, right = -1, top = n, bottom = -1;
+    std::uint32_t color = 0;
+    bool any = false;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t a = ground[0].ScanLine(y)[x], b = ground[1].ScanLine(y)[x];
+            if (a != b) continue;
+            // One colour, and nothing at the edge, where a larger shape might have been cut.
+            if ((any && a != color) || x == 0 || y == 0 || x == n - 1 || y == n - 1) return false;
+            color = a;
+            any = true;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    stamp.Rows.fill(0);
+    stamp.Pixel = color;
+    stamp.Left = left - centre, stamp.Top = top - centre;
+    stamp.Width = any ? right - left + 1 : 0, stamp.Height = any ? bottom - top + 1 : 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (ground[0].ScanLine(y)[x] == ground[1].ScanLine(y)[x]) stamp.Rows[std::size_t(y - top)] |= 1u << (x - left);
+    return true;
 }
 
 void DrawMarker(TCanvas& c, int type, int x, int y) {
@@ -121,9 +165,10 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         return;
     }
     const TColor color = c.Pen().Color();
-    if (const int k = SolidSquareMarker(c, type)) {
+    if (SolidSquare(c, type)) {
         // A filled square outlined in its own fill colour: its rows in one colour, without the
         // brush round trip (which leaves the brush solid).
+        const int k = type - 6;
         c.FillSolid({x - k, y - k, x + k + 1, y + k + 1}, color);
         if (c.Brush().Style() != bsSolid) c.Brush().SetStyle(bsSolid);
         return;

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
 #include "platform/canvas.h"
 
 namespace plotvane {
@@ -11,9 +14,23 @@ inline constexpr int kGeometricMarkers = 52;
 // had at the call; a character marker changes only the pen position. Other types draw nothing.
 void DrawMarker(TCanvas& canvas, int markerType, int x, int y);
 
-// For a marker that DrawMarker would draw on this canvas, as it stands, as one solid square of
-// the pen colour: half its side (the square spans x - k .. x + k), or 0 for any other. Such a
-// marker also sets the brush style solid.
-int SolidSquareMarker(const TCanvas& canvas, int markerType);
+// A geometric marker as the pixels it sets around its point, for drawing many: with a thin solid
+// pen in copy mode, a marker sets the same pixels at every point, offset, all in
+// the pen colour, and leaves the canvas the same way.
+struct TMarkerStamp {
+    static constexpr int kReach = 12;  // no shape reaches further from its point
+    // Row r holds the pixels of row y + Top + r; bit b of a row is column x + Left + b.
+    std::array<std::uint32_t, 2 * kReach + 1> Rows{};
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::uint32_t Pixel = 0;  // the colour of them all, as a pixel value
+    TBrushStyle BrushAfter = bsSolid;
+    bool MovesPen = false;
+    TPoint PenOffset;  // where the marker leaves the pen, from its point, when it moves it
+};
+
+// The stamp of markerType as DrawMarker would draw it on this canvas as it stands, or false
+// where a stamp would not give the same pixels (a character marker, the printer, a wide or
+// patterned pen, a pen mode that reads the canvas).
+bool MakeMarkerStamp(const TCanvas& canvas, int markerType, TMarkerStamp& stamp);
 
 }  // namespace plotvane

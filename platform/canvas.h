@@ -50,6 +50,7 @@ public:
     TPen& Pen() { return FPen; }
     const TPen& Pen() const { return FPen; }
     TBrush& Brush() { return FBrush; }
+    const TBrush& Brush() const { return FBrush; }
     TFont& Font() { return FFont; }
     HDC Handle() { return &FDC; }
 

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "chart/markers.h"
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
 #include "tests/support/live_chart.h"
@@ -89,6 +90,37 @@ TEST(ElementRuns, SamePixelsAsElementByElement) {
             b.AddElements(broken);
             EXPECT_TRUE(a.Pixels() == b.Pixels()) << "seed " << seed << (hideSome ? ", class 2 and layer 2 hidden" : "");
         }
+    }
+}
+
+// Every shape as a run long enough for the index, at points inside, across the edges and
+// beyond, with gaps (the last point too, in every other run), then a line from where the last
+// marker left the pen: the same pixels as element by element.
+TEST(ElementRuns, EveryShapeAsARun) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> coord(-15, 115);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int type = 0; type < kGeometricMarkers; ++type) {
+        std::vector<TDataElement> list, broken;
+        TDataElement e;
+        e.Kind = ekMarker;
+        e.SubType = std::uint8_t(type);
+        e.Color = clBlue;
+        for (int k = 0; k < 60; ++k) {
+            e.X = k % 17 == 3 || (k == 59 && type % 2) ? nan : coord(rng);
+            e.Y = coord(rng);
+            list.push_back(e);
+        }
+        TDataElement rel;
+        rel.Kind = ekLineRel;
+        rel.X = 9, rel.Y = -7;
+        rel.Color = clRed;
+        list.push_back(rel);
+        for (const TDataElement& x : list) broken.push_back(x), broken.push_back(TDataElement{.Kind = ekNone});
+        TRunChart a, b;
+        a.AddElements(list);
+        b.AddElements(broken);
+        EXPECT_TRUE(a.Pixels() == b.Pixels()) << "marker " << type;
     }
 }
 

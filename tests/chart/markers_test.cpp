@@ -138,5 +138,49 @@ TEST(Markers, ThePrinterDrawsPatternsAsLines) {
     EXPECT_EQ(column, "..####...");
 }
 
+TEST(Markers, AStampSetsTheMarkersPixelsAndLeavesTheCanvasAlike) {
+    // Every shape at points inside, across each edge and beyond, with a solid and a clear brush:
+    // the stamp's pixels in the pen colour equal the marker's, and the brush and the pen position
+    // are left as the marker leaves them.
+    const TPoint points[] = {{10, 10}, {0, 0}, {20, 20}, {-2, 7}, {22, 13}, {5, -4}, {15, 24}, {-30, 40}};
+    for (int type = 0; type < kGeometricMarkers; ++type)
+        for (TBrushStyle brush : {bsSolid, bsClear})
+            for (const TPoint p : points) {
+                TMarkerBitmap marker, stamped;
+                for (TMarkerBitmap* m : {&marker, &stamped}) {
+                    m->C().Pen().SetColor(clRed);
+                    m->C().Brush().SetStyle(brush);
+                    m->C().MoveTo(3, 3);
+                }
+                TMarkerStamp stamp;
+                ASSERT_TRUE(MakeMarkerStamp(stamped.C(), type, stamp)) << type;
+                DrawMarker(marker.C(), type, p.X, p.Y);
+                for (int r = 0; r < stamp.Height; ++r)
+                    for (int b = 0; b < stamp.Width; ++b)
+                        if (stamp.Rows[std::size_t(r)] >> b & 1) stamped.C().SetPixel(p.X + stamp.Left + b, p.Y + stamp.Top + r, clRed);
+                const std::string where = std::to_string(type) + " at " + std::to_string(p.X) + "," + std::to_string(p.Y);
+                EXPECT_EQ(test::Picture(marker.Bitmap), test::Picture(stamped.Bitmap)) << where;
+                EXPECT_EQ(marker.C().Brush().Style(), stamp.BrushAfter) << where;
+                const TPoint pen = stamp.MovesPen ? TPoint{p.X + stamp.PenOffset.X, p.Y + stamp.PenOffset.Y} : TPoint{3, 3};
+                EXPECT_EQ(marker.C().PenPos(), pen) << where;
+            }
+}
+
+TEST(Markers, NoStampWhereTheCanvasWouldChangeThePixels) {
+    TMarkerBitmap m;
+    TMarkerStamp stamp;
+    EXPECT_TRUE(MakeMarkerStamp(m.C(), 24, stamp));
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), kGeometricMarkers, stamp));  // a character
+    m.C().Pen().SetWidth(2);
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
+    m.C().Pen().SetWidth(1);
+    m.C().Pen().SetStyle(psDot);
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
+    m.C().Pen().SetStyle(psSolid);
+    m.C().Pen().SetMode(pmXor);
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
+    EXPECT_FALSE(MakeMarkerStamp(Printer().Canvas(), 24, stamp));
+}
+
 }  // namespace
 }  // namespace plotvane
