@@ -9,6 +9,12 @@
 #include "chart/markers.h"
 
 namespace plotvane::detail {
+namespace {
+
+// Marker runs from this length on go through the canvas mask.
+constexpr std::size_t kMaskedRun = 256;
+
+}  // namespace
 
 // A long polyline or scatter is one element per point: after the first, the checks that cannot
 // change along the run are made once and each point goes straight to the batch or the canvas.
@@ -110,6 +116,18 @@ void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std
     if (w <= 0 || h <= 0 || stamp.Height == 0) {
         // Nothing to set; records the stamp cannot stand for are drawn all the same.
         ForPoints(list, i, end, m, s, [](int, int) {}, fromRecord);
+        return;
+    }
+    // A short run costs less stamped straight onto the canvas than the read of a mask's rows.
+    if (end - i < kMaskedRun) {
+        ForPoints(list, i, end, m, s, [&](int x, int y) {
+            for (int r = 0; r < stamp.Height; ++r)
+                for (std::uint32_t b = stamp.Rows[std::size_t(r)]; b;) {
+                    const int from = std::countr_zero(b), to = from + std::countr_one(b >> from);  // to < 32
+                    C.FillPixels({x + stamp.Left + from, y + stamp.Top + r, x + stamp.Left + to, y + stamp.Top + r + 1}, stamp.Pixel);
+                    b &= ~0u << to;
+                }
+        }, fromRecord);
         return;
     }
     const std::size_t words = (std::size_t(w) + 63) / 64;

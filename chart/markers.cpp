@@ -119,7 +119,7 @@ bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp) {
     // Drawn on two grounds: the pixels the marker sets are the same on both.
     constexpr int n = 2 * TMarkerStamp::kReach + 1, centre = TMarkerStamp::kReach;
     constexpr TPoint kAway{-1000, -1000};
-    TBitmap ground[2];
+    static thread_local TBitmap ground[2];
     for (int k = 0; k < 2; ++k) {
         ground[k].SetSize(n, n);
         TCanvas& d = ground[k].Canvas();

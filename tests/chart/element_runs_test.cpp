@@ -93,9 +93,10 @@ TEST(ElementRuns, SamePixelsAsElementByElement) {
     }
 }
 
-// Every shape as a run long enough for the index, at points inside, across the edges and
-// beyond, with gaps (the last point too, in every other run), then a line from where the last
-// marker left the pen: the same pixels as element by element.
+// Every shape as a run long enough for the index (in every other run long enough for the
+// canvas mask too), at points inside, across the edges and beyond, with gaps (the last point
+// too, in every other run), then a line from where the last marker left the pen: the same
+// pixels as element by element.
 TEST(ElementRuns, EveryShapeAsARun) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> coord(-15, 115);
@@ -106,8 +107,9 @@ TEST(ElementRuns, EveryShapeAsARun) {
         e.Kind = ekMarker;
         e.SubType = std::uint8_t(type);
         e.Color = clBlue;
-        for (int k = 0; k < 60; ++k) {
-            e.X = k % 17 == 3 || (k == 59 && type % 2) ? nan : coord(rng);
+        const int n = type % 2 ? 60 : 300;
+        for (int k = 0; k < n; ++k) {
+            e.X = k % 17 == 3 || (k == n - 1 && type % 4 < 2) ? nan : coord(rng);
             e.Y = coord(rng);
             list.push_back(e);
         }
