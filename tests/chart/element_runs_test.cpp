@@ -220,7 +220,9 @@ TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
             for (std::size_t k = 0; k < fresh.Blocks.size(); ++k) ASSERT_TRUE(same(grown.Blocks[k], fresh.Blocks[k])) << n << " elements, block " << k;
             // Bit for bit: the offsets of gaps are NaN.
             ASSERT_EQ(grown.Offsets.size(), fresh.Offsets.size()) << n;
-            ASSERT_EQ(0, std::memcmp(grown.Offsets.data(), fresh.Offsets.data(), fresh.Offsets.size() * sizeof(fresh.Offsets[0]))) << n;
+            ASSERT_TRUE(fresh.Offsets.empty() ||
+                        std::memcmp(grown.Offsets.data(), fresh.Offsets.data(), fresh.Offsets.size() * sizeof(fresh.Offsets[0])) == 0)
+                << n;
         }
     }
 }
