@@ -60,6 +60,14 @@ void BM_DataToPixel_Floor_MultiplyAddRound(benchmark::State& state) {
 }
 BENCHMARK(BM_DataToPixel_Floor_MultiplyAddRound);
 
+// One whole paint per iteration.
+void PaintEach(benchmark::State& state, TLiveChart& chart) {
+    for (auto _ : state) {
+        chart.Render();
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+
 // One full paint of the main window's chart: scales, background, grid, frame, the copy.
 void SetUpMainChart(TLiveChart& chart) {
     chart.SetBounds(8, 8, 881, 449);
@@ -86,10 +94,7 @@ void SetUpMainChart(TLiveChart& chart) {
 void BM_PaintMainChart(benchmark::State& state) {
     TLiveChart chart;
     SetUpMainChart(chart);
-    for (auto _ : state) {
-        chart.Render();
-        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
-    }
+    PaintEach(state, chart);
 }
 BENCHMARK(BM_PaintMainChart)->Unit(benchmark::kMicrosecond);
 
@@ -106,10 +111,7 @@ void BM_PaintMainChartWithPicture(benchmark::State& state) {
     chart.BackGroundImg().SetIncludePath(true);
     chart.BackGroundImg().SetName(file);
     chart.BackGroundImg().SetFillMode(bfStretch);
-    for (auto _ : state) {
-        chart.Render();
-        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
-    }
+    PaintEach(state, chart);
     std::remove(file.c_str());
 }
 BENCHMARK(BM_PaintMainChartWithPicture)->Unit(benchmark::kMicrosecond);
@@ -205,10 +207,7 @@ void SetUpLabelChart(TLiveChart& chart) {
 void BM_PaintLabelChart(benchmark::State& state) {
     TLiveChart chart;
     SetUpLabelChart(chart);
-    for (auto _ : state) {
-        chart.Render();
-        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
-    }
+    PaintEach(state, chart);
 }
 BENCHMARK(BM_PaintLabelChart)->Unit(benchmark::kMicrosecond);
 
@@ -284,10 +283,7 @@ void BM_PaintLine100kWidth2(benchmark::State& state) {
     chart.SetAutoRedraw(false);
     chart.SetLineWidth(2);
     chart.AddPolyline(1, LineXs(100000, 0.2), NoisyWave(100000));
-    for (auto _ : state) {
-        chart.Render();
-        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
-    }
+    PaintEach(state, chart);
 }
 BENCHMARK(BM_PaintLine100kWidth2)->Unit(benchmark::kMicrosecond);
 
@@ -319,9 +315,7 @@ void BM_AppendPointAndPaint1M(benchmark::State& state) {
     SetUpMainChart(chart);
     chart.SetAutoRedraw(false);
     // The first half of the time axis; readings arrive to the right of it.
-    std::vector<double> xs = LineXs(1000000, 0.1), ys(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = 5 + 4 * std::sin(i * 1e-4) + 0.3 * std::sin(i * 0.7);
-    chart.AddPolyline(1, xs, ys);
+    chart.AddPolyline(1, LineXs(1000000, 0.1), NoisyWave(1000000));
     chart.Render();
     double x = 0.1;
     for (auto _ : state) {

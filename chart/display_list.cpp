@@ -56,16 +56,17 @@ TDisplayList& TCustomPlotvane::OwnList() {
     return *FDisplayList;
 }
 
-void TCustomPlotvane::DataChanged(bool appendedOnly) {
-    // After appends alone, each index is extended by the next paint; after any other change it
-    // is built again.
-    FPointIndexStale |= !appendedOnly;
+void TCustomPlotvane::DataChanged() {
+    // Any change but an append makes each chart showing the list build its index again.
+    FPointIndexStale = true;
+    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->FPointIndexStale = true;
+    DataAppended();
+}
+
+void TCustomPlotvane::DataAppended() {
+    // Each index is extended by the next paint.
     Repaint_();
-    for (int k = 0; k < FSharerCount; ++k) {
-        TCustomPlotvane& s = *FSharers[std::size_t(k)];
-        s.FPointIndexStale |= !appendedOnly;
-        s.Repaint_();
-    }
+    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->Repaint_();
 }
 
 void TCustomPlotvane::ShowList(std::shared_ptr<TDisplayList> list) {
@@ -79,7 +80,7 @@ int TCustomPlotvane::AddElement(const TDataElement& e) {
     TDisplayList& list = OwnList();
     CheckElement(e);
     list.push_back(e);
-    DataChanged(true);
+    DataAppended();
     return int(list.size()) - 1;
 }
 
@@ -96,7 +97,7 @@ void TCustomPlotvane::AddElements(std::span<const TDataElement> es) {
     if (es.empty()) return;
     Reserve(list, es.size());
     list.insert(list.end(), es.begin(), es.end());
-    DataChanged(true);
+    DataAppended();
 }
 
 TDataElement TCustomPlotvane::MakeElement(TElementKind kind, int layer, double x, double y) const {
@@ -131,7 +132,7 @@ void TCustomPlotvane::AddPolyline(int layer, std::span<const double> x, std::spa
         e.Y = y[i];
         list.push_back(e);
     }
-    DataChanged(true);
+    DataAppended();
 }
 
 void TCustomPlotvane::AddMarkers(int layer, std::span<const double> x, std::span<const double> y, int markerType) {
@@ -150,7 +151,7 @@ void TCustomPlotvane::AddMarkers(int layer, std::span<const double> x, std::span
         e.Y = y[i];
         list.push_back(e);
     }
-    DataChanged(true);
+    DataAppended();
 }
 
 int TCustomPlotvane::AddText(int layer, double x, double y, std::string_view text) {

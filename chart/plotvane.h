@@ -388,8 +388,10 @@ private:
     void RemoveSharer(TCustomPlotvane* sharer);
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
-    // Repaints this chart and its sharers; appendedOnly when elements were only added at the end.
-    void DataChanged(bool appendedOnly = false);
+    // Repaint this chart and its sharers after a change of the list, or after elements were only
+    // added at its end.
+    void DataChanged();
+    void DataAppended();
     // Shows another list object (a copy, or an owner's).
     void ShowList(std::shared_ptr<TDisplayList> list);
     void PanStep(int x, int y);
