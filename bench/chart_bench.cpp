@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,25 @@ void BM_AppendPointAndPaint1M_Floor_PushAndFillAndCopy(benchmark::State& state) 
     }
 }
 BENCHMARK(BM_AppendPointAndPaint1M_Floor_PushAndFillAndCopy)->Unit(benchmark::kMicrosecond);
+
+// A host drawing point by point with AutoRedraw on: each DrawTo paints. The cost of one call
+// must not grow with the points already there, even for a line whose segments cross the whole
+// chart (random points), which no column fold shortens; the argument is their number. Beside
+// the floor of an append and a paint above.
+void BM_DrawToWithAutoRedraw(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> x(0, 0.2), y(0, 10);
+    for (int i = 0; i < int(state.range(0)); ++i) chart.DrawTo(1, x(rng), y(rng));
+    chart.SetAutoRedraw(true);
+    for (auto _ : state) {
+        chart.DrawTo(1, x(rng), y(rng));
+        benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+    }
+}
+BENCHMARK(BM_DrawToWithAutoRedraw)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace plotvane

@@ -223,10 +223,18 @@ void TPlotvane::CreateWnd() {
 }
 
 void TCustomPlotvane::Repaint_() {
+    // Something besides the list changed: the next paint draws everything.
+    FAppendSnapshot.Valid = false;
     if (FAutoRedraw || ComponentState().Contains(csDesigning)) Paint();
 }
 
 void TCustomPlotvane::OwnedObjectChanged(TObject*) { Repaint_(); }
+
+void TCustomPlotvane::SetAutoRedraw(bool v) {
+    const bool switchedOn = v && !FAutoRedraw;
+    FAutoRedraw = v;
+    if (switchedOn) Repaint_();
+}
 
 TPaintBatch::TPaintBatch(TCustomPlotvane& chart, TBatchEnd end)
     : FChart(chart), FSaved(chart.FPaintSuspended), FEnd(end), FExceptions(std::uncaught_exceptions()) {

@@ -1,6 +1,10 @@
 // The display list: the operations that fill and change it, and the draw flags.
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "chart/plotvane.h"
 
@@ -41,10 +45,27 @@ void CheckSpans(std::span<const double> x, std::span<const double> y) {
                                   std::to_string(y.size()) + ")");
 }
 
-// Room for n more records without giving up amortised growth over many calls.
+// Room for n more records without giving up amortised growth over many calls. A request the
+// machine cannot hold is refused with a message rather than left to the allocator (or to a
+// wrapped size).
 void Reserve(TDisplayList& list, std::size_t n) {
+    const std::size_t bytes = sizeof(TDataElement);
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const std::size_t machine = pages > 0 && pageSize > 0 ? std::size_t(pages) * std::size_t(pageSize) : SIZE_MAX;
+    const std::size_t room = std::min(list.max_size(), machine / bytes);
+    auto refuse = [&] {
+        return EZelvoPlotvaneError("Plotvane: No room for " + std::to_string(n) + " more elements (" +
+                                   std::to_string(bytes) + " bytes each) beside the " + std::to_string(list.size()) +
+                                   " held: out of memory");
+    };
+    if (n > room || list.size() > room - n) throw refuse();
     const std::size_t need = list.size() + n;
-    if (need > list.capacity()) list.reserve(std::max(need, list.capacity() + list.capacity() / 2));
+    if (need <= list.capacity()) return;
+    try {
+        list.reserve(std::max(need, std::min(room, list.capacity() + list.capacity() / 2)));
+    } catch (const std::bad_alloc&) {
+        throw refuse();
+    }
 }
 
 }  // namespace
@@ -57,21 +78,37 @@ TDisplayList& TCustomPlotvane::OwnList() {
 }
 
 void TCustomPlotvane::DataChanged() {
-    // Any change but an append makes each chart showing the list build its index again.
+    // Any change but an append makes each chart showing the list build its index again and
+    // draw every element.
     FPointIndexStale = true;
-    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->FPointIndexStale = true;
+    FAppendSnapshot.Valid = false;
+    for (int k = 0; k < FSharerCount; ++k) {
+        FSharers[std::size_t(k)]->FPointIndexStale = true;
+        FSharers[std::size_t(k)]->FAppendSnapshot.Valid = false;
+    }
     DataAppended();
 }
 
 void TCustomPlotvane::DataAppended() {
     // Each index is extended by the next paint.
-    Repaint_();
-    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->Repaint_();
+    RepaintAppended();
+    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->RepaintAppended();
+}
+
+void TCustomPlotvane::RepaintAppended() {
+    if (!FAutoRedraw && !ComponentState().Contains(csDesigning)) return;
+    struct TRestore {
+        bool& Flag;
+        ~TRestore() { Flag = false; }
+    } restore{FPaintingAppend};
+    FPaintingAppend = true;
+    Paint();
 }
 
 void TCustomPlotvane::ShowList(std::shared_ptr<TDisplayList> list) {
     FDisplayList = std::move(list);
     FPointIndexStale = true;
+    FAppendSnapshot.Valid = false;
 }
 
 void TCustomPlotvane::ReserveElements(std::size_t n) { Reserve(OwnList(), n); }
@@ -95,8 +132,17 @@ void TCustomPlotvane::AddElements(std::span<const TDataElement> es) {
         }
     }
     if (es.empty()) return;
+    // The span may lie in the list itself (a chart appending its own list): making room can move
+    // it, so such a span is appended by position after the room is made.
+    const TDataElement* data = list.data();
+    const bool own = !list.empty() && std::less_equal<>()(data, es.data()) && std::less<>()(es.data(), data + list.size());
+    const std::size_t from = own ? std::size_t(es.data() - data) : 0;
     Reserve(list, es.size());
-    list.insert(list.end(), es.begin(), es.end());
+    if (own) {
+        for (std::size_t i = 0; i < es.size(); ++i) list.push_back(list[from + i]);
+    } else {
+        list.insert(list.end(), es.begin(), es.end());
+    }
     DataAppended();
 }
 

@@ -338,6 +338,7 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
 }
 
 void TElementPass::Finish() {
+    EndResumable = Batch.Count == 0 || (Cache.PenStyle == psSolid && Cache.PenWidth <= 1);
     Flush();
     C.Pen().SetWidth(1);
 }
@@ -353,8 +354,47 @@ void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, 
         FPointIndex->Extend(list);
     }
     detail::TElementPass pass(*this, canvas, originX, originY, blackAndWhite, *FPointIndex);
-    for (std::size_t i = 0; i < list.size();) i = pass.DrawRun(list, i);
+    // A paint after appends alone onto the chart bitmap goes on from the picture of the last one.
+    TAppendSnapshot& shot = FAppendSnapshot;
+    const bool live = FPaintingAppend && &canvas == &FChartBitmap.Canvas() && originX == 0 && originY == 0 &&
+                      !blackAndWhite && !OnBeforeRenderData;
+    std::size_t i = 0;
+    if (live && SnapshotFits(list.size())) {
+        canvas.Draw(0, 0, shot.Picture);
+        pass.Resume({shot.Current, shot.PenPos, shot.Lifted, true});
+        i = shot.Drawn;
+    }
+    for (; i < list.size();) i = pass.DrawRun(list, i);
     pass.Finish();
+    shot.Valid = false;
+    if (!live) return;
+    const detail::TElementPass::TEnd end = pass.End();
+    if (!end.Resumable) return;
+    shot.Picture.SetSize(FChartBitmap.Width(), FChartBitmap.Height());
+    shot.Picture.Canvas().Draw(0, 0, FChartBitmap);
+    shot.List = FDisplayList.get();
+    shot.Drawn = list.size();
+    shot.Area = ChartArea();
+    for (int n = 1; n <= kLayers; ++n) shot.Maps[std::size_t(n)] = LayerMap(n);
+    shot.Current = end.Current;
+    shot.PenPos = end.PenPos;
+    shot.Lifted = end.Lifted;
+    shot.Valid = true;
+}
+
+bool TCustomPlotvane::SnapshotFits(std::size_t listSize) const {
+    const TAppendSnapshot& shot = FAppendSnapshot;
+    if (!shot.Valid || shot.List != FDisplayList.get() || shot.Drawn > listSize || !(shot.Area == ChartArea()) ||
+        shot.Picture.Width() != FChartBitmap.Width() || shot.Picture.Height() != FChartBitmap.Height())
+        return false;
+    auto same = [](const TAxisMap& a, const TAxisMap& b) {
+        return a.K == b.K && a.D == b.D && a.Logarithmic == b.Logarithmic && a.Floor == b.Floor;
+    };
+    for (int n = 1; n <= kLayers; ++n) {
+        const TLayerMap m = LayerMap(n), &s = shot.Maps[std::size_t(n)];
+        if (!same(m.X, s.X) || !same(m.Y, s.Y)) return false;
+    }
+    return true;
 }
 
 }  // namespace plotvane

@@ -45,6 +45,22 @@ public:
     std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
     // The last flush; the pen width goes back to 1.
     void Finish();
+    // Where a pass that drew the list up to here left the line and the canvas pen, to go on from
+    // there in a later pass over elements appended since. A line of a solid pen one pixel wide
+    // is the union of its segments' pixels, so it may be drawn in two parts; a styled pen's
+    // pattern or a wide pen's joins would change at the split: such a pass cannot be resumed.
+    struct TEnd {
+        TPoint Current, PenPos;
+        bool Lifted = false;
+        bool Resumable = false;
+    };
+    // After Finish.
+    TEnd End() const { return {Batch.Current, C.PenPos(), Batch.Lifted, EndResumable}; }
+    void Resume(const TEnd& end) {
+        Batch.Current = end.Current;
+        Batch.Lifted = end.Lifted;
+        C.MoveTo(end.PenPos.X, end.PenPos.Y);
+    }
 
 private:
     // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
@@ -134,6 +150,7 @@ private:
     std::array<TLayerMap, kLayers + 1> Maps;
     const TPointIndex& Index;
     std::size_t Cursor = 0;  // of StretchAt
+    bool EndResumable = false;
 };
 
 inline void TElementPass::Append(TPoint q) {

@@ -288,9 +288,10 @@ void TElementPass::SweepBlock(const TBlockMap& map, std::size_t j, std::size_t e
 // long series beyond its edges; with the index, whole blocks of it are passed over.
 void TElementPass::SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                              const TPointIndex::TStretch* s) {
-    const int pen = C.Pen().Width(), margin = pen > 1 ? pen : 0;
-    const int left = -margin, span = C.SurfaceWidth() + 2 * margin;
-    auto inside = [left, span](int x) { return unsigned(x - left) < unsigned(span); };
+    // In 64 bits: a pen may be as wide as an int goes.
+    const std::int64_t pen = C.Pen().Width(), margin = pen > 1 ? pen : 0;
+    const std::int64_t left = -margin, span = C.SurfaceWidth() + 2 * margin;
+    auto inside = [left, span](int x) { return std::uint64_t(x - left) < std::uint64_t(span); };
     auto side = [&](int x) { return inside(x) ? 0 : x < left ? -1 : 1; };
     auto recordX = [&](std::size_t j) { return m.X.Clamped(list[j].X) + ShiftX; };
     auto recordY = [&](std::size_t j) { return m.Y.Clamped(list[j].Y) + ShiftY; };

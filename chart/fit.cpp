@@ -142,7 +142,9 @@ bool TCustomPlotvane::FittedRanges(int layer, double& xLow, double& yLow, double
 
 void TCustomPlotvane::FitLayerToData(int layer) {
     double xl, yl, xh, yh;
-    if (FittedRanges(layer, xl, yl, xh, yh)) SetLayerRanges(layer, true, xl, yl, xh, yh, false);
+    if (!FittedRanges(layer, xl, yl, xh, yh)) return;
+    RecordShownView();
+    SetLayerRanges(layer, true, xl, yl, xh, yh, false);
 }
 
 }  // namespace plotvane

@@ -130,7 +130,8 @@ public:
     virtual void SetPaintSuspended(bool value);
     bool PaintSuspended() const { return FPaintSuspended; }
     bool AutoRedraw() const { return FAutoRedraw; }
-    void SetAutoRedraw(bool v) { FAutoRedraw = v; }
+    // Switching it on paints once: what was changed while it was off shows.
+    void SetAutoRedraw(bool v);
     void SetMouseAffectsLayer(int layer, bool affects);
     bool MouseAffectsLayer(int layer) const { return IsLayer(layer) && FMouseAffectsLayer[std::size_t(layer)]; }
     int MouseLayer() const { return FMouseLayer; }
@@ -392,6 +393,24 @@ private:
     // added at its end.
     void DataChanged();
     void DataAppended();
+    // A repaint after appends alone: with AutoRedraw on, it draws only the new elements on the
+    // picture of the last such paint, so that a host drawing point by point pays for the new
+    // points, not for all of them again.
+    void RepaintAppended();
+    // The chart area as the last paint after appends left it once the elements were drawn, and
+    // where its element pass ended: valid only while nothing but appends happened since.
+    struct TAppendSnapshot {
+        bool Valid = false;
+        const TDisplayList* List = nullptr;
+        std::size_t Drawn = 0;
+        TRect Area{};
+        std::array<TLayerMap, kLayers + 1> Maps{};
+        TPoint Current{}, PenPos{};
+        bool Lifted = false;
+        TBitmap Picture;
+    } FAppendSnapshot;
+    bool FPaintingAppend = false;
+    bool SnapshotFits(std::size_t listSize) const;
     // Shows another list object (a copy, or an owner's).
     void ShowList(std::shared_ptr<TDisplayList> list);
     void PanStep(int x, int y);
@@ -456,6 +475,7 @@ private:
     // Before a drag changes the view: records it unless it is the newest entry already, so
     // that a step back after the drag returns to it even when it was set without recording.
     void RecordShownView();
+    void DropViewsAhead();
     int FHistoryHold = 0;
     bool FHistoryHeldPush = false;
     friend class TJointLayers;

@@ -77,6 +77,7 @@ void TCustomPlotvane::PushRangeHistory() {
         FHistoryHeldPush = true;
         return;
     }
+    DropViewsAhead();
     const std::size_t k = std::size_t(FHistoryIndex);
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
@@ -84,6 +85,15 @@ void TCustomPlotvane::PushRangeHistory() {
     }
     FHistoryIndex = FHistoryIndex % kHistory + 1;
     FHistoryCount = std::min(FHistoryCount + 1, kHistory);
+    FWheelBurst.Active = false;  // the wheel starts its burst again after its own push
+}
+
+void TCustomPlotvane::DropViewsAhead() {
+    // A new view after stepping back replaces the views ahead of the shown one, as a zoom stack
+    // does: a step back then returns to the view the user left.
+    if (FHistoryCursor == 0) return;
+    FHistoryIndex = ((FHistoryIndex - 1 - FHistoryCursor) % kHistory + kHistory) % kHistory + 1;
+    FHistoryCount -= FHistoryCursor;
     FHistoryCursor = 0;
 }
 
@@ -95,6 +105,8 @@ void TCustomPlotvane::ReleaseRangeHistory() {
 }
 
 void TCustomPlotvane::RecordShownView() {
+    if (FHistoryHold > 0) return;  // a held push would record the view after the change
+    DropViewsAhead();
     const std::size_t newest = std::size_t((FHistoryIndex + kHistory - 2) % kHistory + 1);
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
@@ -111,6 +123,7 @@ void TCustomPlotvane::ResetRangeHistory() {
     for (auto& ring : FHistory) ring.fill(TRangeEntry{});
     FHistoryIndex = 1;
     FHistoryCount = 0;
+    FHistoryCursor = 0;
     PushRangeHistory();
 }
 
@@ -128,6 +141,7 @@ void TCustomPlotvane::RestoreHistoryEntry(int back) {
         StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
     }
     FHistoryCursor = back;
+    FWheelBurst.Active = false;
 }
 
 bool TCustomPlotvane::HistoryBack() {

@@ -35,6 +35,11 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
     const bool zoomX = !shift.Contains(ssCtrl), zoomY = !shift.Contains(ssShift);
     {
         TPaintBatch batch(*this);
+        // Later steps of a burst rewrite the burst's entry instead of adding one; the first
+        // records the view it starts from, which may have been set without history.
+        const bool sameBurst = FWheelBurst.Active && FWheelBurst.HistoryIndex == FHistoryIndex && FHistoryCursor == 0 &&
+                               std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
+        if (!sameBurst) RecordShownView();
         for (int L = 1; L <= kLayers; ++L) {
             if (!MouseAffectsLayer(L)) continue;
             double px, py;
@@ -46,9 +51,6 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
             if (zoomY) ZoomAbout(yl, yh, py, f, ya.Logarithmic());
             SetLayerRanges(L, false, xl, yl, xh, yh, true);
         }
-        // Later steps of a burst rewrite the burst's entry instead of adding one.
-        const bool sameBurst = FWheelBurst.Active && FWheelBurst.HistoryIndex == FHistoryIndex && FHistoryCursor == 0 &&
-                               std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
         if (sameBurst) {
             FHistoryIndex = (FHistoryIndex + kHistory - 2) % kHistory + 1;
             --FHistoryCount;

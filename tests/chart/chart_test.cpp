@@ -82,6 +82,9 @@ TEST(Chart, RepaintRules) {
         {"GridDx -3", [&] { c.SetGridDx(-3.0); }, true, 1},
         {"crosshair", [&] { c.CrossHair1().SetMode(chBoth); }, true, 1},
         {"crosshair without AutoRedraw", [&] { c.CrossHair1().SetMode(chOff); }, false, 0},
+        {"AutoRedraw switched on", [&] { c.SetAutoRedraw(true); }, false, 1},
+        {"AutoRedraw on again", [&] { c.SetAutoRedraw(true); }, true, 0},
+        {"AutoRedraw switched off", [&] { c.SetAutoRedraw(false); }, true, 0},
         {"suspend when suspended", [&] { c.SetPaintSuspended(false); }, true, 0},
         {"standard layout", [&] { c.SetStandardLayout(pvl_X2Both_Y2Both); }, true, 1},
         {"ClassDefault 255", [&] { c.SetClassDefault(255); }, true, 0},
@@ -550,8 +553,14 @@ TEST(Chart, RangeHistoryRing) {
     EXPECT_FALSE(c.HistoryBack());
     ASSERT_TRUE(c.HistoryForward());
     EXPECT_EQ(c.Scale1X().RangeHigh(), 3.0);
-    c.SetIsometric(true);  // records too
-    EXPECT_EQ(c.RangeHistoryIndex(), 3);
+    c.SetIsometric(true);  // records too, in place of the views ahead of the one shown
+    EXPECT_EQ(c.RangeHistoryIndex(), 5);
+    EXPECT_FALSE(c.HistoryForward());
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Scale1X().RangeHigh(), 3.0);
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Scale1X().RangeHigh(), 2.0);
+    EXPECT_FALSE(c.HistoryBack());
 }
 
 TEST(Chart, DataSharing) {

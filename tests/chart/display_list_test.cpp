@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <functional>
 #include <vector>
 
@@ -53,6 +55,10 @@ TEST(DisplayList, BadInputChangesNothing) {
         {[&] { chart.RemoveClass(256); }, "Plotvane: Class 256 is outside 0..255"},
         {[&] { chart.SetClassDrawFlag(-1, false); }, "Plotvane: Class -1 is outside 0..255"},
         {[&] { chart.SetLayerDrawFlag(0, false); }, "Plotvane: Layer 0 is outside 1..16"},
+        {[&] { chart.ReserveElements(SIZE_MAX); },
+         "Plotvane: No room for 18446744073709551615 more elements (88 bytes each) beside the 2 held: out of memory"},
+        {[&] { chart.ReserveElements(1'000'000'000'000); },
+         "Plotvane: No room for 1000000000000 more elements (88 bytes each) beside the 2 held: out of memory"},
     };
     for (const Case& k : cases) {
         chart.Paints = 0;
@@ -116,6 +122,22 @@ TEST(DisplayList, AppendingTakesTheChartDefaults) {
     EXPECT_EQ(chart.Element(0).X, 0);  // the order of what is left stays
     chart.ClearData();
     EXPECT_EQ(chart.ElementCount(), 0);
+}
+
+// The span may be the chart's own list, or a part of it, which making room moves.
+TEST(DisplayList, AppendingTheChartsOwnList) {
+    TCountingChart chart;
+    std::vector<double> x(100), y(100);
+    for (int i = 0; i < 100; ++i) x[std::size_t(i)] = i, y[std::size_t(i)] = -i;
+    chart.AddMarkers(1, x, y, 3);
+    chart.AddElements(*chart.DisplayList());
+    chart.AddElements(std::span(*chart.DisplayList()).subspan(150, 20));
+    ASSERT_EQ(chart.ElementCount(), 220);
+    for (int i = 0; i < 220; ++i) {
+        const int from = i < 200 ? i % 100 : i - 200 + 50;
+        EXPECT_EQ(chart.Element(i).X, from) << i;
+        EXPECT_EQ(chart.Element(i).Y, -from) << i;
+    }
 }
 
 TEST(DisplayList, OneRepaintPerCall) {

@@ -522,8 +522,8 @@ TEST(ElementPass, DenseLinesHaveExactlyTheSegmentsPixels) {
 TEST(ElementPass, LinesStayingLongInOneColumn) {
     // Hundreds of points per column, so that whole blocks of the chart's index fall in one, in
     // some runs changing column exactly where a block ends; the line ends at an extreme of a
-    // column it visited before, or far beyond the right edge with one point in its last block,
-    // and goes on in another colour. The picture must equal drawing every segment with LineTo.
+    // column it visited before, or far beyond the right edge with one point in its last block.
+    // The picture must equal drawing every segment with LineTo.
     const int W = 90, H = 60;
     const int B = int(TPointIndex::kBlock);
     std::mt19937 rng(777);
@@ -553,14 +553,18 @@ TEST(ElementPass, LinesStayingLongInOneColumn) {
             default: break;
         }
         chart.AddPolyline(1, x, y);
-        // The line goes on in red, from where the black one ended.
-        chart.Add(ekLineTo, W / 2, H / 2);
-        chart.Last([](TDataElement& e) { e.Color = clRed; });
+        // In half the runs the line goes on in red, from where the black one ended; in the others
+        // nothing covers the pixel where it ends, which must be black only if a segment passed it.
+        const bool goesOn = (run / 3) % 2 == 0;
+        if (goesOn) {
+            chart.Add(ekLineTo, W / 2, H / 2);
+            chart.Last([](TDataElement& e) { e.Color = clRed; });
+        }
         chart.Render();
         TReference ref(W, H);
         ref.Polyline(chart, x, y);
         ref.C().Pen().SetColor(clRed);
-        ref.C().LineTo(W / 2, H / 2);
+        if (goesOn) ref.C().LineTo(W / 2, H / 2);
         EXPECT_EQ(chart.Shot, Picture(ref.Bitmap)) << "run " << run;
     }
 }
@@ -611,9 +615,10 @@ TEST(ElementPass, TimeSeriesSweepingTheColumns) {
                 y.push_back(qy);
             }
         }
-        // The end: up and down over the whole last column, ending on an extreme reached before.
-        for (int k = 0; k < 300; ++k) x.push_back(px), y.push_back(k % (H + 1));
-        x.push_back(px), y.push_back(H);
+        // The end: up and down over the whole last column, ending on an extreme reached before
+        // (the last row of the picture, where the test can see it).
+        for (int k = 0; k < 300; ++k) x.push_back(px), y.push_back(k % H);
+        x.push_back(px), y.push_back(H - 1);
         ExpectSegmentsPixels(chart, x, y, {1, 3}, t.name);
     }
 }

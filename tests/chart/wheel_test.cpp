@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/chart/mouse_chart.h"
 
@@ -103,9 +104,61 @@ TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
     EXPECT_EQ(c.Ranges(1), burst1);
     ASSERT_TRUE(c.HistoryBack());
     EXPECT_EQ(c.Ranges(1), start);
-    c.Wheel(120, 500, 300);  // at the place of the last burst, but after stepping back: a new entry
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 5);
+    // At the place of the last burst, but after stepping back: a new entry, in place of the
+    // views ahead of the one shown.
+    c.Wheel(120, 520, 300);
+    EXPECT_EQ(c.RangeHistoryIndex(), index + 1);
+    EXPECT_NE(c.Ranges(1), start);
     EXPECT_FALSE(c.HistoryForward());
+    ASSERT_TRUE(c.HistoryBack());
+    EXPECT_EQ(c.Ranges(1), start);
+}
+
+// One step back after any gesture returns to the view before it, also when that view was set
+// without history; after stepping back, a gesture drops the views ahead, so that a step back
+// returns to the view the user left.
+TEST(Wheel, EveryGestureStepsBackToTheViewBeforeIt) {
+    struct Case { const char* name; std::function<void(TWheelChart&)> gesture; };
+    auto drag = [](TWheelChart& c, TMouseActMode mode) {
+        c.SetMouseAction(mode);
+        c.Down(300, 200);
+        for (int step = 1; step <= 5; ++step) c.Move(300 + 20 * step, 200 + 10 * step);
+        c.Up(400, 250);
+    };
+    const Case cases[] = {
+        {"wheel burst", [](TWheelChart& c) { c.Wheel(120, 300, 200), c.Wheel(120, 301, 200); }},
+        {"pan", [&](TWheelChart& c) { drag(c, maPan); }},
+        {"zoom drag", [&](TWheelChart& c) { drag(c, maZoomDrag); }},
+        {"zoom window", [&](TWheelChart& c) { drag(c, maZoomWindPos); }},
+        {"fit", [](TWheelChart& c) {
+             c.MoveTo(1, 0.03, 2);
+             c.DrawTo(1, 0.07, 3);
+             c.FitLayerToData(1);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TWheelChart c;
+        c.SetWheelZoom(true);
+        c.SetLayerRanges(1, false, 0.05, 1, 0.15, 6, false);  // not recorded
+        const auto unrecorded = c.Ranges(1);
+        k.gesture(c);
+        ASSERT_NE(c.Ranges(1), unrecorded);
+        ASSERT_TRUE(c.HistoryBack());
+        EXPECT_EQ(c.Ranges(1), unrecorded);
+
+        // Back twice, then a new view: the views ahead are gone.
+        c.Wheel(-120, 500, 300);
+        c.SetMouseAction(maPan);
+        c.Down(300, 200), c.Move(310, 200), c.Move(330, 210), c.Up(330, 210);
+        ASSERT_TRUE(c.HistoryBack());
+        ASSERT_TRUE(c.HistoryBack());
+        const auto left = c.Ranges(1);
+        k.gesture(c);
+        EXPECT_FALSE(c.HistoryForward());
+        ASSERT_TRUE(c.HistoryBack());
+        EXPECT_EQ(c.Ranges(1), left);
+    }
 }
 
 }  // namespace
