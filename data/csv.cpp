@@ -50,7 +50,7 @@ std::string Quoted(std::string_view cell) {
 
 struct TCell {
     std::string_view Text;
-    int Line = 0;
+    std::int64_t Line = 0;
     bool Quoted = false;
     bool Escaped = false;  // holds doubled quotes still to be folded
 };
@@ -59,13 +59,13 @@ struct TCell {
 // doubled quotes; line breaks are LF, CRLF or a lone CR.
 class TScanner {
 public:
-    TScanner(std::string_view text, char separator, std::string_view fileName)
-        : FPos(text.data()), FEnd(text.data() + text.size()), FSep(separator), FFile(fileName) {
+    TScanner(std::string_view text, char separator, std::string_view fileName, std::int64_t firstLine)
+        : FPos(text.data()), FEnd(text.data() + text.size()), FSep(separator), FFile(fileName), FLine(firstLine) {
         FStop.fill(false);
         FStop[static_cast<unsigned char>(separator)] = FStop['\n'] = FStop['\r'] = true;
     }
 
-    int Line() const { return FLine; }
+    std::int64_t Line() const { return FLine; }
     const char* Position() const { return FPos; }
 
     // False at the end of the text. Views stay valid until the next call.
@@ -151,7 +151,7 @@ private:
     const char* FEnd;
     char FSep;
     std::string_view FFile;
-    int FLine = 1;
+    std::int64_t FLine;  // files may have more lines than an int counts
     std::array<bool, 256> FStop{};
     std::vector<std::string> FFolded;
 };
@@ -286,16 +286,16 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
     return true;
 }
 
-TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const std::string file(fileName);
-    auto fail = [&](int line, std::size_t column, const std::string& what) -> ECsvError {
+    auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) -> ECsvError {
         return ECsvError(file + ":" + std::to_string(line) + ": column " + std::to_string(column) + ": " + what);
     };
 
     TCsvData data;
     data.Separator = DetectSeparator(text);
-    TScanner scanner(text, data.Separator, fileName);
+    TScanner scanner(text, data.Separator, fileName, firstLine);
     std::vector<TCell> cells;
     std::size_t columns = 0;
     bool headerNamed = false;
@@ -305,7 +305,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
     const char* recordStart = scanner.Position();
     for (; scanner.Next(cells); recordStart = scanner.Position()) {
         if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
-        const int line = cells[0].Line;
+        const std::int64_t line = cells[0].Line;
         double t = 0;
         if (columns == 0) {
             // The first record: names, unless its first cell is already a time.

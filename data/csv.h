@@ -1,5 +1,6 @@
 #pragma once
 // Time series read from CSV text: a time column followed by numeric series.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ struct TCsvData {
 // Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory.
 inline constexpr std::size_t kMaxCsvCells = 200'000'000;
 
-// Reads CSV text. fileName only labels the messages.
-TCsvData ParseCsv(std::string_view text, std::string_view fileName);
+// Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
+// messages.
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine = 1);
 // Reads a whole file; raises ECsvError when it cannot be opened or read, or holds no series.
 TCsvData ReadCsvFile(const std::string& path);
 

@@ -120,7 +120,7 @@ TEST(Csv, IsoDateTimes) {
 }
 
 TEST(Csv, BadFilesNameTheLineAndColumn) {
-    struct Case { std::string text, message; };
+    struct Case { std::string text, message; std::int64_t firstLine = 1; };
     const Case cases[] = {
         {"t,a,b\n1,2,3\n2,4,abc\n", "data.csv:3: column 3: \"abc\" is not a number"},
         {"t,a\n2026-12-12,1\n2026-12-13x,2\n", "data.csv:3: column 1: \"2026-12-13x\" is not a date/time"},
@@ -141,11 +141,14 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,\"a\nb\"\n1,2\n2,x\n", "data.csv:4: column 2: \"x\" is not a number"},  // lines, not records
         {"t,a\n1,\x01\x7f" + std::string(60, 'z') + "\n",
          "data.csv:2: column 2: \"??" + std::string(38, 'z') + "...\" is not a number"},
+        // Text that continues a file of more lines than 32 bits count.
+        {"t,a\n1,2\n2,x\n", "data.csv:3000000002: column 2: \"x\" is not a number", 3'000'000'000},
+        {"t,a\n1,\"2\n", "data.csv:2147483649: column 2: the quote is not closed", 2'147'483'648},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            ParseCsv(c.text, "data.csv");
+            ParseCsv(c.text, "data.csv", c.firstLine);
             ADD_FAILURE() << "no error";
         } catch (const ECsvError& e) {
             EXPECT_EQ(e.Message(), c.message);
