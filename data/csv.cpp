@@ -247,6 +247,7 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
         return false;
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) return false;
     double seconds = 0;
+    bool leapSecond = false;
     std::size_t i = 10;
     if (i < s.size()) {
         if (s[i] != 'T' && s[i] != 't' && s[i] != ' ') return false;
@@ -264,8 +265,9 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
                 if (i == start) return false;
             }
         }
-        if (h > 23 || mi > 59 || sec > 59) return false;
-        seconds = h * 3600.0 + mi * 60.0 + sec + fraction;
+        if (h > 23 || mi > 59 || sec > 60) return false;
+        leapSecond = sec == 60;
+        seconds = h * 3600.0 + mi * 60.0 + (leapSecond ? 60 : sec + fraction);
         if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) ++i;
         else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
             const int sign = s[i] == '+' ? 1 : -1;
@@ -283,6 +285,9 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
         if (i != s.size()) return false;
     }
     days = double(DaysFromCivil(y, unsigned(mo), unsigned(d)) + kDaysFrom1899To1970) + seconds / 86400.0;
+    // A leap second is the last instant of its minute: after all its other seconds, before the next
+    // minute, so that rows keep their order.
+    if (leapSecond) days = std::nextafter(days, -INFINITY);
     return true;
 }
 

@@ -37,7 +37,8 @@ TCsvData ReadCsvFile(const std::string& path);
 
 // An ISO 8601 date with an optional time of day ("2026-12-12", "2026-12-12 14:03",
 // "2026-12-12T14:03:05.250", with "Z" or an offset such as "+01:00" taken back to UTC) as days
-// since 30 December 1899. False when the text is not such a date/time.
+// since 30 December 1899; a leap second (second 60) is the last instant of its minute. False when
+// the text is not such a date/time.
 bool ParseIsoDateTime(std::string_view text, double& days);
 
 }  // namespace plotvane

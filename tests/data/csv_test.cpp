@@ -102,6 +102,9 @@ TEST(Csv, IsoDateTimes) {
         {"0000-01-01", false, 0},
         {"2026-12-12 24:00", false, 0},
         {"2026-12-12 23:60", false, 0},
+        {"2016-12-31T23:59:60Z", true, At(2017, 1, 1)},
+        {"2017-01-01T00:59:60.5+01:00", true, At(2017, 1, 1)},
+        {"2016-12-31T23:59:61Z", false, 0},
         {"2026-12-12T14", false, 0},
         {"2026-12-12T14:03:05.", false, 0},
         {"2026-12-12x", false, 0},
@@ -117,6 +120,17 @@ TEST(Csv, IsoDateTimes) {
             EXPECT_NEAR(v, c.days, 1e-9);
         }
     }
+}
+
+// A leap second is read as the last instant of its minute: it sorts after the second before it
+// and before the next minute.
+TEST(Csv, LeapSecond) {
+    const TCsvData d = ParseCsv(
+        "t,v\n2017-01-01 00:00:00,3\n2016-12-31 23:59:60.5,2\n2016-12-31 23:59:59.999,1\n", "leap.csv");
+    EXPECT_EQ(Show(d.Series.at(0).Values), "1 2 3");
+    ASSERT_EQ(d.Times.size(), 3u);
+    EXPECT_LT(d.Times[0], d.Times[1]);
+    EXPECT_LT(d.Times[1], d.Times[2]);
 }
 
 TEST(Csv, BadFilesNameTheLineAndColumn) {
