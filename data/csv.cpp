@@ -306,6 +306,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     bool headerNamed = false;
     enum { tmUnknown, tmNumber, tmDate } timeMode = tmUnknown;
     std::vector<std::vector<double>*> outs;
+    std::vector<bool> named;
 
     const char* recordStart = scanner.Position();
     for (; scanner.Next(cells); recordStart = scanner.Position()) {
@@ -323,8 +324,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                                 "comma, semicolon or tab");
             data.TimeName = headerNamed ? std::string(Trim(cells[0].Text)) : "time";
             data.Series.resize(columns - 1);
+            named.resize(columns - 1);
             for (std::size_t c = 1; c < columns; ++c) {
                 const std::string_view name = headerNamed ? Trim(cells[c].Text) : std::string_view{};
+                named[c - 1] = !name.empty();
                 data.Series[c - 1].Name = name.empty() ? "column " + std::to_string(c + 1) : std::string(name);
             }
             // Room for the rows this file probably holds, when that stays near the file's own size.
@@ -378,6 +381,13 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                                (headerNamed ? "header" : "first row"));
     }
     if (data.Times.empty()) throw ECsvError(file + ": no data rows");
+    auto hasValues = [](const TCsvSeries& s) {
+        return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
+    };
+    // A separator that ends every line leaves an empty last column: without a name it is no series.
+    while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
+    if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
+        throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
     data.DateTimes = timeMode == tmDate;
 
     // Rows in any order: sort them by time, keeping the file's order among equal times.

@@ -60,6 +60,10 @@ TEST(Csv, ReadsTheFormatsUsersHave) {
          "1 2 3", {"- - 1"}},
         {"header names from the first line, counts checked on the second", "t;a,b\n1;2,5\n", ';', "t|a,b", "1",
          {"2.5"}},
+        {"a separator ending every line is no column", "time,a,\n1,2,\n2,,\n", ',', "time|a", "1 2", {"2 -"}},
+        {"nor without a header", "1;2;;\n2;3;;\n", ';', "time|column 2", "1 2", {"2 3"}},
+        {"an unnamed last column with values is one", "1,2,\n2,3,4\n", ',', "time|column 2|column 3", "1 2",
+         {"2 3", "- 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +146,8 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,a\nyesterday,1\n", "data.csv:2: column 1: \"yesterday\" is neither a date/time nor a number"},
         {"t,a\n1,1\n,2\n", "data.csv:3: column 1: \"\" is not a number"},
         {"t,a\n", "data.csv: no data rows"},
+        {"t,a,b\n1,,NA\n2\n3,nan,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
+        {"t,\n1,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
         {"", "data.csv: no data rows"},
         {"\n\n", "data.csv: no data rows"},
         {"values\n1\n", "data.csv:1: the header names no time column and data column: expected at least two cells "
