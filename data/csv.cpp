@@ -292,7 +292,8 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
 }
 
 TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string file(fileName);
     auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) -> ECsvError {
         return ECsvError(file + ":" + std::to_string(line) + ": column " + std::to_string(column) + ": " + what);
@@ -315,7 +316,16 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         double t = 0;
         if (columns == 0) {
             // The first record: names, unless its first cell is already a time.
-            headerNamed = !(ParseNumber(cells[0].Text, data.Separator, t) == nbValue || ParseIsoDateTime(cells[0].Text, t));
+            auto isTime = [&](std::string_view cell) {
+                return ParseNumber(cell, data.Separator, t) == nbValue || ParseIsoDateTime(cell, t);
+            };
+            headerNamed = !isTime(cells[0].Text);
+            // One mark is the encoding's; a time behind another is a data row, not a header.
+            std::string_view behind = Trim(cells[0].Text);
+            if (headerNamed && behind.starts_with(kByteOrderMark)) {
+                while (behind.starts_with(kByteOrderMark)) behind.remove_prefix(kByteOrderMark.size());
+                if (isTime(behind)) throw fail(line, 1, "a second byte-order mark before " + Quoted(behind));
+            }
             columns = cells.size();
             if (columns < 2)
                 throw ECsvError(file + ":" + std::to_string(line) + ": " +

@@ -148,6 +148,8 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,a\n", "data.csv: no data rows"},
         {"t,a,b\n1,,NA\n2\n3,nan,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
         {"t,\n1,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "2026-01-01,1\n2026-01-02,2\n",
+         "data.csv:1: column 1: a second byte-order mark before \"2026-01-01\""},
         {"", "data.csv: no data rows"},
         {"\n\n", "data.csv: no data rows"},
         {"values\n1\n", "data.csv:1: the header names no time column and data column: expected at least two cells "
