@@ -417,6 +417,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
 }
 
 TCsvData ReadCsvFile(const std::string& path) {
+    if (path.empty()) throw ECsvError("no data file: its name is empty");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ECsvError(path + ": cannot open: " + std::strerror(errno));
     std::string text;

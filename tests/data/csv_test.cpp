@@ -188,7 +188,8 @@ TEST(Csv, Files) {
     const std::string missing = (dir / "missing.csv").string();
     const std::string folder = dir.string();
     for (const auto& [file, message] : {std::pair{missing, missing + ": cannot open: No such file or directory"},
-                                        std::pair{folder, folder + ": cannot read: Is a directory"}}) {
+                                        std::pair{folder, folder + ": cannot read: Is a directory"},
+                                        std::pair{std::string(), std::string("no data file: its name is empty")}}) {
         try {
             ReadCsvFile(file);
             ADD_FAILURE() << file;
