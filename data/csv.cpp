@@ -87,6 +87,10 @@ public:
                 c.Text = {s, std::size_t(FPos - s)};
             }
             cells.push_back(c);
+            if (cells.size() > kMaxCsvColumns)
+                throw ECsvError(std::string(FFile) + ":" + std::to_string(c.Line) + ": column " +
+                                std::to_string(cells.size()) + ": more than " + std::to_string(kMaxCsvColumns) +
+                                " columns: more than a chart can show");
             if (FPos >= FEnd) break;
             if (*FPos == FSep) {
                 ++FPos;
@@ -416,26 +420,31 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     return data;
 }
 
-TCsvData ReadCsvFile(const std::string& path) {
+TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) {
     if (path.empty()) throw ECsvError("no data file: its name is empty");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ECsvError(path + ": cannot open: " + std::strerror(errno));
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    const ECsvError tooLong(path + ": more than " + std::to_string(maxBytes) + " bytes: more than a chart can show");
     std::string text;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(std::size_t(st.st_size));
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (std::uintmax_t(st.st_size) > maxBytes) throw tooLong;
+        text.reserve(std::size_t(st.st_size));
+    }
+    // Devices, pipes and files that grow while they are read stop at the limit too.
     std::array<char, 1 << 16> buf;
     for (;;) {
         const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw ECsvError(path + ": cannot read: " + std::strerror(err));
-        }
+        if (n < 0) throw ECsvError(path + ": cannot read: " + std::strerror(errno));
         if (n == 0) break;
+        if (std::size_t(n) > maxBytes - text.size()) throw tooLong;
         text.append(buf.data(), std::size_t(n));
     }
-    ::close(fd);
     return ParseCsv(text, path);
 }
 

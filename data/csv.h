@@ -26,14 +26,21 @@ struct TCsvData {
     char Separator = ',';
 };
 
-// Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory.
-inline constexpr std::size_t kMaxCsvCells = 200'000'000;
+// Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:
+// each becomes an element of a chart's display list, of about 90 bytes.
+inline constexpr std::size_t kMaxCsvCells = 10'000'000;
+// A row of more cells than this is refused: no chart shows that many series.
+inline constexpr std::size_t kMaxCsvColumns = 10'000;
+// A file is read up to this many bytes: its cells would be more than a chart can show, and a
+// device or pipe that never ends stops here.
+inline constexpr std::size_t kMaxCsvBytes = std::size_t(256) << 20;
 
 // Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
 // messages.
 TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine = 1);
-// Reads a whole file; raises ECsvError when it cannot be opened or read, or holds no series.
-TCsvData ReadCsvFile(const std::string& path);
+// Reads a whole file; raises ECsvError when it cannot be opened or read, is longer than maxBytes,
+// or holds no series.
+TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes = kMaxCsvBytes);
 
 // An ISO 8601 date with an optional time of day ("2026-12-12", "2026-12-12 14:03",
 // "2026-12-12T14:03:05.250", with "Z" or an offset such as "+01:00" taken back to UTC) as days

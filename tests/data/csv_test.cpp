@@ -31,6 +31,12 @@ std::string Names(const TCsvData& d) {
     return s;
 }
 
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
 }
@@ -150,6 +156,13 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,\n1,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" "2026-01-01,1\n2026-01-02,2\n",
          "data.csv:1: column 1: a second byte-order mark before \"2026-01-01\""},
+        {"t" + Repeat(",a", 10'000) + "\n1,2\n",
+         "data.csv:1: column 10001: more than 10000 columns: more than a chart can show"},
+        {"t,a\n1" + Repeat(",", 10'000) + "\n",
+         "data.csv:2: column 10001: more than 10000 columns: more than a chart can show"},
+        // Short rows fill their columns with gaps, which take room too.
+        {"t" + Repeat(",a", 9'999) + "\n" + Repeat("1\n", 1'001),
+         "data.csv:1002: more than 10000000 cells: too large to show"},
         {"", "data.csv: no data rows"},
         {"\n\n", "data.csv: no data rows"},
         {"values\n1\n", "data.csv:1: the header names no time column and data column: expected at least two cells "
@@ -187,14 +200,23 @@ TEST(Csv, Files) {
 
     const std::string missing = (dir / "missing.csv").string();
     const std::string folder = dir.string();
-    for (const auto& [file, message] : {std::pair{missing, missing + ": cannot open: No such file or directory"},
-                                        std::pair{folder, folder + ": cannot read: Is a directory"},
-                                        std::pair{std::string(), std::string("no data file: its name is empty")}}) {
+    struct Case { std::string file, message; std::size_t maxBytes = kMaxCsvBytes; };
+    const Case cases[] = {
+        {missing, missing + ": cannot open: No such file or directory"},
+        {folder, folder + ": cannot read: Is a directory"},
+        {"", "no data file: its name is empty"},
+        {path, path + ": more than 7 bytes: more than a chart can show", 7},
+        {path, "", 8},
+        // A file that does not end, or grows while it is read, stops at the limit.
+        {"/dev/zero", "/dev/zero: more than 1048576 bytes: more than a chart can show", 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         try {
-            ReadCsvFile(file);
-            ADD_FAILURE() << file;
+            ReadCsvFile(c.file, c.maxBytes);
+            EXPECT_EQ(c.message, "") << "no error";
         } catch (const ECsvError& e) {
-            EXPECT_EQ(e.Message(), message);
+            EXPECT_EQ(e.Message(), c.message);
         }
     }
     std::filesystem::remove_all(dir);
