@@ -8,6 +8,7 @@ namespace plotvane {
 namespace {
 
 constexpr int kHelpRow = 16;
+constexpr int kDotMarker = 26;  // a filled circle five pixels across
 constexpr int kViewerTimeTicks = 4;
 
 // Axis captions stay short enough not to run into each other.
@@ -15,6 +16,18 @@ std::string Shortened(std::string s) {
     constexpr std::size_t kLongest = 40;
     if (s.size() > kLongest) s = s.substr(0, kLongest - 3) + "...";
     return s;
+}
+
+// A value between gaps (or alone) has no line to show it: it is drawn as a dot.
+void AddLonePoints(TCustomPlotvane& chart, int layer, const std::vector<double>& x, const std::vector<double>& y) {
+    std::vector<double> lx, ly;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
+        if (std::isnan(y[i]) || before || after) continue;
+        lx.push_back(x[i]);
+        ly.push_back(y[i]);
+    }
+    if (!lx.empty()) chart.AddMarkers(layer, lx, ly, kDotMarker);
 }
 
 }  // namespace
@@ -31,6 +44,11 @@ void ShowSeries(TCustomPlotvane& chart, const TCsvData& data) {
         chart.AddPolyline(layer, data.Times, data.Series[k].Values);
         std::string& n = names[layer];
         n += (n.empty() ? "" : ", ") + data.Series[k].Name;
+    }
+    // The dots after all lines, so that no line covers one.
+    for (std::size_t k = 0; k < data.Series.size(); ++k) {
+        chart.SetDataColor(kSeriesColors[k % std::size(kSeriesColors)]);
+        AddLonePoints(chart, SeriesLayer(k), data.Times, data.Series[k].Values);
     }
     chart.SetDataColor(savedColor);
     chart.YAxisProps(1).SetCaption(Shortened(names[1]));

@@ -53,7 +53,7 @@ public:
 TEST(Viewer, SeriesGoToLayersInTheirColours) {
     TViewer v("t,a,b,c\n0.25,1,100,-1\n0.5,,300,\n0.75,3,200,-2\n");
     const TDisplayList& list = *v.Chart.DisplayList();
-    ASSERT_EQ(list.size(), 9u);
+    ASSERT_EQ(list.size(), 9u + 4);  // the lines, then a dot for each value between gaps
     const int layers[] = {1, 2, 1};
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -128,6 +128,43 @@ TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
     mouse(WM_LBUTTONUP, 0, 300, 100);
     EXPECT_LT(v.Ranges(1)[0], fitted[0]);
     EXPECT_EQ(v.Ranges(1)[2], fitted[2]);
+}
+
+// A value with no neighbour to draw a line to is a dot in its series' colour; a line's own
+// points get none.
+TEST(Viewer, LonePointsAreDots) {
+    struct Case { const char* name; const char* csv; int lone; };
+    const Case cases[] = {
+        {"every other cell empty", "t,a\n1,1\n2,\n3,3\n4,\n5,2\n", 3},
+        {"one row", "t,a\n1,5\n", 1},
+        {"a second series of one value, lines beside it", "t,a,b\n1,1,\n2,2,5\n3,3,\n4,,6\n5,,7\n", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TViewer v(k.csv);
+        v.Chart.Repaint();
+        const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+        int lone = 0;
+        for (std::size_t s = 0; s < v.Data.Series.size(); ++s) {
+            const std::vector<double>& y = v.Data.Series[s].Values;
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
+                if (std::isnan(y[i]) || before || after) continue;
+                ++lone;
+                int px = 0, py = 0;
+                v.Chart.DataToPixel(SeriesLayer(s), v.Data.Times[i], y[i], px, py);
+                // At the ends of the time axis the plot's frame covers half of the dot.
+                int hits = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) hits += c.Pixels(px + dx, py + dy) == kSeriesColors[s];
+                EXPECT_GE(hits, 3) << "series " << s << ", row " << i;
+            }
+        }
+        EXPECT_EQ(lone, k.lone);
+        int markers = 0;
+        for (const TDataElement& e : *v.Chart.DisplayList()) markers += e.Kind == ekMarker;
+        EXPECT_EQ(markers, k.lone);
+    }
 }
 
 // Files span minutes or months: at every span the time axis's labels stand apart, also the long
