@@ -8,7 +8,8 @@ namespace plotvane {
 namespace {
 
 constexpr int kHelpRow = 16;
-constexpr int kDotMarker = 26;  // a filled circle five pixels across
+constexpr int kDotMarker = 26;                // a filled circle five pixels across
+constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 
 // Axis captions stay short enough not to run into each other.
@@ -69,10 +70,18 @@ void FitToData(TCustomPlotvane& chart, const std::vector<int>& layers) {
     double xLow = INFINITY, xHigh = -INFINITY;
     for (int L : layers) {
         TFit f{L};
-        if (!chart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh)) continue;
-        xLow = std::fmin(xLow, f.XLow);
-        xHigh = std::fmax(xHigh, f.XHigh);
+        double x0, y0, x1, y1;
+        if (!chart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !chart.DataExtent(L, x0, y0, x1, y1)) continue;
+        // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
+        // second layer's is a number axis, which would widen one time by a share of its day number.
+        xLow = std::fmin(xLow, x0);
+        xHigh = std::fmax(xHigh, x1);
         fits.push_back(f);
+    }
+    if (fits.empty()) return;
+    if (xLow == xHigh) {  // one instant
+        xLow -= kLoneTimeMargin;
+        xHigh += kLoneTimeMargin;
     }
     if (!(xLow < xHigh)) return;
     TPaintBatch batch(chart);

@@ -130,6 +130,27 @@ TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
     EXPECT_EQ(v.Ranges(1)[2], fitted[2]);
 }
 
+// The time axis spans the times of all series, widened only when they are one instant: as times,
+// an hour each side, never a share of the day number.
+TEST(Viewer, TimeAxisSpansTheData) {
+    struct Case { const char* name; const char* csv; double low, high; };
+    const double hour = 1.0 / 24;
+    const Case cases[] = {
+        {"a second series of one value", "t,a,b\n46000,1,\n46001,2,5\n46003,3,\n", 46000, 46003},
+        {"every row at one time", "t,a,b\n46000.5,1,2\n46000.5,3,4\n", 46000.5 - hour, 46000.5 + hour},
+        {"one row", "2026-12-12 06:00,7\n", EncodeDate(2026, 12, 12) + 0.25 - hour,
+         EncodeDate(2026, 12, 12) + 0.25 + hour},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TViewer v(k.csv);
+        for (int layer : SeriesLayers(v.Data)) {
+            EXPECT_NEAR(v.Ranges(layer)[0], k.low, 1e-9) << layer;
+            EXPECT_NEAR(v.Ranges(layer)[1], k.high, 1e-9) << layer;
+        }
+    }
+}
+
 // A value with no neighbour to draw a line to is a dot in its series' colour; a line's own
 // points get none.
 TEST(Viewer, LonePointsAreDots) {
