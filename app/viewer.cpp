@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/sysutils.h"
+
 namespace plotvane {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr int kViewerTimeTicks = 4;
 // Axis captions stay short enough not to run into each other.
 std::string Shortened(std::string s) {
     constexpr std::size_t kLongest = 40;
-    if (s.size() > kLongest) s = s.substr(0, kLongest - 3) + "...";
+    if (s.size() > kLongest) s = s.substr(0, Utf8Prefix(s, kLongest - 3)) + "...";
     return s;
 }
 

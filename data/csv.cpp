@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/dates.h"
+#include "platform/sysutils.h"
 
 namespace plotvane {
 
@@ -34,11 +35,7 @@ std::string_view Trim(std::string_view s) {
 // A cell as it goes into a message: short, and without control bytes that would upset a terminal.
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t kShown = 40;
-    std::size_t n = cell.size();
-    if (n > kShown) {
-        n = kShown;
-        while (n > 0 && (static_cast<unsigned char>(cell[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 characters
-    }
+    const std::size_t n = Utf8Prefix(cell, kShown);
     std::string out = "\"";
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(cell[i]);

@@ -188,6 +188,20 @@ TEST(Viewer, LonePointsAreDots) {
     }
 }
 
+// Long axis captions are cut between characters, never inside one.
+TEST(Viewer, LongCaptionsAreCutBetweenCharacters) {
+    std::string name;
+    for (int i = 0; i < 30; ++i) name += "\xC3\xA4";  // a-umlaut, two bytes
+    TViewer v("t," + name + "\n1,2\n2,3\n");
+    const std::string caption = v.Chart.YAxisProps(1).Caption();
+    ASSERT_GE(caption.size(), 3u);
+    EXPECT_EQ(caption.substr(caption.size() - 3), "...");
+    const std::string kept = caption.substr(0, caption.size() - 3);
+    EXPECT_EQ(name.substr(0, kept.size()), kept);
+    EXPECT_EQ(kept.size() % 2, 0u) << caption;
+    EXPECT_LE(caption.size(), 40u);
+}
+
 // Files span minutes or months: at every span the time axis's labels stand apart, also the long
 // dates of a file of eleven and a half days.
 TEST(Viewer, TimeLabelsDoNotOverlap) {
