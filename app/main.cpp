@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     try {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
-        if (!file.empty()) {
+        if (argc == 2) {
             doing = "reading the data file";
             data = ReadCsvFile(file);
         }

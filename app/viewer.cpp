@@ -3,18 +3,34 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/sysutils.h"
+
 namespace plotvane {
 
 namespace {
 
 constexpr int kHelpRow = 16;
+constexpr int kDotMarker = 26;                // a filled circle five pixels across
+constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 
 // Axis captions stay short enough not to run into each other.
 std::string Shortened(std::string s) {
     constexpr std::size_t kLongest = 40;
-    if (s.size() > kLongest) s = s.substr(0, kLongest - 3) + "...";
+    if (s.size() > kLongest) s = s.substr(0, Utf8Prefix(s, kLongest - 3)) + "...";
     return s;
+}
+
+// A value between gaps (or alone) has no line to show it: it is drawn as a dot.
+void AddLonePoints(TCustomPlotvane& chart, int layer, const std::vector<double>& x, const std::vector<double>& y) {
+    std::vector<double> lx, ly;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
+        if (std::isnan(y[i]) || before || after) continue;
+        lx.push_back(x[i]);
+        ly.push_back(y[i]);
+    }
+    if (!lx.empty()) chart.AddMarkers(layer, lx, ly, kDotMarker);
 }
 
 }  // namespace
@@ -31,6 +47,11 @@ void ShowSeries(TCustomPlotvane& chart, const TCsvData& data) {
         chart.AddPolyline(layer, data.Times, data.Series[k].Values);
         std::string& n = names[layer];
         n += (n.empty() ? "" : ", ") + data.Series[k].Name;
+    }
+    // The dots after all lines, so that no line covers one.
+    for (std::size_t k = 0; k < data.Series.size(); ++k) {
+        chart.SetDataColor(kSeriesColors[k % std::size(kSeriesColors)]);
+        AddLonePoints(chart, SeriesLayer(k), data.Times, data.Series[k].Values);
     }
     chart.SetDataColor(savedColor);
     chart.YAxisProps(1).SetCaption(Shortened(names[1]));
@@ -51,10 +72,18 @@ void FitToData(TCustomPlotvane& chart, const std::vector<int>& layers) {
     double xLow = INFINITY, xHigh = -INFINITY;
     for (int L : layers) {
         TFit f{L};
-        if (!chart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh)) continue;
-        xLow = std::fmin(xLow, f.XLow);
-        xHigh = std::fmax(xHigh, f.XHigh);
+        double x0, y0, x1, y1;
+        if (!chart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !chart.DataExtent(L, x0, y0, x1, y1)) continue;
+        // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
+        // second layer's is a number axis, which would widen one time by a share of its day number.
+        xLow = std::fmin(xLow, x0);
+        xHigh = std::fmax(xHigh, x1);
         fits.push_back(f);
+    }
+    if (fits.empty()) return;
+    if (xLow == xHigh) {  // one instant
+        xLow -= kLoneTimeMargin;
+        xHigh += kLoneTimeMargin;
     }
     if (!(xLow < xHigh)) return;
     TPaintBatch batch(chart);

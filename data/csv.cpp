@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/dates.h"
+#include "platform/sysutils.h"
 
 namespace plotvane {
 
@@ -34,11 +35,7 @@ std::string_view Trim(std::string_view s) {
 // A cell as it goes into a message: short, and without control bytes that would upset a terminal.
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t kShown = 40;
-    std::size_t n = cell.size();
-    if (n > kShown) {
-        n = kShown;
-        while (n > 0 && (static_cast<unsigned char>(cell[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 characters
-    }
+    const std::size_t n = Utf8Prefix(cell, kShown);
     std::string out = "\"";
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(cell[i]);
@@ -50,7 +47,7 @@ std::string Quoted(std::string_view cell) {
 
 struct TCell {
     std::string_view Text;
-    int Line = 0;
+    std::int64_t Line = 0;
     bool Quoted = false;
     bool Escaped = false;  // holds doubled quotes still to be folded
 };
@@ -59,13 +56,13 @@ struct TCell {
 // doubled quotes; line breaks are LF, CRLF or a lone CR.
 class TScanner {
 public:
-    TScanner(std::string_view text, char separator, std::string_view fileName)
-        : FPos(text.data()), FEnd(text.data() + text.size()), FSep(separator), FFile(fileName) {
+    TScanner(std::string_view text, char separator, std::string_view fileName, std::int64_t firstLine)
+        : FPos(text.data()), FEnd(text.data() + text.size()), FSep(separator), FFile(fileName), FLine(firstLine) {
         FStop.fill(false);
         FStop[static_cast<unsigned char>(separator)] = FStop['\n'] = FStop['\r'] = true;
     }
 
-    int Line() const { return FLine; }
+    std::int64_t Line() const { return FLine; }
     const char* Position() const { return FPos; }
 
     // False at the end of the text. Views stay valid until the next call.
@@ -87,6 +84,10 @@ public:
                 c.Text = {s, std::size_t(FPos - s)};
             }
             cells.push_back(c);
+            if (cells.size() > kMaxCsvColumns)
+                throw ECsvError(std::string(FFile) + ":" + std::to_string(c.Line) + ": column " +
+                                std::to_string(cells.size()) + ": more than " + std::to_string(kMaxCsvColumns) +
+                                " columns: more than a chart can show");
             if (FPos >= FEnd) break;
             if (*FPos == FSep) {
                 ++FPos;
@@ -151,7 +152,7 @@ private:
     const char* FEnd;
     char FSep;
     std::string_view FFile;
-    int FLine = 1;
+    std::int64_t FLine;  // files may have more lines than an int counts
     std::array<bool, 256> FStop{};
     std::vector<std::string> FFolded;
 };
@@ -247,6 +248,7 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
         return false;
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) return false;
     double seconds = 0;
+    bool leapSecond = false;
     std::size_t i = 10;
     if (i < s.size()) {
         if (s[i] != 'T' && s[i] != 't' && s[i] != ' ') return false;
@@ -264,8 +266,9 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
                 if (i == start) return false;
             }
         }
-        if (h > 23 || mi > 59 || sec > 59) return false;
-        seconds = h * 3600.0 + mi * 60.0 + sec + fraction;
+        if (h > 23 || mi > 59 || sec > 60) return false;
+        leapSecond = sec == 60;
+        seconds = h * 3600.0 + mi * 60.0 + (leapSecond ? 60 : sec + fraction);
         if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) ++i;
         else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
             const int sign = s[i] == '+' ? 1 : -1;
@@ -283,33 +286,47 @@ bool ParseIsoDateTime(std::string_view s, double& days) {
         if (i != s.size()) return false;
     }
     days = double(DaysFromCivil(y, unsigned(mo), unsigned(d)) + kDaysFrom1899To1970) + seconds / 86400.0;
+    // A leap second is the last instant of its minute: after all its other seconds, before the next
+    // minute, so that rows keep their order.
+    if (leapSecond) days = std::nextafter(days, -INFINITY);
     return true;
 }
 
-TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string file(fileName);
-    auto fail = [&](int line, std::size_t column, const std::string& what) -> ECsvError {
+    auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) -> ECsvError {
         return ECsvError(file + ":" + std::to_string(line) + ": column " + std::to_string(column) + ": " + what);
     };
 
     TCsvData data;
     data.Separator = DetectSeparator(text);
-    TScanner scanner(text, data.Separator, fileName);
+    TScanner scanner(text, data.Separator, fileName, firstLine);
     std::vector<TCell> cells;
     std::size_t columns = 0;
     bool headerNamed = false;
     enum { tmUnknown, tmNumber, tmDate } timeMode = tmUnknown;
     std::vector<std::vector<double>*> outs;
+    std::vector<bool> named;
 
     const char* recordStart = scanner.Position();
     for (; scanner.Next(cells); recordStart = scanner.Position()) {
         if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
-        const int line = cells[0].Line;
+        const std::int64_t line = cells[0].Line;
         double t = 0;
         if (columns == 0) {
             // The first record: names, unless its first cell is already a time.
-            headerNamed = !(ParseNumber(cells[0].Text, data.Separator, t) == nbValue || ParseIsoDateTime(cells[0].Text, t));
+            auto isTime = [&](std::string_view cell) {
+                return ParseNumber(cell, data.Separator, t) == nbValue || ParseIsoDateTime(cell, t);
+            };
+            headerNamed = !isTime(cells[0].Text);
+            // One mark is the encoding's; a time behind another is a data row, not a header.
+            std::string_view behind = Trim(cells[0].Text);
+            if (headerNamed && behind.starts_with(kByteOrderMark)) {
+                while (behind.starts_with(kByteOrderMark)) behind.remove_prefix(kByteOrderMark.size());
+                if (isTime(behind)) throw fail(line, 1, "a second byte-order mark before " + Quoted(behind));
+            }
             columns = cells.size();
             if (columns < 2)
                 throw ECsvError(file + ":" + std::to_string(line) + ": " +
@@ -318,8 +335,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
                                 "comma, semicolon or tab");
             data.TimeName = headerNamed ? std::string(Trim(cells[0].Text)) : "time";
             data.Series.resize(columns - 1);
+            named.resize(columns - 1);
             for (std::size_t c = 1; c < columns; ++c) {
                 const std::string_view name = headerNamed ? Trim(cells[c].Text) : std::string_view{};
+                named[c - 1] = !name.empty();
                 data.Series[c - 1].Name = name.empty() ? "column " + std::to_string(c + 1) : std::string(name);
             }
             // Room for the rows this file probably holds, when that stays near the file's own size.
@@ -373,6 +392,13 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
                                (headerNamed ? "header" : "first row"));
     }
     if (data.Times.empty()) throw ECsvError(file + ": no data rows");
+    auto hasValues = [](const TCsvSeries& s) {
+        return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
+    };
+    // A separator that ends every line leaves an empty last column: without a name it is no series.
+    while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
+    if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
+        throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
     data.DateTimes = timeMode == tmDate;
 
     // Rows in any order: sort them by time, keeping the file's order among equal times.
@@ -391,25 +417,31 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName) {
     return data;
 }
 
-TCsvData ReadCsvFile(const std::string& path) {
+TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) {
+    if (path.empty()) throw ECsvError("no data file: its name is empty");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ECsvError(path + ": cannot open: " + std::strerror(errno));
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    const ECsvError tooLong(path + ": more than " + std::to_string(maxBytes) + " bytes: more than a chart can show");
     std::string text;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(std::size_t(st.st_size));
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (std::uintmax_t(st.st_size) > maxBytes) throw tooLong;
+        text.reserve(std::size_t(st.st_size));
+    }
+    // Devices, pipes and files that grow while they are read stop at the limit too.
     std::array<char, 1 << 16> buf;
     for (;;) {
         const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw ECsvError(path + ": cannot read: " + std::strerror(err));
-        }
+        if (n < 0) throw ECsvError(path + ": cannot read: " + std::strerror(errno));
         if (n == 0) break;
+        if (std::size_t(n) > maxBytes - text.size()) throw tooLong;
         text.append(buf.data(), std::size_t(n));
     }
-    ::close(fd);
     return ParseCsv(text, path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Time series read from CSV text: a time column followed by numeric series.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +26,26 @@ struct TCsvData {
     char Separator = ',';
 };
 
-// Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory.
-inline constexpr std::size_t kMaxCsvCells = 200'000'000;
+// Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:
+// each becomes an element of a chart's display list, of about 90 bytes.
+inline constexpr std::size_t kMaxCsvCells = 10'000'000;
+// A row of more cells than this is refused: no chart shows that many series.
+inline constexpr std::size_t kMaxCsvColumns = 10'000;
+// A file is read up to this many bytes: its cells would be more than a chart can show, and a
+// device or pipe that never ends stops here.
+inline constexpr std::size_t kMaxCsvBytes = std::size_t(256) << 20;
 
-// Reads CSV text. fileName only labels the messages.
-TCsvData ParseCsv(std::string_view text, std::string_view fileName);
-// Reads a whole file; raises ECsvError when it cannot be opened or read, or holds no series.
-TCsvData ReadCsvFile(const std::string& path);
+// Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
+// messages.
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine = 1);
+// Reads a whole file; raises ECsvError when it cannot be opened or read, is longer than maxBytes,
+// or holds no series.
+TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes = kMaxCsvBytes);
 
 // An ISO 8601 date with an optional time of day ("2026-12-12", "2026-12-12 14:03",
 // "2026-12-12T14:03:05.250", with "Z" or an offset such as "+01:00" taken back to UTC) as days
-// since 30 December 1899. False when the text is not such a date/time.
+// since 30 December 1899; a leap second (second 60) is the last instant of its minute. False when
+// the text is not such a date/time.
 bool ParseIsoDateTime(std::string_view text, double& days);
 
 }  // namespace plotvane

@@ -71,6 +71,11 @@ inline constexpr std::int64_t kMaxPictureFileBytes = kMaxImagePixels * 4 + (std:
 TDecodedImage DecodeBmp(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap);
 TDecodedImage DecodePng(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
 void WritePngFile(const std::string& fileName, const TBitmap& bitmap);
+// Writes a picture file whole or not at all: into a new file in the same folder, renamed to its
+// name at the end, so that a link of that name is replaced rather than followed and a write that
+// fails leaves nothing behind. Raises EInvalidGraphic.
+void WritePictureFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace plotvane

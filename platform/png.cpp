@@ -39,8 +39,7 @@ TDecodedImage DecodePng(std::span<const std::uint8_t> data) {
     return out;
 }
 
-void WritePngFile(const std::string& fileName, const TBitmap& bitmap) {
-    if (bitmap.Empty()) throw EInvalidGraphic("cannot write an empty bitmap to \"" + fileName + "\"");
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -51,8 +50,24 @@ void WritePngFile(const std::string& fileName, const TBitmap& bitmap) {
     static_assert(std::endian::native == std::endian::little);
     std::vector<std::uint32_t> opaque(bitmap.PixelData().begin(), bitmap.PixelData().end());
     for (auto& px : opaque) px |= 0xFF000000u;
-    if (!png_image_write_to_file(&image, fileName.c_str(), 0, opaque.data(), 0, nullptr))
-        throw EInvalidGraphic("cannot write PNG file \"" + fileName + "\": " + image.message);
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> out;
+    // The first call measures, the second writes.
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, opaque.data(), 0, nullptr)) {
+        out.resize(size);
+        if (png_image_write_to_memory(&image, out.data(), &size, 0, opaque.data(), 0, nullptr)) {
+            out.resize(size);
+            return out;
+        }
+    }
+    const std::string msg = image.message;
+    png_image_free(&image);
+    throw EInvalidGraphic("cannot encode PNG: " + msg);
+}
+
+void WritePngFile(const std::string& fileName, const TBitmap& bitmap) {
+    if (bitmap.Empty()) throw EInvalidGraphic("cannot write an empty bitmap to \"" + fileName + "\"");
+    WritePictureFile(fileName, EncodePng(bitmap));
 }
 
 }  // namespace plotvane

@@ -13,6 +13,13 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::size_t Utf8Prefix(std::string_view s, std::size_t maxBytes) {
+    if (maxBytes >= s.size()) return s.size();
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // s[n] continues a character
+    return n;
+}
+
 std::string ExtractFileName(std::string_view path) {
     // A path written on another desktop uses '\' and a drive colon; ours uses '/'.
     const auto pos = path.find_last_of("/\\:");

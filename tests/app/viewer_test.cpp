@@ -53,7 +53,7 @@ public:
 TEST(Viewer, SeriesGoToLayersInTheirColours) {
     TViewer v("t,a,b,c\n0.25,1,100,-1\n0.5,,300,\n0.75,3,200,-2\n");
     const TDisplayList& list = *v.Chart.DisplayList();
-    ASSERT_EQ(list.size(), 9u);
+    ASSERT_EQ(list.size(), 9u + 4);  // the lines, then a dot for each value between gaps
     const int layers[] = {1, 2, 1};
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -128,6 +128,78 @@ TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
     mouse(WM_LBUTTONUP, 0, 300, 100);
     EXPECT_LT(v.Ranges(1)[0], fitted[0]);
     EXPECT_EQ(v.Ranges(1)[2], fitted[2]);
+}
+
+// The time axis spans the times of all series, widened only when they are one instant: as times,
+// an hour each side, never a share of the day number.
+TEST(Viewer, TimeAxisSpansTheData) {
+    struct Case { const char* name; const char* csv; double low, high; };
+    const double hour = 1.0 / 24;
+    const Case cases[] = {
+        {"a second series of one value", "t,a,b\n46000,1,\n46001,2,5\n46003,3,\n", 46000, 46003},
+        {"every row at one time", "t,a,b\n46000.5,1,2\n46000.5,3,4\n", 46000.5 - hour, 46000.5 + hour},
+        {"one row", "2026-12-12 06:00,7\n", EncodeDate(2026, 12, 12) + 0.25 - hour,
+         EncodeDate(2026, 12, 12) + 0.25 + hour},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TViewer v(k.csv);
+        for (int layer : SeriesLayers(v.Data)) {
+            EXPECT_NEAR(v.Ranges(layer)[0], k.low, 1e-9) << layer;
+            EXPECT_NEAR(v.Ranges(layer)[1], k.high, 1e-9) << layer;
+        }
+    }
+}
+
+// A value with no neighbour to draw a line to is a dot in its series' colour; a line's own
+// points get none.
+TEST(Viewer, LonePointsAreDots) {
+    struct Case { const char* name; const char* csv; int lone; };
+    const Case cases[] = {
+        {"every other cell empty", "t,a\n1,1\n2,\n3,3\n4,\n5,2\n", 3},
+        {"one row", "t,a\n1,5\n", 1},
+        {"a second series of one value, lines beside it", "t,a,b\n1,1,\n2,2,5\n3,3,\n4,,6\n5,,7\n", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TViewer v(k.csv);
+        v.Chart.Repaint();
+        const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+        int lone = 0;
+        for (std::size_t s = 0; s < v.Data.Series.size(); ++s) {
+            const std::vector<double>& y = v.Data.Series[s].Values;
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
+                if (std::isnan(y[i]) || before || after) continue;
+                ++lone;
+                int px = 0, py = 0;
+                v.Chart.DataToPixel(SeriesLayer(s), v.Data.Times[i], y[i], px, py);
+                // At the ends of the time axis the plot's frame covers half of the dot.
+                int hits = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) hits += c.Pixels(px + dx, py + dy) == kSeriesColors[s];
+                EXPECT_GE(hits, 3) << "series " << s << ", row " << i;
+            }
+        }
+        EXPECT_EQ(lone, k.lone);
+        int markers = 0;
+        for (const TDataElement& e : *v.Chart.DisplayList()) markers += e.Kind == ekMarker;
+        EXPECT_EQ(markers, k.lone);
+    }
+}
+
+// Long axis captions are cut between characters, never inside one.
+TEST(Viewer, LongCaptionsAreCutBetweenCharacters) {
+    std::string name;
+    for (int i = 0; i < 30; ++i) name += "\xC3\xA4";  // a-umlaut, two bytes
+    TViewer v("t," + name + "\n1,2\n2,3\n");
+    const std::string caption = v.Chart.YAxisProps(1).Caption();
+    ASSERT_GE(caption.size(), 3u);
+    EXPECT_EQ(caption.substr(caption.size() - 3), "...");
+    const std::string kept = caption.substr(0, caption.size() - 3);
+    EXPECT_EQ(name.substr(0, kept.size()), kept);
+    EXPECT_EQ(kept.size() % 2, 0u) << caption;
+    EXPECT_LE(caption.size(), 40u);
 }
 
 // Files span minutes or months: at every span the time axis's labels stand apart, also the long

@@ -66,6 +66,8 @@ TEST(Fit, LinearAndLogarithmicAxes) {
         {"negative values", false, {{-3, -140}, {4, -20}}, {-3, -160, 4, 0}},
         {"a constant is widened", false, {{1, 5}, {2, 5}}, {1, 4.7, 2, 5.3}},
         {"logarithmic: to 1, 2, 5 times a power of ten", true, {{0, 3}, {1, 400}}, {0, 2, 1, 500}},
+        {"logarithmic: data from a step keep a margin below it", true, {{0, 10}, {1, 400}}, {0, 5, 1, 500}},
+        {"logarithmic: also from 1 and 100", true, {{0, 1}, {1, 3}, {2, 100}}, {0, 0.5, 2, 200}},
         {"logarithmic: values that are not positive are left out", true, {{0, -1}, {1, 0}, {2, 0.03}, {3, 0.2}},
          {2, 0.02, 3, 0.5}},
         {"a single point", false, {{7, 0}}, {6.65, -1.5, 7.35, 1.5}},

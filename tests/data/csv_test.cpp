@@ -31,6 +31,12 @@ std::string Names(const TCsvData& d) {
     return s;
 }
 
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
 }
@@ -60,6 +66,10 @@ TEST(Csv, ReadsTheFormatsUsersHave) {
          "1 2 3", {"- - 1"}},
         {"header names from the first line, counts checked on the second", "t;a,b\n1;2,5\n", ';', "t|a,b", "1",
          {"2.5"}},
+        {"a separator ending every line is no column", "time,a,\n1,2,\n2,,\n", ',', "time|a", "1 2", {"2 -"}},
+        {"nor without a header", "1;2;;\n2;3;;\n", ';', "time|column 2", "1 2", {"2 3"}},
+        {"an unnamed last column with values is one", "1,2,\n2,3,4\n", ',', "time|column 2|column 3", "1 2",
+         {"2 3", "- 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +112,9 @@ TEST(Csv, IsoDateTimes) {
         {"0000-01-01", false, 0},
         {"2026-12-12 24:00", false, 0},
         {"2026-12-12 23:60", false, 0},
+        {"2016-12-31T23:59:60Z", true, At(2017, 1, 1)},
+        {"2017-01-01T00:59:60.5+01:00", true, At(2017, 1, 1)},
+        {"2016-12-31T23:59:61Z", false, 0},
         {"2026-12-12T14", false, 0},
         {"2026-12-12T14:03:05.", false, 0},
         {"2026-12-12x", false, 0},
@@ -119,8 +132,19 @@ TEST(Csv, IsoDateTimes) {
     }
 }
 
+// A leap second is read as the last instant of its minute: it sorts after the second before it
+// and before the next minute.
+TEST(Csv, LeapSecond) {
+    const TCsvData d = ParseCsv(
+        "t,v\n2017-01-01 00:00:00,3\n2016-12-31 23:59:60.5,2\n2016-12-31 23:59:59.999,1\n", "leap.csv");
+    EXPECT_EQ(Show(d.Series.at(0).Values), "1 2 3");
+    ASSERT_EQ(d.Times.size(), 3u);
+    EXPECT_LT(d.Times[0], d.Times[1]);
+    EXPECT_LT(d.Times[1], d.Times[2]);
+}
+
 TEST(Csv, BadFilesNameTheLineAndColumn) {
-    struct Case { std::string text, message; };
+    struct Case { std::string text, message; std::int64_t firstLine = 1; };
     const Case cases[] = {
         {"t,a,b\n1,2,3\n2,4,abc\n", "data.csv:3: column 3: \"abc\" is not a number"},
         {"t,a\n2026-12-12,1\n2026-12-13x,2\n", "data.csv:3: column 1: \"2026-12-13x\" is not a date/time"},
@@ -128,6 +152,17 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,a\nyesterday,1\n", "data.csv:2: column 1: \"yesterday\" is neither a date/time nor a number"},
         {"t,a\n1,1\n,2\n", "data.csv:3: column 1: \"\" is not a number"},
         {"t,a\n", "data.csv: no data rows"},
+        {"t,a,b\n1,,NA\n2\n3,nan,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
+        {"t,\n1,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "2026-01-01,1\n2026-01-02,2\n",
+         "data.csv:1: column 1: a second byte-order mark before \"2026-01-01\""},
+        {"t" + Repeat(",a", 10'000) + "\n1,2\n",
+         "data.csv:1: column 10001: more than 10000 columns: more than a chart can show"},
+        {"t,a\n1" + Repeat(",", 10'000) + "\n",
+         "data.csv:2: column 10001: more than 10000 columns: more than a chart can show"},
+        // Short rows fill their columns with gaps, which take room too.
+        {"t" + Repeat(",a", 9'999) + "\n" + Repeat("1\n", 1'001),
+         "data.csv:1002: more than 10000000 cells: too large to show"},
         {"", "data.csv: no data rows"},
         {"\n\n", "data.csv: no data rows"},
         {"values\n1\n", "data.csv:1: the header names no time column and data column: expected at least two cells "
@@ -141,11 +176,14 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,\"a\nb\"\n1,2\n2,x\n", "data.csv:4: column 2: \"x\" is not a number"},  // lines, not records
         {"t,a\n1,\x01\x7f" + std::string(60, 'z') + "\n",
          "data.csv:2: column 2: \"??" + std::string(38, 'z') + "...\" is not a number"},
+        // Text that continues a file of more lines than 32 bits count.
+        {"t,a\n1,2\n2,x\n", "data.csv:3000000002: column 2: \"x\" is not a number", 3'000'000'000},
+        {"t,a\n1,\"2\n", "data.csv:2147483649: column 2: the quote is not closed", 2'147'483'648},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            ParseCsv(c.text, "data.csv");
+            ParseCsv(c.text, "data.csv", c.firstLine);
             ADD_FAILURE() << "no error";
         } catch (const ECsvError& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -162,13 +200,23 @@ TEST(Csv, Files) {
 
     const std::string missing = (dir / "missing.csv").string();
     const std::string folder = dir.string();
-    for (const auto& [file, message] : {std::pair{missing, missing + ": cannot open: No such file or directory"},
-                                        std::pair{folder, folder + ": cannot read: Is a directory"}}) {
+    struct Case { std::string file, message; std::size_t maxBytes = kMaxCsvBytes; };
+    const Case cases[] = {
+        {missing, missing + ": cannot open: No such file or directory"},
+        {folder, folder + ": cannot read: Is a directory"},
+        {"", "no data file: its name is empty"},
+        {path, path + ": more than 7 bytes: more than a chart can show", 7},
+        {path, "", 8},
+        // A file that does not end, or grows while it is read, stops at the limit.
+        {"/dev/zero", "/dev/zero: more than 1048576 bytes: more than a chart can show", 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         try {
-            ReadCsvFile(file);
-            ADD_FAILURE() << file;
+            ReadCsvFile(c.file, c.maxBytes);
+            EXPECT_EQ(c.message, "") << "no error";
         } catch (const ECsvError& e) {
-            EXPECT_EQ(e.Message(), message);
+            EXPECT_EQ(e.Message(), c.message);
         }
     }
     std::filesystem::remove_all(dir);

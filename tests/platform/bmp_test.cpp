@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -238,6 +242,58 @@ TEST(Bmp, PicturePathsThatAreNoPictureFiles) {
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(e.Message().find(k.message), std::string::npos) << k.path << ": " << e.Message();
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Both writers, as a caller uses them.
+void SaveBmp(const TBitmap& b, const std::string& file) { b.SaveToFile(file); }
+void SavePng(const TBitmap& b, const std::string& file) { b.SavePngFile(file); }
+
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture is written whole or not at all: a link of its name is replaced, not followed (its
+// target stays as it was), and a write that fails leaves neither a part nor a temporary file.
+TEST(Bmp, PictureFilesAreReplacedWhole) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_replace_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    const std::string target = (dir / "target").string(), link = (dir / "picture").string();
+    TBitmap red(300, 200);  // noise, so that neither format packs it small
+    std::uint32_t noise = 1;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) red.Canvas().SetPixel(x, y, TColor((noise = noise * 1664525u + 1013904223u) >> 8));
+    red.Canvas().SetPixel(299, 199, clRed);
+    for (auto save : {SaveBmp, SavePng}) {
+        std::ofstream(target) << "keep";
+        std::filesystem::create_symlink(target, link);
+        save(red, link);
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        TBitmap back;
+        back.LoadFromFile(link);
+        EXPECT_EQ(back.Canvas().Pixels(299, 199), clRed);
+        std::ifstream kept(target);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "keep") << "the link's target was written";
+        std::filesystem::remove(link);
+
+        const std::vector<std::string> before = Listing(dir);
+        EXPECT_THROW(save(red, (dir / "folder").string()), EInvalidGraphic);  // a folder of that name
+        EXPECT_THROW(save(red, (dir / "none" / "p").string()), EInvalidGraphic);
+        // A file size limit stops the write part way.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_THROW(save(red, link), EInvalidGraphic);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(Listing(dir), before);
     }
     std::filesystem::remove_all(dir);
 }

@@ -76,5 +76,14 @@ TEST(SysUtils, ExtractFileNameAndSameText) {
     EXPECT_FALSE(SameText("clRed", "clRe"));
 }
 
+TEST(SysUtils, Utf8PrefixEndsBetweenCharacters) {
+    EXPECT_EQ(Utf8Prefix("abc", 10), 3u);
+    EXPECT_EQ(Utf8Prefix("abc", 2), 2u);
+    EXPECT_EQ(Utf8Prefix("a\xC3\xA4", 2), 1u);  // not inside the two bytes of a-umlaut
+    EXPECT_EQ(Utf8Prefix("a\xC3\xA4" "b", 3), 3u);
+    EXPECT_EQ(Utf8Prefix("\xF0\x9F\x98\x80", 3), 0u);
+    EXPECT_EQ(Utf8Prefix("", 0), 0u);
+}
+
 }  // namespace
 }  // namespace plotvane

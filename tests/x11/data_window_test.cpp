@@ -85,5 +85,22 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     std::filesystem::remove_all(dir);
 }
 
+// A file name that is empty is a mistake to report, not a request for the plain diagram (which,
+// without a display, would be written to timediagram.png).
+TEST(Timediagram, EmptyFileNameIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_empty_name_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string out;
+    FILE* p = popen(("cd '" + dir.string() + "' && env -u DISPLAY '" + TIMEDIAGRAM_PATH + "' '' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_EQ(out, "timediagram: no data file: its name is empty\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace plotvane
