@@ -268,17 +268,46 @@ TEST(Rectangles, CaptureStatesAndCorners) {
     }
 }
 
-TEST(Rectangles, CaptureAndZoomWindowShareAPressAndEraseTheirOwnOutlines) {
-    TShownChart c;
-    c.SetMouseAction(maZoomWind);
-    const std::unique_ptr<TBitmap> before = c.Pixels();
-    c.StartRectangleCapture();
-    c.Down(200, 100);
-    c.Move(300, 250);
-    c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}, {200, 100, 400, 300}}), "");
-    c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+TEST(Rectangles, CaptureAndZoomWindowShareAPressAndShowTheirRectangleOnce) {
+    // The zoom window's corner is the shared one: with the isometric window the capture's outline
+    // follows it too. Each case ends in every way a drag can end.
+    struct Case {
+        const char* name;
+        TMouseActMode mode;
+        bool isometric;
+        TPoint to;
+        TRect outline;
+    };
+    const Case cases[] = {
+        {"rubber band", maRubberBand, false, {400, 300}, {200, 100, 400, 300}},
+        {"zoom window", maZoomWind, false, {400, 300}, {200, 100, 400, 300}},
+        {"zoom window to the axes", maZoomWindPos, false, {400, 300}, {200, 100, 400, 300}},
+        {"isometric zoom window", maZoomWindPos, true, {400, 170}, {200, 100, 400, 300}},
+    };
+    enum TEnd { eLeftRelease, eRightRelease, eCancelThenRelease };
+    for (const Case& k : cases)
+        for (TEnd end : {eLeftRelease, eRightRelease, eCancelThenRelease}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", end " << int(end));
+            TShownChart c;
+            c.SetIsometric(k.isometric);
+            c.SetMouseAction(k.mode);
+            const std::unique_ptr<TBitmap> before = c.Pixels();
+            c.StartRectangleCapture();
+            c.Down(200, 100);
+            c.Move(300, 250);
+            c.Move(k.to.X, k.to.Y);
+            EXPECT_EQ(OutlineMismatch(c, *before, {k.outline}), "") << "while held";
+            if (end == eCancelThenRelease) {
+                c.CancelRectangleCapture();
+                EXPECT_EQ(OutlineMismatch(c, *before, {k.outline}), "") << "the zoom window goes on";
+            }
+            c.Up(k.to.X, k.to.Y, end == eLeftRelease ? mbLeft : mbRight);
+            EXPECT_EQ(c.ZoomState(), zsNormal);
+            // A zoom paints a new picture: whatever the end, the canvas is what a paint shows.
+            const std::unique_ptr<TBitmap> after = c.Pixels();
+            c.Repaint();
+            EXPECT_EQ(test::FirstDifference(*after, c.Surface()), "") << "after the release";
+        }
 }
 
 TEST(Rectangles, DragRecordsOneHistoryEntryJoinedLayersOrNot) {
