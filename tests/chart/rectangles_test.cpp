@@ -168,16 +168,20 @@ TEST(Rectangles, ClampedCornerIsWhatTheZoomAndTheMoveUse) {
 }
 
 TEST(Rectangles, RepaintDuringTheDragLeavesNothingBehind) {
-    TShownChart c;
-    c.SetMouseAction(maZoomWind);
-    const std::unique_ptr<TBitmap> before = c.Pixels();
-    c.Down(200, 100);
-    c.Move(300, 200);
-    c.Repaint();  // the host repaints: the outline is gone with the old picture
-    c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
-    c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "the host's capture" : "the zoom window");
+        TShownChart c;
+        c.SetMouseAction(capture ? maNone : maZoomWind);
+        const std::unique_ptr<TBitmap> before = c.Pixels();
+        if (capture) c.StartRectangleCapture();
+        c.Down(200, 100);
+        c.Move(300, 200);
+        c.Repaint();  // the host repaints: the outline is gone with the old picture
+        c.Move(400, 300);
+        EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
+        c.Up(400, 300, mbRight);
+        EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+    }
 }
 
 TEST(Rectangles, ChangedMouseActionKeepsTheWindowUntilAReleaseInItsModes) {
@@ -214,6 +218,22 @@ TEST(Rectangles, IsometricOutlineIsSquareAndTheVerticalRangeFollowsTheWidth) {
     EXPECT_DOUBLE_EQ(c.Scale1X().RangeLow(), a[0]);
     EXPECT_NEAR(c.Scale1Y().RangeHigh() - c.Scale1Y().RangeLow(), h, 1e-12);
     EXPECT_NEAR(c.Scale1Y().RangeHigh() + c.Scale1Y().RangeLow(), a[1] + b[1], 1e-12);
+}
+
+TEST(Rectangles, IsometricWindowPastTheRightBorderStaysSquareAndInside) {
+    // The chart area ends at column 861: the square is cut to the width left there, not to the
+    // pointer's distance.
+    TShownChart c;
+    c.SetIsometric(true);
+    c.SetMouseAction(maZoomWindPos);
+    const std::unique_ptr<TBitmap> before = c.Pixels();
+    c.Down(700, 30);
+    c.Move(800, 60);
+    c.Move(2000, 100);
+    EXPECT_EQ(OutlineMismatch(c, *before, {{700, 30, 861, 191}}), "");
+    const double xAtBorder = DataAt(c, 1, 861, 0)[0];
+    c.Up(2000, 100);
+    EXPECT_DOUBLE_EQ(c.Scale1X().RangeHigh(), xAtBorder);
 }
 
 TEST(Rectangles, RefusedRangesAreLeftAsTheyWere) {
