@@ -77,6 +77,8 @@ TEST_F(HostileInput, FormFiles) {
          ChartForm("    Caption = 'T'\n    CaptionPosX = -2147483648\n    CaptionPosY = -2147483648\n"), ""},
         {"shadow at the int maximum", ChartForm("    ShadowWidth = 2147483647\n"), ""},
         {"shadow at the int minimum", ChartForm("    ShadowWidth = -2147483648\n"), ""},
+        {"logarithmic axis over a negative range (refused once loaded; the tree is freed)",
+         ChartForm("    Scale1X.Logarithmic = True\n    Scale1X.RangeLow = -1\n"), "Logarithmic axis must not be negative."},
         {"a chart of 2147483647 pixels",
          "object F: TForm\n  object C: TPlotvane\n    Width = 2147483647\n    Height = 2147483647\n  end\nend\n",
          "is too large"},
