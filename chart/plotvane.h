@@ -556,7 +556,8 @@ protected:
     void CreateWnd() override;
 };
 
-// Registers the chart's classes and the scale for property streams.
+// Registers for property streams what a form file of charts names: the chart, the scale, the form
+// and the plain control. A program reading such files calls it once before.
 void RegisterChartClasses();
 
 }  // namespace plotvane
