@@ -21,8 +21,6 @@ void TForm1::AfterStreamRead() {
 
 void RegisterTimeDiagram() {
     RegisterChartClasses();
-    RegisterClass(TForm::StaticClassInfo());
-    RegisterClass(TCustomControl::StaticClassInfo());
     RegisterClass(TForm1::StaticClassInfo());
     RegisterFormResource("TForm1", Form1Resource());
 }

@@ -4,6 +4,7 @@
 
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
+#include "platform/forms.h"
 #include "resources/cursors.h"
 
 namespace plotvane {
@@ -94,6 +95,8 @@ void TPlotvane::RegisterPublished(TClassBuilder<TPlotvane>& b) {
 void RegisterChartClasses() {
     RegisterClass(TPlotvane::StaticClassInfo());
     RegisterClass(TScale::StaticClassInfo());
+    RegisterClass(TForm::StaticClassInfo());
+    RegisterClass(TCustomControl::StaticClassInfo());
 }
 
 TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPointIndex(std::make_unique<TPointIndex>()) {

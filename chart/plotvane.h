@@ -431,8 +431,8 @@ private:
     void ZoomToRectangle();
     void ClampToChartArea(int& x, int& y) const;
     // XOR outlines on the control's canvas: `shown` is what is there now, so erasing is exact.
-    void EraseOutline(std::optional<TRect>& shown);
-    void DrawOutline(std::optional<TRect>& shown, TPoint from, TPoint to);
+    void ZoomWindowMove(int& x, int& y);
+    void ShowOutlines();
     void XorOutline(const TRect& r);
     // The rubber band or zoom window and the host's rectangle capture, in control pixels.
     struct TRectangles {
@@ -440,8 +440,11 @@ private:
         TPoint Anchor{}, Current{};  // the capture moves Current too
         TMouseBoxState Capture = msNormal;
         TPoint First{}, Second{};
-        // A paint covers both, so it forgets them.
-        std::optional<TRect> ZoomShown, CaptureShown;
+        // What each would show now, from its first corner to Current.
+        std::optional<TRect> ZoomOutline, CaptureOutline;
+        // What is inverted on the canvas: each different outline once, since a second XOR of the
+        // same one would take it away. A paint covers them, so it forgets them.
+        std::vector<TRect> Shown;
     } FRectangles;
     struct TDragStart {
         int X = 0, Y = 0;
@@ -573,7 +576,8 @@ protected:
     void CreateWnd() override;
 };
 
-// Registers the chart's classes and the scale for property streams.
+// Registers for property streams what a form file of charts names: the chart, the scale, the form
+// and the plain control. A program reading such files calls it once before.
 void RegisterChartClasses();
 
 }  // namespace plotvane

@@ -11,13 +11,15 @@ bool IsRectangleMode(TMouseActMode m) { return m == maRubberBand || m == maZoomW
 }  // namespace
 
 void TCustomPlotvane::StartRectangleCapture() {
-    if (FRectangles.Capture == msRectDraw) EraseOutline(FRectangles.CaptureShown);
     FRectangles.Capture = msFirstCorner;
+    FRectangles.CaptureOutline.reset();
+    ShowOutlines();
 }
 
 void TCustomPlotvane::CancelRectangleCapture() {
-    EraseOutline(FRectangles.CaptureShown);
     FRectangles.Capture = msNormal;
+    FRectangles.CaptureOutline.reset();
+    ShowOutlines();
 }
 
 void TCustomPlotvane::ClampToChartArea(int& x, int& y) const {
@@ -48,11 +50,15 @@ void TCustomPlotvane::RectangleMove(int& x, int& y) {
     TRectangles& r = FRectangles;
     if (r.Capture == msRectDraw) {
         ClampToChartArea(x, y);
-        EraseOutline(r.CaptureShown);
-        DrawOutline(r.CaptureShown, r.First, {x, y});
         r.Current = {x, y};
     }
-    if (!IsRectangleMode(FMouseAction) || r.Zoom != zsDrawWin) return;
+    if (IsRectangleMode(FMouseAction) && r.Zoom == zsDrawWin) ZoomWindowMove(x, y);
+    if (r.Capture == msRectDraw) r.CaptureOutline = TRect{r.First.X, r.First.Y, r.Current.X, r.Current.Y};
+    ShowOutlines();
+}
+
+void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
+    TRectangles& r = FRectangles;
     int clampedY = y;
     ClampToChartArea(x, clampedY);
     if (FIsometric) {
@@ -63,8 +69,7 @@ void TCustomPlotvane::RectangleMove(int& x, int& y) {
         y = int(std::clamp<long long>(square, INT32_MIN, INT32_MAX));
     }
     ClampToChartArea(x, y);
-    EraseOutline(r.ZoomShown);
-    DrawOutline(r.ZoomShown, r.Anchor, {x, y});
+    r.ZoomOutline = TRect{r.Anchor.X, r.Anchor.Y, x, y};
     r.Current = {x, y};
 }
 
@@ -78,14 +83,17 @@ void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
             r.Second = {x, y};
             r.Capture = msFinished;
         }
-        EraseOutline(r.CaptureShown);
+        r.CaptureOutline.reset();
     }
-    if (!IsRectangleMode(FMouseAction) || r.Zoom != zsDrawWin) return;
-    r.Zoom = zsNormal;
+    const bool zoomEnds = IsRectangleMode(FMouseAction) && r.Zoom == zsDrawWin;
+    if (zoomEnds) {
+        r.Zoom = zsNormal;
+        r.ZoomOutline.reset();
+    }
     // Erased whatever the button: the repaint after a zoom would cover it, but not while the host
     // keeps painting suspended, and a rubber band handler may draw on the canvas itself.
-    EraseOutline(r.ZoomShown);
-    if (button != mbLeft) return;
+    ShowOutlines();
+    if (!zoomEnds || button != mbLeft) return;
     if (r.Anchor.X == r.Current.X || r.Anchor.Y == r.Current.Y) return;
     ZoomToRectangle();
 }
@@ -129,15 +137,18 @@ void TCustomPlotvane::ZoomToRectangle() {
     if (OnZoomPan) OnZoomPan(this);
 }
 
-void TCustomPlotvane::EraseOutline(std::optional<TRect>& shown) {
-    if (!shown) return;
-    XorOutline(*shown);
-    shown.reset();
-}
-
-void TCustomPlotvane::DrawOutline(std::optional<TRect>& shown, TPoint from, TPoint to) {
-    shown = TRect{from.X, from.Y, to.X, to.Y};
-    XorOutline(*shown);
+// Brings the canvas from the outlines shown to those wanted. The capture and the zoom window
+// pressed at one point share their rectangle: it is shown once, and stays while either lasts.
+void TCustomPlotvane::ShowOutlines() {
+    TRectangles& r = FRectangles;
+    std::vector<TRect> wanted;
+    for (const std::optional<TRect>& o : {r.CaptureOutline, r.ZoomOutline})
+        if (o && std::ranges::find(wanted, o->Normalized()) == wanted.end()) wanted.push_back(o->Normalized());
+    for (const TRect& s : r.Shown)
+        if (std::ranges::find(wanted, s) == wanted.end()) XorOutline(s);
+    for (const TRect& w : wanted)
+        if (std::ranges::find(r.Shown, w) == r.Shown.end()) XorOutline(w);
+    r.Shown = std::move(wanted);
 }
 
 void TCustomPlotvane::XorOutline(const TRect& r) {

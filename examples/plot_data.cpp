@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
+#include "chart/plotvane.h"
+#include "platform/forms.h"
 #include "platform/streams.h"
 #include "platform/window_system.h"
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    RegisterTimeDiagram();
+    RegisterChartClasses();  // the form file names a form and a chart
     try {
         std::unique_ptr<TComponent> root(ReadComponent(text.str()));
         auto* form = dynamic_cast<TForm*>(root.get());

@@ -4,7 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/form1.h"
+#include "chart/plotvane.h"
+#include "platform/forms.h"
 #include "platform/window_system.h"
 
 using namespace plotvane;
@@ -28,7 +29,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: text_labels_example OUTPUT.png\n";
         return 2;
     }
-    RegisterTimeDiagram();
     TForm form(nullptr);
     form.SetCaption("Text labels");
     form.SetBounds(0, 0, 760, 520);

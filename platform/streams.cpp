@@ -254,9 +254,16 @@ public:
             Undo(ownRoot ? root : nullptr);
             throw;
         }
-        for (TComponent* c : FLoaded) {
-            c->EndReading();
-            c->Loaded();
+        try {
+            for (TComponent* c : FLoaded) {
+                c->EndReading();
+                c->Loaded();
+            }
+        } catch (...) {
+            // A Loaded that refuses its settings: a tree made here goes with the error. A given
+            // root keeps what it owns; its owner frees it.
+            if (ownRoot) delete root;
+            throw;
         }
         return root;
     }

@@ -23,10 +23,12 @@ private:
 // owner, keeps every component in the loading state while reading, applies properties in stream
 // order through their setters, resolves references and event handlers at the end, calls the
 // root's AfterStreamRead, then Loaded on each component in creation order. On an error the
-// components this read created are destroyed again.
+// components this read created are destroyed again (when a Loaded raises it, they are in place
+// already and stay with the root).
 void ReadComponentRes(std::string_view text, TComponent& root);
 
-// Reads a stream whose root class is registered, creating the root with the given owner.
+// Reads a stream whose root class is registered, creating the root with the given owner. On
+// any error, a Loaded's included, the root and its tree are freed again.
 TComponent* ReadComponent(std::string_view text, TComponent* owner = nullptr);
 
 // Writes the component, the components it owns and their published properties, leaving out

@@ -183,24 +183,27 @@ struct ScaleDrawing {
         TimeTicks(ticks, true);
     }
 
+    // Positions are any int: the sums are taken wide and saturated once.
     void Caption() {
         const std::string& text = S.Caption();
-        int x, y;
+        long long x, y;
         if (Horiz) {
-            x = S.CaptionPosX() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
-                                   : S.CaptionAnchor() == uaSclCenter ? S.MarginLeft() + (S.Width() - S.MarginLeft() - S.MarginRight()) / 2
-                                                                      : S.Width() - S.MarginRight());
-            y = S.CaptionPosY() + Base;
+            x = (long long)S.CaptionPosX() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
+                                              : S.CaptionAnchor() == uaSclCenter
+                                                  ? S.MarginLeft() + ((long long)S.Width() - S.MarginLeft() - S.MarginRight()) / 2
+                                                  : (long long)S.Width() - S.MarginRight());
+            y = (long long)S.CaptionPosY() + Base;
         } else {
-            x = S.CaptionPosX() + Base;
-            y = S.CaptionPosY() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
-                                   : S.CaptionAnchor() == uaSclCenter ? S.MarginTop() + (S.Height() - S.MarginTop() - S.MarginBottom()) / 2
-                                                                      : S.Height() - S.MarginBottom());
+            x = (long long)S.CaptionPosX() + Base;
+            y = (long long)S.CaptionPosY() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
+                                              : S.CaptionAnchor() == uaSclCenter
+                                                  ? S.MarginTop() + ((long long)S.Height() - S.MarginTop() - S.MarginBottom()) / 2
+                                                  : (long long)S.Height() - S.MarginBottom());
         }
         const int w = C.TextWidth(text);
         if (S.CaptionAlignment() == taRightJustify) x -= w;
         else if (S.CaptionAlignment() == taCenter) x -= w / 2;
-        C.TextOut(x, y, text);
+        C.TextOut(SaturatedInt(x), SaturatedInt(y), text);
     }
 
     void Run() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the application.
+# Installs what is missing, builds and starts the application; arguments go to it (a CSV file).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -9,4 +9,4 @@ if [ ! -x "$app" ]; then
   echo "run.sh: the build made no application at $app" >&2
   exit 1
 fi
-exec "$app"
+exec "$app" "$@"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/viewer.h"
@@ -21,13 +22,16 @@ namespace {
 // Beyond this the main window's picture no longer fits the largest bitmap.
 constexpr int kMinPpi = 24, kMaxPpi = 1200;
 
-int Usage() {
-    std::cerr << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N] [--data FILE.csv]\n"
-                 "       without a form file, the built-in main window is rendered\n"
-                 "       N is the screen resolution in pixels per inch, "
-              << kMinPpi << " to " << kMaxPpi << " (default 120)\n"
-              << "       --data: the CSV file's time series in the form's first chart\n";
-    return 2;
+// Asked for, on standard output with status 0; after a bad command line, on the error output with 2.
+int Usage(bool asked = false) {
+    (asked ? std::cout : std::cerr)
+        << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N] [--data FILE.csv]\n"
+           "       plotvane-render --help\n"
+           "       without a form file, the built-in main window is rendered\n"
+           "       N is the screen resolution in pixels per inch, "
+        << kMinPpi << " to " << kMaxPpi << " (default 120)\n"
+        << "       --data: the CSV file's time series in the form's first chart\n";
+    return asked ? 0 : 2;
 }
 
 bool ParsePpi(const std::string& text, int& ppi) {
@@ -47,21 +51,25 @@ TCustomPlotvane* FirstChart(TComponent& owner) {
 
 int main(int argc, char** argv) {
     std::string input, output, dataFile;
+    std::vector<std::string> paths;
     int ppi = 120;  // the main window's designed resolution, unless asked otherwise
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return Usage(true);
         if (arg == "--ppi") {
             if (i + 1 >= argc || !ParsePpi(argv[++i], ppi)) return Usage();
         } else if (arg == "--data") {
-            if (i + 1 >= argc) return Usage();
+            if (i + 1 >= argc || !*argv[i + 1]) return Usage();
             dataFile = argv[++i];
-        } else if (output.empty()) output = arg;
-        else if (input.empty()) {
-            input = output;
-            output = arg;
-        } else return Usage();
+        } else if (arg.empty() || arg.starts_with("-")) {
+            return Usage();  // an empty path, or an option we do not know, would be taken for a file
+        } else {
+            paths.push_back(arg);
+        }
     }
-    if (output.empty()) return Usage();
+    if (paths.empty() || paths.size() > 2) return Usage();
+    output = paths.back();
+    if (paths.size() == 2) input = paths.front();
     const std::string what = input.empty() ? "main window" : input;
     const char* doing = "reading";
     try {

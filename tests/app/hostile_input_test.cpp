@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ TEST_F(HostileInput, FormFiles) {
          ChartForm("    Caption = 'T'\n    CaptionPosX = -2147483648\n    CaptionPosY = -2147483648\n"), ""},
         {"shadow at the int maximum", ChartForm("    ShadowWidth = 2147483647\n"), ""},
         {"shadow at the int minimum", ChartForm("    ShadowWidth = -2147483648\n"), ""},
+        {"logarithmic axis over a negative range (refused once loaded; the tree is freed)",
+         ChartForm("    Scale1X.Logarithmic = True\n    Scale1X.RangeLow = -1\n"), "Logarithmic axis must not be negative."},
         {"a chart of 2147483647 pixels",
          "object F: TForm\n  object C: TPlotvane\n    Width = 2147483647\n    Height = 2147483647\n  end\nend\n",
          "is too large"},
@@ -91,7 +94,8 @@ TEST_F(HostileInput, FormFiles) {
 // Runs plotvane-render, after the shell commands of `before`; its exit status and what it printed.
 std::pair<int, std::string> RunRender(const std::string& args, const std::string& before = "") {
     std::string out;
-    FILE* p = popen((before + "exec '" + PLOTVANE_RENDER_PATH + "' " + args + " 2>&1").c_str(), "r");
+    // The error output joins the output first, so that `args` may still send it elsewhere.
+    FILE* p = popen((before + "exec '" + PLOTVANE_RENDER_PATH + "' 2>&1 " + args).c_str(), "r");
     if (!p) return {-1, ""};
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
@@ -111,6 +115,10 @@ TEST_F(HostileInput, RenderCommandLine) {
         {out + " --ppi 2147483647", 2, "usage:"},
         {out + " --ppi 96x", 2, "usage:"},
         {out + " --ppi", 2, "usage:"},
+        {out + " --data ''", 2, "usage:"},
+        {"'' " + out, 2, "usage:"},
+        {out + " ''", 2, "usage:"},
+        {out + " --dta x.csv", 2, "usage:"},
         {"/dev/null " + out, 1, "expected \"object\""},
         {std::string("'") + PLOTVANE_TEST_DATA + "/no_such.form' " + out, 1, "cannot open"},
     };
@@ -120,6 +128,20 @@ TEST_F(HostileInput, RenderCommandLine) {
         EXPECT_NE(text.find(k.message), std::string::npos) << k.args << "\n" << text;
     }
     std::remove(out.c_str());
+}
+
+// Help is asked for, not a picture: the usage on the standard output, status 0, and no file
+// named after the option.
+TEST_F(HostileInput, RenderHelp) {
+    const std::string dir = ::testing::TempDir() + "plotvane_help_" + std::to_string(getpid());
+    std::filesystem::create_directory(dir);
+    for (const std::string arg : {"--help", "-h"}) {
+        const auto [status, text] = RunRender(arg + " 2>/dev/null", "cd '" + dir + "' && ");
+        EXPECT_EQ(status, 0) << arg;
+        EXPECT_NE(text.find("usage: plotvane-render"), std::string::npos) << arg << "\n" << text;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << arg;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // A form whose pictures do not fit in the memory the process may have: the message says so and

@@ -168,16 +168,20 @@ TEST(Rectangles, ClampedCornerIsWhatTheZoomAndTheMoveUse) {
 }
 
 TEST(Rectangles, RepaintDuringTheDragLeavesNothingBehind) {
-    TShownChart c;
-    c.SetMouseAction(maZoomWind);
-    const std::unique_ptr<TBitmap> before = c.Pixels();
-    c.Down(200, 100);
-    c.Move(300, 200);
-    c.Repaint();  // the host repaints: the outline is gone with the old picture
-    c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
-    c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "the host's capture" : "the zoom window");
+        TShownChart c;
+        c.SetMouseAction(capture ? maNone : maZoomWind);
+        const std::unique_ptr<TBitmap> before = c.Pixels();
+        if (capture) c.StartRectangleCapture();
+        c.Down(200, 100);
+        c.Move(300, 200);
+        c.Repaint();  // the host repaints: the outline is gone with the old picture
+        c.Move(400, 300);
+        EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}}), "");
+        c.Up(400, 300, mbRight);
+        EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+    }
 }
 
 TEST(Rectangles, ChangedMouseActionKeepsTheWindowUntilAReleaseInItsModes) {
@@ -214,6 +218,22 @@ TEST(Rectangles, IsometricOutlineIsSquareAndTheVerticalRangeFollowsTheWidth) {
     EXPECT_DOUBLE_EQ(c.Scale1X().RangeLow(), a[0]);
     EXPECT_NEAR(c.Scale1Y().RangeHigh() - c.Scale1Y().RangeLow(), h, 1e-12);
     EXPECT_NEAR(c.Scale1Y().RangeHigh() + c.Scale1Y().RangeLow(), a[1] + b[1], 1e-12);
+}
+
+TEST(Rectangles, IsometricWindowPastTheRightBorderStaysSquareAndInside) {
+    // The chart area ends at column 861: the square is cut to the width left there, not to the
+    // pointer's distance.
+    TShownChart c;
+    c.SetIsometric(true);
+    c.SetMouseAction(maZoomWindPos);
+    const std::unique_ptr<TBitmap> before = c.Pixels();
+    c.Down(700, 30);
+    c.Move(800, 60);
+    c.Move(2000, 100);
+    EXPECT_EQ(OutlineMismatch(c, *before, {{700, 30, 861, 191}}), "");
+    const double xAtBorder = DataAt(c, 1, 861, 0)[0];
+    c.Up(2000, 100);
+    EXPECT_DOUBLE_EQ(c.Scale1X().RangeHigh(), xAtBorder);
 }
 
 TEST(Rectangles, RefusedRangesAreLeftAsTheyWere) {
@@ -268,17 +288,46 @@ TEST(Rectangles, CaptureStatesAndCorners) {
     }
 }
 
-TEST(Rectangles, CaptureAndZoomWindowShareAPressAndEraseTheirOwnOutlines) {
-    TShownChart c;
-    c.SetMouseAction(maZoomWind);
-    const std::unique_ptr<TBitmap> before = c.Pixels();
-    c.StartRectangleCapture();
-    c.Down(200, 100);
-    c.Move(300, 250);
-    c.Move(400, 300);
-    EXPECT_EQ(OutlineMismatch(c, *before, {{200, 100, 400, 300}, {200, 100, 400, 300}}), "");
-    c.Up(400, 300, mbRight);
-    EXPECT_EQ(OutlineMismatch(c, *before, {}), "");
+TEST(Rectangles, CaptureAndZoomWindowShareAPressAndShowTheirRectangleOnce) {
+    // The zoom window's corner is the shared one: with the isometric window the capture's outline
+    // follows it too. Each case ends in every way a drag can end.
+    struct Case {
+        const char* name;
+        TMouseActMode mode;
+        bool isometric;
+        TPoint to;
+        TRect outline;
+    };
+    const Case cases[] = {
+        {"rubber band", maRubberBand, false, {400, 300}, {200, 100, 400, 300}},
+        {"zoom window", maZoomWind, false, {400, 300}, {200, 100, 400, 300}},
+        {"zoom window to the axes", maZoomWindPos, false, {400, 300}, {200, 100, 400, 300}},
+        {"isometric zoom window", maZoomWindPos, true, {400, 170}, {200, 100, 400, 300}},
+    };
+    enum TEnd { eLeftRelease, eRightRelease, eCancelThenRelease };
+    for (const Case& k : cases)
+        for (TEnd end : {eLeftRelease, eRightRelease, eCancelThenRelease}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", end " << int(end));
+            TShownChart c;
+            c.SetIsometric(k.isometric);
+            c.SetMouseAction(k.mode);
+            const std::unique_ptr<TBitmap> before = c.Pixels();
+            c.StartRectangleCapture();
+            c.Down(200, 100);
+            c.Move(300, 250);
+            c.Move(k.to.X, k.to.Y);
+            EXPECT_EQ(OutlineMismatch(c, *before, {k.outline}), "") << "while held";
+            if (end == eCancelThenRelease) {
+                c.CancelRectangleCapture();
+                EXPECT_EQ(OutlineMismatch(c, *before, {k.outline}), "") << "the zoom window goes on";
+            }
+            c.Up(k.to.X, k.to.Y, end == eLeftRelease ? mbLeft : mbRight);
+            EXPECT_EQ(c.ZoomState(), zsNormal);
+            // A zoom paints a new picture: whatever the end, the canvas is what a paint shows.
+            const std::unique_ptr<TBitmap> after = c.Pixels();
+            c.Repaint();
+            EXPECT_EQ(test::FirstDifference(*after, c.Surface()), "") << "after the release";
+        }
 }
 
 TEST(Rectangles, DragRecordsOneHistoryEntryJoinedLayersOrNot) {

@@ -41,8 +41,12 @@ void TTestInner::RegisterPublished(TClassBuilder<TTestInner>& b) {
 class TTestWidget : public TCustomControl {
     PLOTVANE_CLASS(TTestWidget)
 public:
-    explicit TTestWidget(TComponent* owner) : TCustomControl(owner) {}
-    ~TTestWidget() override { if (FPartner) FPartner->RemoveFreeNotification(this); }
+    explicit TTestWidget(TComponent* owner) : TCustomControl(owner) { ++Live; }
+    ~TTestWidget() override {
+        if (FPartner) FPartner->RemoveFreeNotification(this);
+        --Live;
+    }
+    static inline int Live = 0;
     int Count() const { return FCount; }
     void SetCount(int v) {
         FCount = v;
@@ -78,9 +82,11 @@ public:
     int DlgCode = 0;
     std::vector<std::string> Events;
 
+    // A Count below zero is refused once the whole stream is read, as a chart refuses ranges.
     void Loaded() override {
         TCustomControl::Loaded();
         Log(Name() + ".Loaded");
+        if (FCount < 0) throw Exception("Count must not be negative.");
     }
 
 protected:
@@ -314,6 +320,25 @@ TEST_F(Streams, MalformedStreamsNameLineColumnAndWhatWasExpected) {
                  EReadError);
     EXPECT_EQ(form.ComponentCount(), 0);
     EXPECT_EQ(form.Widget1, nullptr);
+}
+
+TEST_F(Streams, RefusalInLoadedKeepsItsMessageAndFreesTheTreeMadeForIt) {
+    const char* text = "object F: TTestForm\n  object Widget1: TTestWidget\n  end\n"
+                       "  object Widget2: TTestWidget\n    Count = -1\n  end\nend\n";
+    try {
+        delete ReadComponent(text);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Count must not be negative.");
+    }
+    EXPECT_EQ(TTestWidget::Live, 0);
+    // A given root keeps the components it owns until it goes itself.
+    {
+        TTestForm form(nullptr);
+        EXPECT_THROW(ReadComponentRes(text, form), Exception);
+        EXPECT_EQ(form.ComponentCount(), 2);
+    }
+    EXPECT_EQ(TTestWidget::Live, 0);
 }
 
 TEST_F(Streams, ComponentNamesAreUniquePerOwner) {

@@ -243,6 +243,31 @@ TEST(Scale, HostileSettingsPaintQuickly) {
     }
 }
 
+TEST(Scale, CaptionAtTheEndsOfTheIntRangeStaysOffThePicture) {
+    // Every anchor adds a margin and every alignment subtracts a width: the sum saturates. A wrap
+    // would be undefined, and the sanitizers' build stops on it.
+    struct Case { int posX, posY; };
+    const Case cases[] = {{INT32_MAX, 0}, {INT32_MIN, 0}, {0, INT32_MAX}, {0, INT32_MIN}};
+    for (TScaleType type : {sctXT, sctYL})
+        for (TScaleUnitAnchor anchor : {uaSclTopLft, uaSclCenter, uaSclBotRgt})
+            for (TAlignment align : {taLeftJustify, taCenter, taRightJustify}) {
+                Fixture bare(type);
+                bare.Paint();
+                for (const Case& k : cases) {
+                    SCOPED_TRACE(testing::Message() << int(type) << " " << int(anchor) << " " << int(align) << " at "
+                                                    << k.posX << ", " << k.posY);
+                    Fixture f(type);
+                    f.scale.SetCaption("WWWW");
+                    f.scale.SetCaptionAnchor(anchor);
+                    f.scale.SetCaptionAlignment(align);
+                    f.scale.SetCaptionPosX(k.posX);
+                    f.scale.SetCaptionPosY(k.posY);
+                    f.Paint();
+                    EXPECT_TRUE(std::ranges::equal(f.target.PixelData(), bare.target.PixelData()));
+                }
+            }
+}
+
 TEST(Scale, TickListKeepsTheFirstTicksAndEveryTickIsDrawn) {
     Fixture f(sctXT);
     f.scale.SetShortTicks(false);
