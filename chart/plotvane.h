@@ -17,6 +17,7 @@
 #include "chart/background.h"
 #include "chart/joint_layers.h"
 #include "chart/pixel_map.h"
+#include "chart/range_history.h"
 #include "chart/scale_props.h"
 #include "platform/controls.h"
 #include "scale/scale.h"
@@ -64,7 +65,6 @@ using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& Whic
 PLOTVANE_ENUM(TZoomState, zsNormal, zsDrawWin)
 PLOTVANE_ENUM(TMouseBoxState, msNormal, msFirstCorner, msRectDraw, msFinished)
 
-inline constexpr int kHistory = 16;
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
 inline constexpr int kMaxElementText = 17;
@@ -196,13 +196,11 @@ public:
                           long double yHigh, bool applyLimits);
     void PushRangeHistory();
     void ResetRangeHistory();
-    struct TRangeEntry {
-        double Left = 0, Top = 0, Right = 0, Bottom = 0;  // x low, y high, x high, y low
-        bool operator==(const TRangeEntry&) const = default;
-    };
+    using TRangeEntry = plotvane::TRangeEntry;
     // Entry k (1..kHistory) of a layer's ring; the ring index points at the entry written next.
-    TRangeEntry RangeHistory(int layer, int k) const;
-    int RangeHistoryIndex() const { return FHistoryIndex; }
+    TRangeEntry RangeHistory(int layer, int k) const { return FHistory.Entry(layer, k); }
+    int RangeHistoryIndex() const { return FHistory.Slot(); }
+    const TRangeHistory& History() const { return FHistory; }
     // Steps back (or forward) through the recorded ranges: restores every layer, repaints once.
     // False when there is nothing to step to.
     bool HistoryBack();
@@ -455,32 +453,30 @@ private:
     bool FDblClickPending = false;
     int FLastMouseX = 0, FLastMouseY = 0;
     double FLastDataX = 0, FLastDataY = 0;
-    void RestoreHistoryEntry(int k);
+    // Every layer's ranges as shown, and a recorded view restored into them with one paint.
+    TRangeView ShownView() const;
+    void RestoreView(const TRangeView& view);
     bool LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow, double& xHigh,
                      double& yHigh) const;
     // Wheel steps at one place, with no other range change between them, make one burst.
     struct TWheelBurst {
         bool Active = false;
-        int HistoryIndex = 0;
         int X = 0, Y = 0;
     };
     TWheelBurst FWheelBurst;
     bool FWheelZoom = false;
     // Pushes while one is alive collapse into one, made when the outermost ends.
     struct THistoryHold {
-        explicit THistoryHold(TCustomPlotvane& chart) : Chart(chart) { ++Chart.FHistoryHold; }
-        ~THistoryHold() { Chart.ReleaseRangeHistory(); }
+        explicit THistoryHold(TCustomPlotvane& chart) : Chart(chart) { Chart.FHistory.Hold(); }
+        ~THistoryHold() {
+            if (Chart.FHistory.Release()) Chart.PushRangeHistory();
+        }
         THistoryHold(const THistoryHold&) = delete;
         THistoryHold& operator=(const THistoryHold&) = delete;
         TCustomPlotvane& Chart;
     };
-    void ReleaseRangeHistory();
-    // Before a drag changes the view: records it unless it is the newest entry already, so
-    // that a step back after the drag returns to it even when it was set without recording.
+    // Before a gesture changes the view (see TRangeHistory::RecordShown).
     void RecordShownView();
-    void DropViewsAhead();
-    int FHistoryHold = 0;
-    bool FHistoryHeldPush = false;
     friend class TJointLayers;
 
     int FAllocSize = 1000;
@@ -527,10 +523,7 @@ private:
     TAlignment FTextAlignment = taCenter;
     int FAspectX = 36, FAspectY = 36;
     bool FIsometric = false;
-    std::array<std::array<TRangeEntry, kHistory + 1>, kLayers + 1> FHistory{};
-    int FHistoryIndex = 1;
-    int FHistoryCount = 0;   // entries written so far, at most 16
-    int FHistoryCursor = 0;  // entry shown by HistoryBack/HistoryForward, counted back from the newest
+    TRangeHistory FHistory;
     long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
     std::shared_ptr<TDisplayList> FDisplayList = std::make_shared<TDisplayList>();
     // Rebuilt by the first paint after the list changed.

@@ -71,89 +71,51 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
     if (!FTransformsDeferred) UpdateTransforms();
 }
 
-void TCustomPlotvane::PushRangeHistory() {
-    if (Loading()) return;
-    if (FHistoryHold > 0) {
-        FHistoryHeldPush = true;
-        return;
-    }
-    DropViewsAhead();
-    const std::size_t k = std::size_t(FHistoryIndex);
+TRangeView TCustomPlotvane::ShownView() const {
+    TRangeView v;
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        FHistory[i][k] = {FXProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow()};
+        v[i] = {FXProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow()};
     }
-    FHistoryIndex = FHistoryIndex % kHistory + 1;
-    FHistoryCount = std::min(FHistoryCount + 1, kHistory);
+    return v;
+}
+
+void TCustomPlotvane::PushRangeHistory() {
+    if (Loading()) return;
+    if (FHistory.Held()) {
+        FHistory.DeferPush();
+        return;
+    }
+    FHistory.Push(ShownView());
     FWheelBurst.Active = false;  // the wheel starts its burst again after its own push
 }
 
-void TCustomPlotvane::DropViewsAhead() {
-    // A new view after stepping back replaces the views ahead of the shown one, as a zoom stack
-    // does: a step back then returns to the view the user left.
-    if (FHistoryCursor == 0) return;
-    FHistoryIndex = ((FHistoryIndex - 1 - FHistoryCursor) % kHistory + kHistory) % kHistory + 1;
-    FHistoryCount -= FHistoryCursor;
-    FHistoryCursor = 0;
-}
-
-void TCustomPlotvane::ReleaseRangeHistory() {
-    if (FHistoryHold > 0 && --FHistoryHold == 0 && FHistoryHeldPush) {
-        FHistoryHeldPush = false;
-        PushRangeHistory();
-    }
-}
-
-void TCustomPlotvane::RecordShownView() {
-    if (FHistoryHold > 0) return;  // a held push would record the view after the change
-    DropViewsAhead();
-    const std::size_t newest = std::size_t((FHistoryIndex + kHistory - 2) % kHistory + 1);
-    for (int n = 1; n <= kLayers; ++n) {
-        const std::size_t i = std::size_t(n);
-        const TRangeEntry shown{FXProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FXProps[i]->RangeHigh(),
-                                FYProps[i]->RangeLow()};
-        if (FHistoryCount == 0 || !(shown == FHistory[i][newest])) {
-            PushRangeHistory();
-            return;
-        }
-    }
-}
+void TCustomPlotvane::RecordShownView() { FHistory.RecordShown(ShownView()); }
 
 void TCustomPlotvane::ResetRangeHistory() {
-    for (auto& ring : FHistory) ring.fill(TRangeEntry{});
-    FHistoryIndex = 1;
-    FHistoryCount = 0;
-    FHistoryCursor = 0;
+    FHistory.Clear();
     PushRangeHistory();
 }
 
-TCustomPlotvane::TRangeEntry TCustomPlotvane::RangeHistory(int layer, int k) const {
-    if (!IsLayer(layer) || k < 1 || k > kHistory) return {};
-    return FHistory[std::size_t(layer)][std::size_t(k)];
-}
-
-// The entry `back` steps before the newest, restored into every layer with one paint.
-void TCustomPlotvane::RestoreHistoryEntry(int back) {
-    const int k = ((FHistoryIndex - 2 - back) % kHistory + kHistory) % kHistory + 1;
+void TCustomPlotvane::RestoreView(const TRangeView& view) {
     TPaintBatch batch(*this);
     for (int n = 1; n <= kLayers; ++n) {
-        const TRangeEntry& e = FHistory[std::size_t(n)][std::size_t(k)];
+        const TRangeEntry& e = view[std::size_t(n)];
         StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
     }
-    FHistoryCursor = back;
     FWheelBurst.Active = false;
 }
 
 bool TCustomPlotvane::HistoryBack() {
-    if (FHistoryCursor + 1 >= FHistoryCount) return false;
-    RestoreHistoryEntry(FHistoryCursor + 1);
-    return true;
+    const TRangeView* v = FHistory.Back();
+    if (v) RestoreView(*v);
+    return v != nullptr;
 }
 
 bool TCustomPlotvane::HistoryForward() {
-    if (FHistoryCursor == 0) return false;
-    RestoreHistoryEntry(FHistoryCursor - 1);
-    return true;
+    const TRangeView* v = FHistory.Forward();
+    if (v) RestoreView(*v);
+    return v != nullptr;
 }
 
 void TCustomPlotvane::SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax) {

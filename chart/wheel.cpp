@@ -37,8 +37,8 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
         TPaintBatch batch(*this);
         // Later steps of a burst rewrite the burst's entry instead of adding one; the first
         // records the view it starts from, which may have been set without history.
-        const bool sameBurst = FWheelBurst.Active && FWheelBurst.HistoryIndex == FHistoryIndex && FHistoryCursor == 0 &&
-                               std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
+        const bool sameBurst =
+            FWheelBurst.Active && std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
         if (!sameBurst) RecordShownView();
         for (int L = 1; L <= kLayers; ++L) {
             if (!MouseAffectsLayer(L)) continue;
@@ -51,12 +51,9 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
             if (zoomY) ZoomAbout(yl, yh, py, f, ya.Logarithmic());
             SetLayerRanges(L, false, xl, yl, xh, yh, true);
         }
-        if (sameBurst) {
-            FHistoryIndex = (FHistoryIndex + kHistory - 2) % kHistory + 1;
-            --FHistoryCount;
-        }
-        PushRangeHistory();
-        FWheelBurst = {true, FHistoryIndex, pos.X, pos.Y};
+        if (sameBurst) FHistory.ReplaceNewest(ShownView());
+        else PushRangeHistory();
+        FWheelBurst = {true, pos.X, pos.Y};
     }
     if (OnZoomPan) OnZoomPan(this);
     return true;

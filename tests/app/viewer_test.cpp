@@ -95,10 +95,10 @@ TEST(Viewer, KeysStepThroughTheHistoryAndHomeFits) {
     v.Key(VK_RIGHT);  // without Alt: not the viewer's
     EXPECT_EQ(v.Ranges(1), fitted);
     v.Key(VK_RIGHT, MK_ALT);
-    const int index = v.Chart.RangeHistoryIndex();
+    const int count = v.Chart.History().Count();
     v.Key(VK_HOME);
     EXPECT_EQ(v.Ranges(1), fitted);
-    EXPECT_EQ(v.Chart.RangeHistoryIndex(), index % kHistory + 1);  // the fit is a step of its own
+    EXPECT_EQ(v.Chart.History().Count(), count + 1);  // the fit is a step of its own
     v.Key(VK_BACK);
     EXPECT_EQ(v.Ranges(1), zoomed);
     // The keys reach the chart when it has the focus.

@@ -119,10 +119,10 @@ TEST(Dragging, StepsFollowTheMouseWithOneRepaintAndThenTheEvent) {
     }
     EXPECT_EQ(events, 2);
     // A release does nothing in this mode; a move without the button ends the drag.
-    const int history = chart.RangeHistoryIndex();
+    const int count = chart.History().Count();
     chart.Up(500, 300);
     chart.Move(500, 300, 0);
-    EXPECT_EQ(chart.RangeHistoryIndex(), history);
+    EXPECT_EQ(chart.History().Count(), count);
     EXPECT_EQ(c.PosX(), 760.0);
     EXPECT_EQ(events, 2);
 

@@ -90,9 +90,9 @@ TEST(Fit, GoesThroughTheHistory) {
     c.Add(1, ekMarker, 2, 3);
     c.Add(1, ekMarker, 4, 9);
     const R before = c.Ranges(1);
-    const int index = c.RangeHistoryIndex();
+    const int count = c.History().Count();
     c.FitLayerToData(1);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 1);
+    EXPECT_EQ(c.History().Count(), count + 1);
     EXPECT_EQ(c.Ranges(1), (R{2, 2, 4, 10}));
     ASSERT_TRUE(c.HistoryBack());
     EXPECT_EQ(c.Ranges(1), before);

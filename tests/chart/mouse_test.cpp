@@ -37,10 +37,10 @@ TEST(Mouse, PanOfTheMainWindowsChart) {
     c.Move(350, 200);
     EXPECT_NEAR(c.Scale1X().RangeLow(), -0.2 * 50 / 761, 1e-15);
     // A release records the ranges, even without a move.
-    const int index = c.RangeHistoryIndex();
+    const int count = c.History().Count();
     c.Up(350, 200);
     c.Up(350, 200);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 2);
+    EXPECT_EQ(c.History().Count(), count + 2);
 }
 
 TEST(Mouse, PanDirectionsAndLogarithmicAxes) {

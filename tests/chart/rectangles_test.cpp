@@ -77,8 +77,7 @@ TEST(Rectangles, ZoomWindowTakesTheCornersWithOrWithoutExchange) {
         EXPECT_EQ(zoomPans, 1);
         EXPECT_EQ(c.Paints, 1);
         // The newest entry holds the new view; the one before it the view before the zoom.
-        const int newest = (c.RangeHistoryIndex() + kHistory - 2) % kHistory + 1;
-        EXPECT_EQ(c.RangeHistory(2, newest).Left, c.XAxisProps(2).RangeLow());
+        EXPECT_EQ((*c.History().Newest())[2].Left, c.XAxisProps(2).RangeLow());
         ASSERT_TRUE(c.HistoryBack());
         EXPECT_EQ(c.Ranges(1), before1);
     }
@@ -98,7 +97,7 @@ TEST(Rectangles, RubberBandReportsEachFlaggedLayerThenZoomPanThenPaints) {
     };
     c.OnZoomPan = [&](TObject*) { log.push_back("zoompan"); };
     c.OnDataRendered = [&](TObject*, TCanvas*, int, int) { log.push_back("paint"); };
-    const int index = c.RangeHistoryIndex();
+    const int count = c.History().Count();
     c.Down(400, 300);
     c.Move(200, 100);
     log.clear();
@@ -111,7 +110,7 @@ TEST(Rectangles, RubberBandReportsEachFlaggedLayerThenZoomPanThenPaints) {
     EXPECT_DOUBLE_EQ(reported[0][2], DataAt(c, 1, 400, 0)[0]);
     EXPECT_DOUBLE_EQ(reported[0][3], DataAt(c, 1, 0, 100)[1]);
     EXPECT_EQ(c.Ranges(1), before);
-    EXPECT_EQ(c.RangeHistoryIndex(), index);
+    EXPECT_EQ(c.History().Count(), count);
 }
 
 TEST(Rectangles, OutlineIsInvertedWhileDrawingAndErasedExactly) {
@@ -137,7 +136,7 @@ TEST(Rectangles, OutlineIsInvertedWhileDrawingAndErasedExactly) {
         int zoomPans = 0;
         c.OnZoomPan = [&](TObject*) { ++zoomPans; };
         const auto ranges = c.Ranges(1);
-        const int index = c.RangeHistoryIndex();
+        const int count = c.History().Count();
         const std::unique_ptr<TBitmap> before = c.Pixels();
         c.Down(k.press.X, k.press.Y);
         c.Move(300, 250);
@@ -148,7 +147,7 @@ TEST(Rectangles, OutlineIsInvertedWhileDrawingAndErasedExactly) {
         EXPECT_EQ(c.ZoomState(), zsNormal);
         EXPECT_EQ(OutlineMismatch(c, *before, {}), "") << "after the release";
         EXPECT_EQ(c.Ranges(1), ranges);
-        EXPECT_EQ(c.RangeHistoryIndex(), index);
+        EXPECT_EQ(c.History().Count(), count);
         EXPECT_EQ(zoomPans, 0);
         EXPECT_EQ(c.Paints, 0);
     }
@@ -341,11 +340,11 @@ TEST(Rectangles, DragRecordsOneHistoryEntryJoinedLayersOrNot) {
             if (recordedBefore) c.PushRangeHistory();
             std::array<std::array<double, 4>, 5> before;
             for (int layer = 1; layer <= 4; ++layer) before[std::size_t(layer)] = c.Ranges(layer);
-            const int index = c.RangeHistoryIndex();
+            const int count = c.History().Count();
             c.Down(300, 200);
             for (int step = 0; step <= 20; ++step) c.Move(300 + 10 * step, 200 + 5 * step);
             c.Up(500, 300);
-            EXPECT_EQ(c.RangeHistoryIndex(), (index + (recordedBefore ? 0 : 1)) % kHistory + 1);
+            EXPECT_EQ(c.History().Count(), count + (recordedBefore ? 1 : 2));
             EXPECT_NE(c.Ranges(3), before[3]);
             ASSERT_TRUE(c.HistoryBack());
             for (int layer = 1; layer <= 4; ++layer) EXPECT_EQ(c.Ranges(layer), before[std::size_t(layer)]) << layer;

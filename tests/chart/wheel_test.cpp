@@ -83,19 +83,19 @@ TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
     TWheelChart c;
     c.SetWheelZoom(true);
     const auto start = c.Ranges(1);
-    const int index = c.RangeHistoryIndex();
+    const int count = c.History().Count();
     for (int i = 0; i < 3; ++i) c.Wheel(120, 300 + i, 200);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 1);
+    EXPECT_EQ(c.History().Count(), count + 1);
     const auto burst1 = c.Ranges(1);
     c.Wheel(120, 500, 300);  // another place: another burst
     c.Wheel(120, 500, 300);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 2);
+    EXPECT_EQ(c.History().Count(), count + 2);
     const auto burst2 = c.Ranges(1);
     c.Move(500, 300, MK_LBUTTON);  // a pan in between ends a burst too
     c.Move(520, 300, MK_LBUTTON);
     c.Up(520, 300);
     c.Wheel(-120, 520, 300);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 4);
+    EXPECT_EQ(c.History().Count(), count + 4);
 
     ASSERT_TRUE(c.HistoryBack());  // the pan
     ASSERT_TRUE(c.HistoryBack());
@@ -107,7 +107,7 @@ TEST(Wheel, ABurstOfStepsIsOneHistoryEntry) {
     // At the place of the last burst, but after stepping back: a new entry, in place of the
     // views ahead of the one shown.
     c.Wheel(120, 520, 300);
-    EXPECT_EQ(c.RangeHistoryIndex(), index + 1);
+    EXPECT_EQ(c.History().Count(), count + 1);
     EXPECT_NE(c.Ranges(1), start);
     EXPECT_FALSE(c.HistoryForward());
     ASSERT_TRUE(c.HistoryBack());
