@@ -15,6 +15,7 @@
 #include "base/layers.h"
 #include "base/textlabel.h"
 #include "chart/background.h"
+#include "chart/data_element.h"
 #include "chart/joint_layers.h"
 #include "chart/pixel_map.h"
 #include "chart/range_history.h"
@@ -24,32 +25,6 @@
 
 namespace plotvane {
 
-PLOTVANE_ENUM(TElementKind, ekNone, ekMarker, ekLine, ekLineTo, ekRectangle, ekFramedRect, ekBar3D, ekText,
-              ekMoveTo, ekEllipse, ekReserved10, ekReserved11, ekMoveRel, ekLineRel, ekArrow, ekTextOffset,
-              ekRectCentred)
-
-// One drawing primitive of the display list, in the data coordinates of its layer. The narrow
-// fields sit together at the end so that the record packs into 88 bytes.
-struct TDataElement {
-    double X = 0, Y = 0, X2 = 0, Y2 = 0;
-    TColor Color = 0, FillColor = 0, FrameShadow = 0, FrameHighlight = 0;
-    int LineWidth = 1;
-    int Layer = 1;
-    int Param1 = 0, Param2 = 0;
-    char Text[18] = {};  // up to 17 characters, zero-terminated
-    TPenStyle PenStyle = psSolid;
-    std::uint8_t ClassNumber = 0;
-    std::uint8_t Kind = ekNone;
-    bool Hollow = false;
-    TFrameStyle FrameStyle = fsNone;
-    std::uint8_t SubType = 0;
-
-    // Raises EZelvoPlotvaneError for a text longer than 17 characters.
-    void SetText(std::string_view text);
-    std::string_view TextView() const;
-};
-// Shared between a data owner and its sharers: the same list object, kept alive by whoever shows it.
-using TDisplayList = std::vector<TDataElement>;
 
 class TCustomPlotvane;
 class TPaintBatch;
@@ -67,7 +42,6 @@ PLOTVANE_ENUM(TMouseBoxState, msNormal, msFirstCorner, msRectDraw, msFinished)
 
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
-inline constexpr int kMaxElementText = 17;
 
 // Keeps far-away pixels within what the canvas's 32-bit arithmetic handles with room to spare.
 inline void ClampPixel(int& x, int& y) {

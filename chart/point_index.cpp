@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "chart/markers.h"
-#include "chart/plotvane.h"
+#include "chart/data_element.h"
 
 namespace plotvane {
 namespace {
