@@ -19,30 +19,30 @@ void TCustomPlotvane::PickDragItem(int x, int y) {
         }
     };
     if (FMouseAction == maDragCrossH) {
-        FItemDrag.CrossHair = 1;
+        FPointer.ItemDrag.CrossHair = 1;
         for (int k = 1; k <= kCrossHairs; ++k) {
             const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
             const TCrossHMode m = ch.Mode();
             int px, py;
             DataToPixel(ch.Layer(), ch.PosX(), ch.PosY(), px, py);
             // A crosshair is near where its lines are.
-            if (m == chVert || m == chBoth) consider(Squared((long long)px - x), k, FItemDrag.CrossHair);
-            if (m == chHoriz || m == chBoth) consider(Squared((long long)py - y), k, FItemDrag.CrossHair);
+            if (m == chVert || m == chBoth) consider(Squared((long long)px - x), k, FPointer.ItemDrag.CrossHair);
+            if (m == chHoriz || m == chBoth) consider(Squared((long long)py - y), k, FPointer.ItemDrag.CrossHair);
         }
     } else if (FMouseAction == maDragLabel) {
-        FItemDrag.TextLabel = 1;
+        FPointer.ItemDrag.TextLabel = 1;
         for (int k = 1; k <= kTextLabels; ++k) {
             const TTextLabel& t = *FTextLabels[std::size_t(k)];
             if (t.Mode() == tlOff || !t.Visible()) continue;
             const TPoint a = TextLabelAnchor(k);
-            consider(Squared((long long)a.X - x) + Squared((long long)a.Y - y), k, FItemDrag.TextLabel);
+            consider(Squared((long long)a.X - x) + Squared((long long)a.Y - y), k, FPointer.ItemDrag.TextLabel);
         }
     }
 }
 
 void TCustomPlotvane::DragItemStep(int x, int y) {
     if (FMouseAction == maDragCrossH) {
-        TCrossHair& ch = *FCrossHairs[std::size_t(FItemDrag.CrossHair)];
+        TCrossHair& ch = *FCrossHairs[std::size_t(FPointer.ItemDrag.CrossHair)];
         {
             // Both setters notify; the move repaints once, after both.
             TPaintBatch batch(*this);
@@ -54,7 +54,7 @@ void TCustomPlotvane::DragItemStep(int x, int y) {
         }
         if (OnCrossHairMove) OnCrossHairMove(this, ch);
     } else {
-        TTextLabel& t = *FTextLabels[std::size_t(FItemDrag.TextLabel)];
+        TTextLabel& t = *FTextLabels[std::size_t(FPointer.ItemDrag.TextLabel)];
         {
             TPaintBatch batch(*this);
             double dx = t.PosX(), dy = t.PosY();

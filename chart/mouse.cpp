@@ -30,14 +30,14 @@ void TCustomPlotvane::CMMouseLeave(TMessage& m) {
 }
 
 void TCustomPlotvane::DblClick() {
-    FDblClickPending = true;
+    FPointer.DblClickPending = true;
     TCustomControl::DblClick();
 }
 
 void TCustomPlotvane::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     // The second press of a double click does nothing.
-    if (FDblClickPending) {
-        FDblClickPending = false;
+    if (FPointer.DblClickPending) {
+        FPointer.DblClickPending = false;
         return;
     }
     TCustomControl::MouseDown(button, shift, x, y);
@@ -45,8 +45,8 @@ void TCustomPlotvane::MouseDown(TMouseButton button, TShiftState shift, int x, i
 }
 
 void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (FDblClickPending) {
-        FDblClickPending = false;
+    if (FPointer.DblClickPending) {
+        FPointer.DblClickPending = false;
         return;
     }
     TCustomControl::MouseUp(button, shift, x, y);
@@ -55,21 +55,21 @@ void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int
 }
 
 void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
-    FLastMouseX = x;
-    FLastMouseY = y;
+    FPointer.LastMouseX = x;
+    FPointer.LastMouseY = y;
     TCustomControl::MouseMove(shift, x, y);
     RectangleMove(x, y);  // may clamp the position for the rest of the move
     if (IsDragMode(FMouseAction)) {
         if (!shift.Contains(ssLeft)) {
-            FDragStarted = false;
-        } else if (!FDragStarted) {
+            FPointer.DragStarted = false;
+        } else if (!FPointer.DragStarted) {
             // The drag starts at the first move with the button held; every step counts from here.
             for (int n = 1; n <= kLayers; ++n) {
                 const std::size_t i = std::size_t(n);
-                FDragStart[i] = {x, y, FXProps[i]->RangeLow(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow(),
+                FPointer.DragStart[i] = {x, y, FXProps[i]->RangeLow(), FXProps[i]->RangeHigh(), FYProps[i]->RangeLow(),
                                  FYProps[i]->RangeHigh()};
             }
-            FDragStarted = true;
+            FPointer.DragStarted = true;
             if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) RecordShownView();
             PickDragItem(x, y);
         } else if (FMouseAction == maDragCrossH || FMouseAction == maDragLabel) {
@@ -79,7 +79,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
             else if (FMouseAction == maZoomDrag) ZoomDragStep(x, y);
         }
     }
-    if (InChartArea(x, y)) PixelToData(FMouseLayer, x, y, FLastDataX, FLastDataY);
+    if (InChartArea(x, y)) PixelToData(FMouseLayer, x, y, FPointer.LastDataX, FPointer.LastDataY);
     SetActionCursor(x, y);
 }
 
@@ -92,7 +92,7 @@ void TCustomPlotvane::PanStep(int x, int y) {
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             if (!FMouseAffectsLayer[i]) continue;
-            const TDragStart& s = FDragStart[i];
+            const auto& s = FPointer.DragStart[i];
             const TScaleProps& xp = *FXProps[i];
             const TScaleProps& yp = *FYProps[i];
             long double xLo = xp.RangeLow(), xHi = xp.RangeHigh(), yLo = yp.RangeLow(), yHi = yp.RangeHigh();
@@ -127,12 +127,12 @@ void TCustomPlotvane::PanStep(int x, int y) {
 void TCustomPlotvane::ZoomDragStep(int x, int y) {
     {
         TPaintBatch batch(*this);
-        const long double fx = 1 - (long double)(x - FDragStart[1].X) / Width();
-        const long double fy = FIsometric ? fx : 1 + (long double)(y - FDragStart[1].Y) / Height();
+        const long double fx = 1 - (long double)(x - FPointer.DragStart[1].X) / Width();
+        const long double fy = FIsometric ? fx : 1 + (long double)(y - FPointer.DragStart[1].Y) / Height();
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             if (!FMouseAffectsLayer[i]) continue;
-            const TDragStart& s = FDragStart[i];
+            const auto& s = FPointer.DragStart[i];
             const long double cx = ((long double)s.XHigh + s.XLow) / 2, cy = ((long double)s.YHigh + s.YLow) / 2;
             const long double hx = ((long double)s.XHigh - s.XLow) * fx / 2, hy = ((long double)s.YHigh - s.YLow) * fy / 2;
             SetLayerRanges(n, false, cx - hx, cy - hy, cx + hx, cy + hy, true);

@@ -18,7 +18,7 @@ void TCustomPlotvane::Paint() {
     FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
     RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
     // The new picture covers any XOR outline: nothing is left to erase.
-    FRectangles.Shown.clear();
+    FPointer.Rectangles.Shown.clear();
 }
 
 // The window shows what Paint copied to it; a paint request renders again.

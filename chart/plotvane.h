@@ -18,6 +18,7 @@
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
 #include "chart/pixel_map.h"
+#include "chart/pointer_state.h"
 #include "chart/range_history.h"
 #include "chart/scale_props.h"
 #include "platform/controls.h"
@@ -37,8 +38,6 @@ using TZoomPanEvent = std::function<void(TObject* Sender)>;
 using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair& WhichCrossHair)>;
 using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& WhichTextLabel)>;
 
-PLOTVANE_ENUM(TZoomState, zsNormal, zsDrawWin)
-PLOTVANE_ENUM(TMouseBoxState, msNormal, msFirstCorner, msRectDraw, msFinished)
 
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
@@ -290,23 +289,23 @@ public:
 
     // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
     // by moves inside the chart area).
-    TPoint LastMousePos() const { return {FLastMouseX, FLastMouseY}; }
-    double LastMouseDataX() const { return FLastDataX; }
-    double LastMouseDataY() const { return FLastDataY; }
-    bool DragStarted() const { return FDragStarted; }
+    TPoint LastMousePos() const { return {FPointer.LastMouseX, FPointer.LastMouseY}; }
+    double LastMouseDataX() const { return FPointer.LastDataX; }
+    double LastMouseDataY() const { return FPointer.LastDataY; }
+    bool DragStarted() const { return FPointer.DragStarted; }
     // The crosshair and the label that the last crosshair or label drag picked (1 at first).
-    int SelectedCrossHair() const { return FItemDrag.CrossHair; }
-    int SelectedTextLabel() const { return FItemDrag.TextLabel; }
+    int SelectedCrossHair() const { return FPointer.ItemDrag.CrossHair; }
+    int SelectedTextLabel() const { return FPointer.ItemDrag.TextLabel; }
 
     // ---- Rubber band, zoom window and rectangle capture ----
     // Arms the capture: the next press sets the first corner (a rectangle being drawn is dropped).
     void StartRectangleCapture();
     // Back to idle; an outline on the screen is erased.
     void CancelRectangleCapture();
-    TMouseBoxState RectangleCaptureState() const { return FRectangles.Capture; }
-    TPoint CaptureFirstCorner() const { return FRectangles.First; }
-    TPoint CaptureSecondCorner() const { return FRectangles.Second; }
-    TZoomState ZoomState() const { return FRectangles.Zoom; }
+    TMouseBoxState RectangleCaptureState() const { return FPointer.Rectangles.Capture; }
+    TPoint CaptureFirstCorner() const { return FPointer.Rectangles.First; }
+    TPoint CaptureSecondCorner() const { return FPointer.Rectangles.Second; }
+    TZoomState ZoomState() const { return FPointer.Rectangles.Zoom; }
 
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
@@ -391,53 +390,22 @@ private:
     // Crosshair and label dragging: the pick on the first move of a drag, then one step per move.
     void PickDragItem(int x, int y);
     void DragItemStep(int x, int y);
-    struct TItemDrag {
-        int CrossHair = 1;
-        int TextLabel = 1;
-    };
-    TItemDrag FItemDrag;
     // The rectangle steps of the mouse hooks; a move clamps the position the rest of it uses.
     void RectanglePress(TMouseButton button, int x, int y);
     void RectangleMove(int& x, int& y);
     void RectangleRelease(TMouseButton button, int x, int y);
     void ZoomToRectangle();
     void ClampToChartArea(int& x, int& y) const;
-    // XOR outlines on the control's canvas: `shown` is what is there now, so erasing is exact.
     void ZoomWindowMove(int& x, int& y);
+    // XOR outlines on the control's canvas: brings what is shown to what the rectangles want.
     void ShowOutlines();
     void XorOutline(const TRect& r);
-    // The rubber band or zoom window and the host's rectangle capture, in control pixels.
-    struct TRectangles {
-        TZoomState Zoom = zsNormal;
-        TPoint Anchor{}, Current{};  // the capture moves Current too
-        TMouseBoxState Capture = msNormal;
-        TPoint First{}, Second{};
-        // What each would show now, from its first corner to Current.
-        std::optional<TRect> ZoomOutline, CaptureOutline;
-        // What is inverted on the canvas: each different outline once, since a second XOR of the
-        // same one would take it away. A paint covers them, so it forgets them.
-        std::vector<TRect> Shown;
-    } FRectangles;
-    struct TDragStart {
-        int X = 0, Y = 0;
-        double XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
-    };
-    bool FDragStarted = false;
-    std::array<TDragStart, kLayers + 1> FDragStart{};
-    bool FDblClickPending = false;
-    int FLastMouseX = 0, FLastMouseY = 0;
-    double FLastDataX = 0, FLastDataY = 0;
+    TPointerState FPointer;
     // Every layer's ranges as shown, and a recorded view restored into them with one paint.
     TRangeView ShownView() const;
     void RestoreView(const TRangeView& view);
     bool LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow, double& xHigh,
                      double& yHigh) const;
-    // Wheel steps at one place, with no other range change between them, make one burst.
-    struct TWheelBurst {
-        bool Active = false;
-        int X = 0, Y = 0;
-    };
-    TWheelBurst FWheelBurst;
     bool FWheelZoom = false;
     // Pushes while one is alive collapse into one, made when the outermost ends.
     struct THistoryHold {

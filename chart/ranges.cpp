@@ -87,7 +87,7 @@ void TCustomPlotvane::PushRangeHistory() {
         return;
     }
     FHistory.Push(ShownView());
-    FWheelBurst.Active = false;  // the wheel starts its burst again after its own push
+    FPointer.WheelBurst.Active = false;  // the wheel starts its burst again after its own push
 }
 
 void TCustomPlotvane::RecordShownView() { FHistory.RecordShown(ShownView()); }
@@ -103,7 +103,7 @@ void TCustomPlotvane::RestoreView(const TRangeView& view) {
         const TRangeEntry& e = view[std::size_t(n)];
         StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
     }
-    FWheelBurst.Active = false;
+    FPointer.WheelBurst.Active = false;
 }
 
 bool TCustomPlotvane::HistoryBack() {

@@ -11,14 +11,14 @@ bool IsRectangleMode(TMouseActMode m) { return m == maRubberBand || m == maZoomW
 }  // namespace
 
 void TCustomPlotvane::StartRectangleCapture() {
-    FRectangles.Capture = msFirstCorner;
-    FRectangles.CaptureOutline.reset();
+    FPointer.Rectangles.Capture = msFirstCorner;
+    FPointer.Rectangles.CaptureOutline.reset();
     ShowOutlines();
 }
 
 void TCustomPlotvane::CancelRectangleCapture() {
-    FRectangles.Capture = msNormal;
-    FRectangles.CaptureOutline.reset();
+    FPointer.Rectangles.Capture = msNormal;
+    FPointer.Rectangles.CaptureOutline.reset();
     ShowOutlines();
 }
 
@@ -31,7 +31,7 @@ void TCustomPlotvane::ClampToChartArea(int& x, int& y) const {
 
 // Capture first, then the rubber band or zoom window.
 void TCustomPlotvane::RectanglePress(TMouseButton button, int x, int y) {
-    TRectangles& r = FRectangles;
+    auto& r = FPointer.Rectangles;
     if (r.Capture == msFirstCorner) {
         if (button == mbRight) {
             r.Capture = msNormal;
@@ -47,7 +47,7 @@ void TCustomPlotvane::RectanglePress(TMouseButton button, int x, int y) {
 }
 
 void TCustomPlotvane::RectangleMove(int& x, int& y) {
-    TRectangles& r = FRectangles;
+    auto& r = FPointer.Rectangles;
     if (r.Capture == msRectDraw) {
         ClampToChartArea(x, y);
         r.Current = {x, y};
@@ -58,7 +58,7 @@ void TCustomPlotvane::RectangleMove(int& x, int& y) {
 }
 
 void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
-    TRectangles& r = FRectangles;
+    auto& r = FPointer.Rectangles;
     int clampedY = y;
     ClampToChartArea(x, clampedY);
     if (FIsometric) {
@@ -75,7 +75,7 @@ void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
 
 // Capture first, then the rubber band or zoom window.
 void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
-    TRectangles& r = FRectangles;
+    auto& r = FPointer.Rectangles;
     if (r.Capture == msRectDraw) {
         if (button == mbRight) {
             r.Capture = msNormal;
@@ -101,7 +101,7 @@ void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
 // Every flagged layer zooms to (or, for the rubber band, reports) the rectangle drawn, with one
 // history entry and one paint for the lot.
 void TCustomPlotvane::ZoomToRectangle() {
-    const TRectangles& r = FRectangles;
+    const auto& r = FPointer.Rectangles;
     const TRect area = ChartArea();
     const long double Wp = (long double)area.Right - 1 - area.Left;
     const long double Hp = (long double)area.Bottom - 1 - area.Top;
@@ -140,7 +140,7 @@ void TCustomPlotvane::ZoomToRectangle() {
 // Brings the canvas from the outlines shown to those wanted. The capture and the zoom window
 // pressed at one point share their rectangle: it is shown once, and stays while either lasts.
 void TCustomPlotvane::ShowOutlines() {
-    TRectangles& r = FRectangles;
+    auto& r = FPointer.Rectangles;
     std::vector<TRect> wanted;
     for (const std::optional<TRect>& o : {r.CaptureOutline, r.ZoomOutline})
         if (o && std::ranges::find(wanted, o->Normalized()) == wanted.end()) wanted.push_back(o->Normalized());

@@ -38,7 +38,7 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
         // Later steps of a burst rewrite the burst's entry instead of adding one; the first
         // records the view it starts from, which may have been set without history.
         const bool sameBurst =
-            FWheelBurst.Active && std::abs(pos.X - FWheelBurst.X) + std::abs(pos.Y - FWheelBurst.Y) <= kBurstSlack;
+            FPointer.WheelBurst.Active && std::abs(pos.X - FPointer.WheelBurst.X) + std::abs(pos.Y - FPointer.WheelBurst.Y) <= kBurstSlack;
         if (!sameBurst) RecordShownView();
         for (int L = 1; L <= kLayers; ++L) {
             if (!MouseAffectsLayer(L)) continue;
@@ -53,7 +53,7 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
         }
         if (sameBurst) FHistory.ReplaceNewest(ShownView());
         else PushRangeHistory();
-        FWheelBurst = {true, pos.X, pos.Y};
+        FPointer.WheelBurst = {true, pos.X, pos.Y};
     }
     if (OnZoomPan) OnZoomPan(this);
     return true;
