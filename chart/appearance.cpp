@@ -8,13 +8,13 @@ namespace plotvane {
 
 void TCustomPlotvane::SetGridDx(double v) {
     if (v < -3.0 || std::isnan(v)) return;
-    FGridDx = v;
+    FLook.GridDx = v;
     Repaint_();
 }
 
 void TCustomPlotvane::SetGridDy(double v) {
     if (v < -3.0 || std::isnan(v)) return;
-    FGridDy = v;
+    FLook.GridDy = v;
     Repaint_();
 }
 

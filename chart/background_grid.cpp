@@ -21,8 +21,8 @@ void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
     const int W = FChartBitmap.Width(), H = FChartBitmap.Height();
     c.Pen().SetStyle(psSolid);
     c.Pen().SetMode(pmCopy);
-    c.Brush().SetColor(FChartColor);
-    c.Pen().SetColor(FChartFrameColor);
+    c.Brush().SetColor(FLook.ChartColor);
+    c.Pen().SetColor(FLook.ChartFrameColor);
     const TBakGndImg& bg = *FBackGroundImg;
     if (bg.Name().empty()) {
         c.Rectangle(ox, oy, ox + W, oy + H);
@@ -99,7 +99,7 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     const std::size_t L = std::size_t(lay);
     const TScaleProps& hx = *FXProps[L];
     const TScaleProps& vx = *FYProps[L];
-    c.Brush().SetColor(FChartColor);
+    c.Brush().SetColor(FLook.ChartColor);
     long double xlo = hx.RangeLow(), xhi = hx.RangeHigh(), ylo = vx.RangeLow(), yhi = vx.RangeHigh();
     if (xlo > xhi) std::swap(xlo, xhi);
     if (ylo > yhi) std::swap(ylo, yhi);
@@ -114,8 +114,8 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
         if (d == -3) return t * Pow10(k);
         return lo;
     };
-    const long double x0 = start(FGridDx, xlo, hx, *FXScales[L]);
-    const long double y0 = start(FGridDy, ylo, vx, *FYScales[L]);
+    const long double x0 = start(FLook.GridDx, xlo, hx, *FXScales[L]);
+    const long double y0 = start(FLook.GridDy, ylo, vx, *FYScales[L]);
     const TRect area = ChartArea();
     auto point = [&](long double x, long double y, int& px, int& py) {
         DataToPixel(lay, double(x), double(y), px, py);
@@ -127,7 +127,7 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     constexpr int kLimit = 1000, kWalkLimit = 100000;
     auto vertical = [&] {
         int lines = 0, n = 1;
-        for (long double x = x0; x < xhi && lines < kLimit; x = NextGridValue(hx.Logarithmic(), ++n, false, FGridDx, x)) {
+        for (long double x = x0; x < xhi && lines < kLimit; x = NextGridValue(hx.Logarithmic(), ++n, false, FLook.GridDx, x)) {
             int px, py;
             point(x, vx.RangeLow(), px, py);
             c.MoveTo(px, py);
@@ -138,7 +138,7 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     };
     auto horizontal = [&] {
         int lines = 0, n = 1;
-        for (long double y = y0; y < yhi && lines < kLimit; y = NextGridValue(vx.Logarithmic(), ++n, true, FGridDy, y)) {
+        for (long double y = y0; y < yhi && lines < kLimit; y = NextGridValue(vx.Logarithmic(), ++n, true, FLook.GridDy, y)) {
             int px, py;
             point(hx.RangeLow(), y, px, py);
             c.MoveTo(px, py);
@@ -147,20 +147,20 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
             ++lines;
         }
     };
-    c.Pen().SetColor(FGridColor);
-    const bool dotted = FGridStyle == gsHorizDotLines || FGridStyle == gsVertDotLines || FGridStyle == gsDotLines;
+    c.Pen().SetColor(FLook.GridColor);
+    const bool dotted = FLook.GridStyle == gsHorizDotLines || FLook.GridStyle == gsVertDotLines || FLook.GridStyle == gsDotLines;
     c.Pen().SetStyle(dotted ? psDot : psSolid);
-    switch (FGridStyle) {
+    switch (FLook.GridStyle) {
         case gsPoints: {
             int points = 0, walks = 0, nx = 1;
             for (long double x = x0; x < xhi && points < kLimit && walks < kWalkLimit;
-                 x = NextGridValue(hx.Logarithmic(), ++nx, false, FGridDx, x), ++walks) {
+                 x = NextGridValue(hx.Logarithmic(), ++nx, false, FLook.GridDx, x), ++walks) {
                 int ny = 1;
                 for (long double y = y0; y < yhi && points < kLimit;
-                     y = NextGridValue(vx.Logarithmic(), ++ny, true, FGridDy, y)) {
+                     y = NextGridValue(vx.Logarithmic(), ++ny, true, FLook.GridDy, y)) {
                     int px, py;
                     point(x, y, px, py);
-                    c.SetPixel(px, py, FGridColor);
+                    c.SetPixel(px, py, FLook.GridColor);
                     ++points;
                 }
             }

@@ -176,7 +176,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPo
         const std::size_t i = std::size_t(n);
         for (TScale* s : {FXScales[i], FYScales[i]}) {
             s->SetTransparent(true);
-            s->SetColorBackGnd(FWindColor);
+            s->SetColorBackGnd(FLook.WindColor);
             s->SetFrameStyle(fsNone);
             s->SetWidth(Width());
             s->SetHeight(Height());

@@ -204,7 +204,7 @@ int TCustomPlotvane::AddText(int layer, double x, double y, std::string_view tex
     TDataElement e = MakeElement(ekText, layer, x, y);
     e.SetText(text);
     e.Param1 = Font().Size();
-    e.SubType = std::uint8_t(FTextAlignment == taLeftJustify ? 0 : FTextAlignment == taRightJustify ? 1 : 2);
+    e.SubType = std::uint8_t(FLook.TextAlignment == taLeftJustify ? 0 : FLook.TextAlignment == taRightJustify ? 1 : 2);
     return AddElement(e);
 }
 

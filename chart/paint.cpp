@@ -29,17 +29,17 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     FControlBitmap.SetSize(W, H);
     c.Pen().SetStyle(psSolid);
     c.Pen().SetMode(pmCopy);
-    c.Brush().SetColor(FWindColor);
-    c.Pen().SetColor(FWindColor);
+    c.Brush().SetColor(FLook.WindColor);
+    c.Pen().SetColor(FLook.WindColor);
     c.Rectangle(0, 0, W, H);
     if (SW > 0) {
-        c.Brush().SetColor(FShadowBakColor);
-        c.Pen().SetColor(FShadowBakColor);
+        c.Brush().SetColor(FLook.ShadowBakColor);
+        c.Pen().SetColor(FLook.ShadowBakColor);
         c.Rectangle(W - SW, 0, W, SW);
         c.Rectangle(0, H - SW, SW, H);
-        c.Brush().SetColor(FShadowColor);
-        const bool flying = FShadowStyle == ssFlying;
-        c.Pen().SetColor(flying ? FShadowColor : TColor(0));
+        c.Brush().SetColor(FLook.ShadowColor);
+        const bool flying = FLook.ShadowStyle == ssFlying;
+        c.Pen().SetColor(flying ? FLook.ShadowColor : TColor(0));
         const int e = flying ? SW - 1 : 0;
         c.Polygon({{e, H - SW}, {SW - 1, H - 1}, {W - 1, H - 1}, {W - SW, H - SW}});
         c.Polygon({{W - SW, H - SW}, {W - 1, H - 1}, {W - 1, SW - 1}, {W - SW, e}});
@@ -51,23 +51,23 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
         c.LineTo(0, H - SW);
         c.LineTo(0, 0);
     }
-    c.Pen().SetColor(FChartFrameColor);
+    c.Pen().SetColor(FLook.ChartFrameColor);
     c.Brush().SetStyle(bsClear);
     c.Font().Assign(Font());
     ApplyPrinterFontRule(c, Font().Size());
-    const int tw = c.TextWidth(FCaption);
+    const int tw = c.TextWidth(FLook.Caption);
     const TRect area = ChartArea();
     const long long lastX = area.Right - 1LL, lastY = area.Bottom - 1LL;
     // Positions are any int: the anchor is added in 64 bits and the result saturated.
-    long long x = FCaptionPosX, y = FCaptionPosY;
-    switch (FCaptionAnchorHoriz) {
+    long long x = FLook.CaptionPosX, y = FLook.CaptionPosY;
+    switch (FLook.CaptionAnchorHoriz) {
         case cahControlLeft: break;
         case cahChartLeft: x += area.Left; break;
         case cahChartCenter: x += area.Left + (lastX - area.Left) / 2; break;
         case cahChartRight: x += lastX; break;
         case cahControlRight: x += W; break;
     }
-    switch (FCaptionAnchorVert) {
+    switch (FLook.CaptionAnchorVert) {
         case cavControlTop: break;
         case cavChartTop: y += area.Top; break;
         case cavChartCenter: y += area.Top + (lastY - area.Top) / 2; break;
@@ -76,9 +76,9 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
         case cavControlBottom: y += H; break;
     }
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
-    if (FCaptionAlignment == taRightJustify) x -= tw;
-    else if (FCaptionAlignment == taCenter) x -= tw / 2;
-    if (!FCaption.empty()) c.TextOut(SaturatedInt(x), SaturatedInt(y), FCaption);
+    if (FLook.CaptionAlignment == taRightJustify) x -= tw;
+    else if (FLook.CaptionAlignment == taCenter) x -= tw / 2;
+    if (!FLook.Caption.empty()) c.TextOut(SaturatedInt(x), SaturatedInt(y), FLook.Caption);
     UpdateTransforms();
     for (int n = 1; n <= kLayers; ++n) FXScales[std::size_t(n)]->PaintNow();
     for (int n = 1; n <= kLayers; ++n) FYScales[std::size_t(n)]->PaintNow();
@@ -91,11 +91,11 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions opti
     if (OnBeforeRenderData) OnBeforeRenderData(this, &c, area.Top - oy, area.Left - ox);
     c.Brush().SetColor(brush);
     c.Pen().SetColor(pen);
-    if (FGridStyle != gsNone && !options.OmitGrid) RenderGrid(c, ox, oy);
+    if (FLook.GridStyle != gsNone && !options.OmitGrid) RenderGrid(c, ox, oy);
     RenderElements(c, ox, oy, options.BlackAndWhite);
     RenderTextLabels(c, ox, oy);
     if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
-    c.Pen().SetColor(FChartFrameColor);
+    c.Pen().SetColor(FLook.ChartFrameColor);
     c.Pen().SetStyle(psSolid);
     // The frame covers the first and last columns and rows of the area.
     const int right = SaturatedInt(ox + area.Width() - 1), bottom = SaturatedInt(oy + area.Height() - 1);
@@ -124,7 +124,7 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
             c.Pen().SetColor(ch.Color());
             c.Pen().SetWidth(ch.LineWid());
             c.Pen().SetStyle(ch.LineType());
-            c.Brush().SetColor(FChartColor);
+            c.Brush().SetColor(FLook.ChartColor);
             const int hw = ch.LineWid() / 2;
             const TCrossHMode m = ch.Mode();
             // Crosshair lines stay off the frame, however wide the pen.

@@ -15,6 +15,7 @@
 #include "base/layers.h"
 #include "base/textlabel.h"
 #include "chart/background.h"
+#include "chart/chart_look.h"
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
 #include "chart/pixel_map.h"
@@ -73,7 +74,8 @@ public:
     // A new chart's settings; the published properties declare the same values as defaults.
     static constexpr int kDefaultMarginLeft = 50, kDefaultMarginRight = 10, kDefaultMarginTop = 16,
                          kDefaultMarginBottom = 32;
-    static constexpr TColor kDefaultFillColor = 0xC0C0C0, kDefaultChartColor = 0xFFFFFF, kDefaultWindColor = clBtnFace;
+    static constexpr TColor kDefaultFillColor = 0xC0C0C0, kDefaultChartColor = TChartLook::kDefaultChartColor,
+                            kDefaultWindColor = TChartLook::kDefaultWindColor;
     static constexpr std::uint8_t kDefaultLineWidth = 1;
 
     explicit TCustomPlotvane(TComponent* owner);
@@ -227,46 +229,46 @@ public:
     void SetClassDrawFlag(int classNumber, bool draw);
     void SetLayerDrawFlag(int layer, bool draw);
 
-    TColor WindColor() const { return FWindColor; }
-    void SetWindColor(TColor v) { FWindColor = v; Repaint_(); }
-    TColor ChartColor() const { return FChartColor; }
-    void SetChartColor(TColor v) { FChartColor = v; Repaint_(); }
-    TColor ChartFrameColor() const { return FChartFrameColor; }
-    void SetChartFrameColor(TColor v) { FChartFrameColor = v; Repaint_(); }
-    TColor GridColor() const { return FGridColor; }
-    void SetGridColor(TColor v) { FGridColor = v; Repaint_(); }
-    GridStyleType GridStyle() const { return FGridStyle; }
-    void SetGridStyle(GridStyleType v) { FGridStyle = v; Repaint_(); }
-    double GridDx() const { return FGridDx; }
+    TColor WindColor() const { return FLook.WindColor; }
+    void SetWindColor(TColor v) { FLook.WindColor = v; Repaint_(); }
+    TColor ChartColor() const { return FLook.ChartColor; }
+    void SetChartColor(TColor v) { FLook.ChartColor = v; Repaint_(); }
+    TColor ChartFrameColor() const { return FLook.ChartFrameColor; }
+    void SetChartFrameColor(TColor v) { FLook.ChartFrameColor = v; Repaint_(); }
+    TColor GridColor() const { return FLook.GridColor; }
+    void SetGridColor(TColor v) { FLook.GridColor = v; Repaint_(); }
+    GridStyleType GridStyle() const { return FLook.GridStyle; }
+    void SetGridStyle(GridStyleType v) { FLook.GridStyle = v; Repaint_(); }
+    double GridDx() const { return FLook.GridDx; }
     void SetGridDx(double v);
-    double GridDy() const { return FGridDy; }
+    double GridDy() const { return FLook.GridDy; }
     void SetGridDy(double v);
-    TShadowStyle ShadowStyle() const { return FShadowStyle; }
-    void SetShadowStyle(TShadowStyle v) { FShadowStyle = v; Repaint_(); }
-    TColor ShadowColor() const { return FShadowColor; }
-    void SetShadowColor(TColor v) { FShadowColor = v; Repaint_(); }
-    TColor ShadowBakColor() const { return FShadowBakColor; }
-    void SetShadowBakColor(TColor v) { FShadowBakColor = v; Repaint_(); }
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& v) { FCaption = v; Repaint_(); }
-    int CaptionPosX() const { return FCaptionPosX; }
-    void SetCaptionPosX(int v) { FCaptionPosX = v; Repaint_(); }
-    int CaptionPosY() const { return FCaptionPosY; }
-    void SetCaptionPosY(int v) { FCaptionPosY = v; Repaint_(); }
-    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
-    void SetCaptionAlignment(TAlignment v) { FCaptionAlignment = v; Repaint_(); }
-    TCaptionAnchorHoriz CaptionAnchorHoriz() const { return FCaptionAnchorHoriz; }
-    void SetCaptionAnchorHoriz(TCaptionAnchorHoriz v) { FCaptionAnchorHoriz = v; Repaint_(); }
-    TCaptionAnchorVert CaptionAnchorVert() const { return FCaptionAnchorVert; }
-    void SetCaptionAnchorVert(TCaptionAnchorVert v) { FCaptionAnchorVert = v; Repaint_(); }
-    TFontStyles TextFontStyle() const { return FTextFontStyle; }
-    void SetTextFontStyle(TFontStyles v) { FTextFontStyle = v; Repaint_(); }
-    TTextBkg TextBkStyle() const { return FTextBkStyle; }
-    void SetTextBkStyle(TTextBkg v) { FTextBkStyle = v; Repaint_(); }
-    TColor TextBkColor() const { return FTextBkColor; }
-    void SetTextBkColor(TColor v) { FTextBkColor = v; Repaint_(); }
-    TAlignment TextAlignment() const { return FTextAlignment; }
-    void SetTextAlignment(TAlignment v) { FTextAlignment = v; Repaint_(); }
+    TShadowStyle ShadowStyle() const { return FLook.ShadowStyle; }
+    void SetShadowStyle(TShadowStyle v) { FLook.ShadowStyle = v; Repaint_(); }
+    TColor ShadowColor() const { return FLook.ShadowColor; }
+    void SetShadowColor(TColor v) { FLook.ShadowColor = v; Repaint_(); }
+    TColor ShadowBakColor() const { return FLook.ShadowBakColor; }
+    void SetShadowBakColor(TColor v) { FLook.ShadowBakColor = v; Repaint_(); }
+    const std::string& Caption() const { return FLook.Caption; }
+    void SetCaption(const std::string& v) { FLook.Caption = v; Repaint_(); }
+    int CaptionPosX() const { return FLook.CaptionPosX; }
+    void SetCaptionPosX(int v) { FLook.CaptionPosX = v; Repaint_(); }
+    int CaptionPosY() const { return FLook.CaptionPosY; }
+    void SetCaptionPosY(int v) { FLook.CaptionPosY = v; Repaint_(); }
+    TAlignment CaptionAlignment() const { return FLook.CaptionAlignment; }
+    void SetCaptionAlignment(TAlignment v) { FLook.CaptionAlignment = v; Repaint_(); }
+    TCaptionAnchorHoriz CaptionAnchorHoriz() const { return FLook.CaptionAnchorHoriz; }
+    void SetCaptionAnchorHoriz(TCaptionAnchorHoriz v) { FLook.CaptionAnchorHoriz = v; Repaint_(); }
+    TCaptionAnchorVert CaptionAnchorVert() const { return FLook.CaptionAnchorVert; }
+    void SetCaptionAnchorVert(TCaptionAnchorVert v) { FLook.CaptionAnchorVert = v; Repaint_(); }
+    TFontStyles TextFontStyle() const { return FLook.TextFontStyle; }
+    void SetTextFontStyle(TFontStyles v) { FLook.TextFontStyle = v; Repaint_(); }
+    TTextBkg TextBkStyle() const { return FLook.TextBkStyle; }
+    void SetTextBkStyle(TTextBkg v) { FLook.TextBkStyle = v; Repaint_(); }
+    TColor TextBkColor() const { return FLook.TextBkColor; }
+    void SetTextBkColor(TColor v) { FLook.TextBkColor = v; Repaint_(); }
+    TAlignment TextAlignment() const { return FLook.TextAlignment; }
+    void SetTextAlignment(TAlignment v) { FLook.TextAlignment = v; Repaint_(); }
     std::uint8_t LineWidth() const { return FLineWidth; }
     void SetLineWidth(std::uint8_t v) { FLineWidth = v; }
     TColor DataColor() const { return FDataColor; }
@@ -431,24 +433,13 @@ private:
     TBitmap FImageBitmap, FChartBitmap, FControlBitmap;
     std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
-    GridStyleType FGridStyle = gsNone;
-    TColor FGridColor = clBlack;
-    double FGridDx = 0, FGridDy = 0;
+    TChartLook FLook;
     int FMarginLeft = kDefaultMarginLeft, FMarginRight = kDefaultMarginRight, FMarginTop = kDefaultMarginTop,
         FMarginBottom = kDefaultMarginBottom, FShadowWidth = 0;
-    TShadowStyle FShadowStyle = ssFlying;
-    TColor FShadowColor = clGrayText, FShadowBakColor = clBtnFace;
     TMouseActMode FMouseAction = maNone;
-    TColor FDataColor = clBlack, FChartFrameColor = clBlack, FFillColor = kDefaultFillColor,
-           FChartColor = kDefaultChartColor;
+    TColor FDataColor = clBlack, FFillColor = kDefaultFillColor;
     TPenStyle FPenStyle = psSolid;
-    TColor FWindColor = kDefaultWindColor;
     std::uint8_t FLineWidth = kDefaultLineWidth;
-    std::string FCaption;
-    int FCaptionPosX = 0, FCaptionPosY = -15;
-    TAlignment FCaptionAlignment = taRightJustify;
-    TCaptionAnchorHoriz FCaptionAnchorHoriz = cahChartRight;
-    TCaptionAnchorVert FCaptionAnchorVert = cavChartTop;
     std::uint8_t FClassDefault = 0;
     int FMouseLayer = 1;
     std::array<bool, kLayers + 1> FMouseAffectsLayer{false, true};  // layer 1 only
@@ -459,10 +450,6 @@ private:
     std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};  // owned as components of the chart
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
-    TFontStyles FTextFontStyle;
-    TTextBkg FTextBkStyle = tbClear;
-    TColor FTextBkColor = clWhite;
-    TAlignment FTextAlignment = taCenter;
     int FAspectX = 36, FAspectY = 36;
     bool FIsometric = false;
     TRangeHistory FHistory;
