@@ -18,6 +18,7 @@
 #include "chart/chart_look.h"
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
+#include "chart/layer_transforms.h"
 #include "chart/pixel_map.h"
 #include "chart/pointer_state.h"
 #include "chart/range_history.h"
@@ -443,7 +444,7 @@ private:
     std::uint8_t FClassDefault = 0;
     int FMouseLayer = 1;
     std::array<bool, kLayers + 1> FMouseAffectsLayer{false, true};  // layer 1 only
-    std::array<long double, kLayers + 1> FKx{}, FDx{}, FKy{}, FDy{};
+    TLayerTransforms FTransforms;
     bool FMouseCursorFixed = true;
     std::array<std::unique_ptr<TCrossHair>, kCrossHairs + 1> FCrossHairs;
     std::array<std::unique_ptr<TTextLabel>, kTextLabels + 1> FTextLabels;

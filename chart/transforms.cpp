@@ -7,47 +7,13 @@ namespace plotvane {
 
 void TCustomPlotvane::UpdateTransforms() {
     if (Loading()) return;
-    // The range's ends map to the chart area's first and last pixel columns and rows.
-    const TRect area = ChartArea();
-    const long double left = area.Left, right = (long double)area.Right - 1;
-    const long double top = area.Top, bottom = (long double)area.Bottom - 1;
-    const long double W = right - left, H = bottom - top;
+    std::array<TAxisRange, kLayers + 1> xs{}, ys{};
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        for (int axis = 0; axis < 2; ++axis) {
-            const TScaleProps& p = axis == 0 ? static_cast<const TScaleProps&>(*FXProps[i]) : *FYProps[i];
-            long double& k = axis == 0 ? FKx[i] : FKy[i];
-            long double& d = axis == 0 ? FDx[i] : FDy[i];
-            const long double rl = p.RangeLow(), rh = p.RangeHigh();
-            const long double extent = axis == 0 ? W : H;
-            if (extent <= 0) {
-                k = 0;
-                d = (axis == 0 ? Width() : Height()) / 2.0L;
-                continue;
-            }
-            if (p.Logarithmic()) {
-                if (!(rh > 0 && rl > 0)) throw EZelvoPlotvaneError("Logarithmic axis must not be negative.");
-                const long double a = std::log(rh), b = std::log(rl);
-                if (a == b) continue;  // no extent to map: keep the last coefficients
-                if (axis == 0) {
-                    k = W / (a - b);
-                    d = (a * left - b * right) / (a - b);
-                } else {
-                    k = -H / (a - b);
-                    d = (a * bottom - b * top) / (a - b);
-                }
-            } else {
-                if (rh == rl) continue;
-                if (axis == 0) {
-                    k = (1 / (rh - rl)) * W;
-                    d = (left * rh - right * rl) / (rh - rl);
-                } else {
-                    k = -H / (rh - rl);
-                    d = (bottom * rh - top * rl) / (rh - rl);
-                }
-            }
-        }
+        xs[i] = {FXProps[i]->RangeLow(), FXProps[i]->RangeHigh(), FXProps[i]->Logarithmic()};
+        ys[i] = {FYProps[i]->RangeLow(), FYProps[i]->RangeHigh(), FYProps[i]->Logarithmic()};
     }
+    FTransforms.Update(xs, ys, ChartArea(), Width(), Height());
 }
 
 int RoundToPixel(double v) {
@@ -66,8 +32,8 @@ TLayerMap TCustomPlotvane::LayerMap(int layer) const {
     const std::size_t L = std::size_t(NearestLayer(layer));
     const TScaleProps& xp = *FXProps[L];
     const TScaleProps& yp = *FYProps[L];
-    return {TAxisMap(FKx[L], FDx[L], xp.Logarithmic(), xp.RangeHigh() >= xp.RangeLow() ? 0 : Width()),
-            TAxisMap(FKy[L], FDy[L], yp.Logarithmic(), yp.RangeHigh() >= yp.RangeLow() ? Height() : 0)};
+    return FTransforms.Map(layer, xp.Logarithmic(), xp.RangeHigh() >= xp.RangeLow() ? 0 : Width(), yp.Logarithmic(),
+                           yp.RangeHigh() >= yp.RangeLow() ? Height() : 0);
 }
 
 void TCustomPlotvane::DataToPixel(int layer, double x, double y, int& pixX, int& pixY) const {
@@ -80,14 +46,7 @@ void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, doub
     // Bad layers and axes without extent have no inverse: the outputs stay as they are.
     if (!IsLayer(layer)) return;
     const std::size_t L = std::size_t(layer);
-    if (FKx[L] != 0) {
-        const long double u = (pixX - FDx[L]) / FKx[L];
-        x = double(FXProps[L]->Logarithmic() ? std::exp(u) : u);
-    }
-    if (FKy[L] != 0) {
-        const long double u = (pixY - FDy[L]) / FKy[L];
-        y = double(FYProps[L]->Logarithmic() ? std::exp(u) : u);
-    }
+    FTransforms.Inverse(layer, pixX, pixY, FXProps[L]->Logarithmic(), FYProps[L]->Logarithmic(), x, y);
 }
 
 void TCustomPlotvane::ApplyIsometric(int layer) {
