@@ -15,12 +15,6 @@ namespace {
 
 constexpr TColor kSilver = 0xC0C0C0;
 
-// Round half to even; a pixel distance far beyond any canvas is limited first, so that sums with
-// clamped pixel coordinates stay inside int.
-int RoundDistance(double v) { return std::isnan(v) ? 0 : int(std::nearbyint(std::clamp(v, -1e6, 1e6))); }
-
-int ClampSum(long long v) { return int(std::clamp<long long>(v, -(1 << 30), 1 << 30)); }
-
 // Adds 1 to the greater coordinate of each axis (the first on a tie), so that Rectangle and
 // Ellipse, which leave out the right column and the bottom row, cover both corner pixels.
 void MakeInclusive(TPoint& p1, TPoint& p2) {
@@ -146,7 +140,8 @@ void TElementPass::Relative(const TDataElement& e, TColor c, bool draw) {
     Flush();
     if (!Finite2(e.X, e.Y)) return;
     const TPoint p = C.PenPos();
-    const TPoint q{ClampSum((long long)p.X + RoundDistance(e.X)), ClampSum((long long)p.Y + RoundDistance(e.Y))};
+    const TPoint q{LimitCoordinate((long long)p.X + RoundDistance(e.X)),
+                   LimitCoordinate((long long)p.Y + RoundDistance(e.Y))};
     if (draw) {
         C.Pen().SetColor(Cache.PenColor = c);
         C.Pen().SetStyle(Cache.PenStyle = e.PenStyle);
@@ -205,8 +200,8 @@ void TElementPass::Box(const TDataElement& e, TColor c, TColor f) {
         int x, y;
         if (!Pixel(e, e.X, e.Y, x, y) || !Finite2(e.X2, e.Y2)) return;
         const int hw = RoundDistance(e.X2), hh = RoundDistance(e.Y2);
-        p1 = ToCanvas(ClampSum((long long)x - hw), ClampSum((long long)y - hh));
-        p2 = ToCanvas(ClampSum((long long)x + hw), ClampSum((long long)y + hh));
+        p1 = ToCanvas(LimitCoordinate((long long)x - hw), LimitCoordinate((long long)y - hh));
+        p2 = ToCanvas(LimitCoordinate((long long)x + hw), LimitCoordinate((long long)y + hh));
     } else if (e.Kind == ekEllipse) {
         if (!Map(e, e.X - e.X2, e.Y + e.Y2, p1) || !Map(e, e.X + e.X2, e.Y - e.Y2, p2)) return;
     } else if (!Map(e, e.X, e.Y, p1) || !Map(e, e.X2, e.Y2, p2)) {
@@ -325,8 +320,8 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
     if (!Pixel(e, e.X, e.Y, x, y)) return;
     if (e.Kind == ekTextOffset) {
         if (!Finite2(e.X2, e.Y2)) return;
-        x = ClampSum((long long)x + RoundDistance(e.X2));
-        y = ClampSum((long long)y + RoundDistance(e.Y2));
+        x = LimitCoordinate((long long)x + RoundDistance(e.X2));
+        y = LimitCoordinate((long long)y + RoundDistance(e.Y2));
     }
     ClampPixel(x, y);
     const std::string_view text = e.TextView();

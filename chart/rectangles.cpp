@@ -25,8 +25,8 @@ void TCustomPlotvane::CancelRectangleCapture() {
 void TCustomPlotvane::ClampToChartArea(int& x, int& y) const {
     // Not std::clamp: an area of no width has its last column before its first.
     const TRect area = ChartArea();
-    x = int(std::max<long long>(area.Left, std::min<long long>(x, (long long)area.Right - 1)));
-    y = int(std::max<long long>(area.Top, std::min<long long>(y, (long long)area.Bottom - 1)));
+    x = int(std::max<long long>(area.Left, std::min<long long>(x, area.LastColumn())));
+    y = int(std::max<long long>(area.Top, std::min<long long>(y, area.LastRow())));
 }
 
 // Capture first, then the rubber band or zoom window.
@@ -103,8 +103,8 @@ void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
 void TCustomPlotvane::ZoomToRectangle() {
     const TRectangles& r = FRectangles;
     const TRect area = ChartArea();
-    const long double Wp = (long double)area.Right - 1 - area.Left;
-    const long double Hp = (long double)area.Bottom - 1 - area.Top;
+    const long double Wp = area.LastColumn() - area.Left;
+    const long double Hp = area.LastRow() - area.Top;
     if (FMouseAction != maRubberBand) RecordShownView();
     TPaintBatch batch(*this);
     THistoryHold hold(*this);  // ends first: the entry is made before the paint

@@ -9,8 +9,8 @@ void TCustomPlotvane::UpdateTransforms() {
     if (Loading()) return;
     // The range's ends map to the chart area's first and last pixel columns and rows.
     const TRect area = ChartArea();
-    const long double left = area.Left, right = (long double)area.Right - 1;
-    const long double top = area.Top, bottom = (long double)area.Bottom - 1;
+    const long double left = area.Left, right = area.LastColumn();
+    const long double top = area.Top, bottom = area.LastRow();
     const long double W = right - left, H = bottom - top;
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
@@ -48,12 +48,6 @@ void TCustomPlotvane::UpdateTransforms() {
             }
         }
     }
-}
-
-int RoundToPixel(double v) {
-    if (v > 2147483647.0 || std::isnan(v)) v = 2147483647.0;
-    if (v < -2147483647.0) v = -2147483647.0;
-    return int(std::nearbyint(v));
 }
 
 int TAxisMap::Exact(double v) const {
