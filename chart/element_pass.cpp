@@ -138,7 +138,7 @@ void TElementPass::MoveTo(const TDataElement& e) {
 // ekMoveRel and ekLineRel: pixel offsets from the canvas pen.
 void TElementPass::Relative(const TDataElement& e, TColor c, bool draw) {
     Flush();
-    if (!Finite2(e.X, e.Y)) return;
+    if (!NeitherNaN(e.X, e.Y)) return;
     const TPoint p = C.PenPos();
     const TPoint q{LimitCoordinate((long long)p.X + RoundDistance(e.X)),
                    LimitCoordinate((long long)p.Y + RoundDistance(e.Y))};
@@ -198,7 +198,7 @@ void TElementPass::Box(const TDataElement& e, TColor c, TColor f) {
     TPoint p1, p2;
     if (e.Kind == ekRectCentred) {
         int x, y;
-        if (!Pixel(e, e.X, e.Y, x, y) || !Finite2(e.X2, e.Y2)) return;
+        if (!Pixel(e, e.X, e.Y, x, y) || !NeitherNaN(e.X2, e.Y2)) return;
         const int hw = RoundDistance(e.X2), hh = RoundDistance(e.Y2);
         p1 = ToCanvas(LimitCoordinate((long long)x - hw), LimitCoordinate((long long)y - hh));
         p2 = ToCanvas(LimitCoordinate((long long)x + hw), LimitCoordinate((long long)y + hh));
@@ -319,7 +319,7 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
     int x, y;
     if (!Pixel(e, e.X, e.Y, x, y)) return;
     if (e.Kind == ekTextOffset) {
-        if (!Finite2(e.X2, e.Y2)) return;
+        if (!NeitherNaN(e.X2, e.Y2)) return;
         x = LimitCoordinate((long long)x + RoundDistance(e.X2));
         y = LimitCoordinate((long long)y + RoundDistance(e.Y2));
     }

@@ -32,7 +32,8 @@ struct TSegmentBatch {
     bool Lifted = false;
 };
 
-inline bool Finite2(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
+// A NaN coordinate is a gap; infinities are far-away points and pass.
+inline bool NeitherNaN(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
 
 // One paint's walk over the display list, in index order.
 class TElementPass {
@@ -65,7 +66,7 @@ public:
 private:
     // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
     bool Pixel(const TDataElement& e, double a, double b, int& x, int& y) const {
-        if (!Finite2(a, b)) return false;
+        if (!NeitherNaN(a, b)) return false;
         const TLayerMap& m = Maps[std::size_t(e.Layer)];
         x = m.X(a);
         y = m.Y(b);
@@ -77,7 +78,7 @@ private:
         return {x + ShiftX, y + ShiftY};
     }
     bool Map(const TDataElement& e, double a, double b, TPoint& q) const {
-        if (!Finite2(a, b)) return false;
+        if (!NeitherNaN(a, b)) return false;
         q = ToCanvas(Maps[std::size_t(e.Layer)], a, b);
         return true;
     }
