@@ -126,12 +126,18 @@ private:
     void PenStyle(TPenStyle v);
     void BrushColor(TColor v);
     void FontColor(TColor v);
-    void SetLinePen(TColor c, const TDataElement& e);
+    void SetLinePen(TColor c, const TDataElement& e, TColor brush);
 
     void LineTo(const TDataElement& e, TColor c);
     void MoveTo(const TDataElement& e);
     void Relative(const TDataElement& e, TColor c, bool draw);
     void Marker(const TDataElement& e, TColor c);
+    // Two equal points draw one pixel, where a line or a box between them would draw none.
+    // True when they did.
+    bool OnePixelIfEqual(TPoint p1, TPoint p2, TColor c);
+    // The line of ekLine and ekArrow from (X, Y) to (X2, Y2) with the pen as set; false when
+    // an end is a gap or the ends are one pixel.
+    bool Segment(const TDataElement& e, TColor c, TPoint& from, TPoint& to);
     void Line(const TDataElement& e, TColor c);
     void Box(const TDataElement& e, TColor c, TColor f);
     void FramedRect(const TDataElement& e, TColor f);
