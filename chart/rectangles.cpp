@@ -66,7 +66,7 @@ void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
         const long long dx = (long long)x - r.Anchor.X, dy = (long long)y - r.Anchor.Y;
         const bool sameSign = (dx > 0 && dy > 0) || (dx < 0 && dy < 0);
         const long long square = sameSign ? r.Anchor.Y + dx : r.Anchor.Y - dx;
-        y = int(std::clamp<long long>(square, INT32_MIN, INT32_MAX));
+        y = SaturatedInt(square);
     }
     ClampToChartArea(x, y);
     r.ZoomOutline = TRect{r.Anchor.X, r.Anchor.Y, x, y};
