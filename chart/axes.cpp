@@ -11,8 +11,8 @@ void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
     const long long pos = p.ScalePos();
     switch (p.ScaleType()) {
         case sctXB: s.SetMarginBottom(SaturatedInt(Height() - 1 - (area.Top - pos))); break;
-        case sctXT: s.SetMarginTop(SaturatedInt(pos + area.Bottom - 1)); break;
-        case sctYL: s.SetMarginLeft(SaturatedInt(pos + area.Right - 1)); break;
+        case sctXT: s.SetMarginTop(SaturatedInt(pos + area.LastRow())); break;
+        case sctYL: s.SetMarginLeft(SaturatedInt(pos + area.LastColumn())); break;
         case sctYR: s.SetMarginRight(SaturatedInt(Width() - 1 - (area.Left - pos))); break;
     }
     s.SetVisible(p.Visible());

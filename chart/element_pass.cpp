@@ -15,12 +15,6 @@ namespace {
 
 constexpr TColor kSilver = 0xC0C0C0;
 
-// Round half to even; a pixel distance far beyond any canvas is limited first, so that sums with
-// clamped pixel coordinates stay inside int.
-int RoundDistance(double v) { return std::isnan(v) ? 0 : int(std::nearbyint(std::clamp(v, -1e6, 1e6))); }
-
-int ClampSum(long long v) { return int(std::clamp<long long>(v, -(1 << 30), 1 << 30)); }
-
 // Adds 1 to the greater coordinate of each axis (the first on a tie), so that Rectangle and
 // Ellipse, which leave out the right column and the bottom row, cover both corner pixels.
 void MakeInclusive(TPoint& p1, TPoint& p2) {
@@ -74,11 +68,12 @@ void TElementPass::FontColor(TColor v) {
     if (v != Cache.FontColor) C.Font().SetColor(Cache.FontColor = v);
 }
 
-// Line kinds: the brush fills the gaps of styled pens, and keeps its colour in black and white.
-void TElementPass::SetLinePen(TColor c, const TDataElement& e) {
+// Line kinds: the brush fills the gaps of styled pens. A line's brush keeps its colour in black
+// and white; an arrow's fills the head too, and turns silver like other fills.
+void TElementPass::SetLinePen(TColor c, const TDataElement& e, TColor brush) {
     PenColor(c);
     PenStyle(e.PenStyle);
-    BrushColor(e.FillColor);
+    BrushColor(brush);
 }
 
 void TElementPass::Draw(const TDataElement& e) {
@@ -144,9 +139,10 @@ void TElementPass::MoveTo(const TDataElement& e) {
 // ekMoveRel and ekLineRel: pixel offsets from the canvas pen.
 void TElementPass::Relative(const TDataElement& e, TColor c, bool draw) {
     Flush();
-    if (!Finite2(e.X, e.Y)) return;
+    if (!NeitherNaN(e.X, e.Y)) return;
     const TPoint p = C.PenPos();
-    const TPoint q{ClampSum((long long)p.X + RoundDistance(e.X)), ClampSum((long long)p.Y + RoundDistance(e.Y))};
+    const TPoint q{LimitCoordinate((long long)p.X + RoundDistance(e.X)),
+                   LimitCoordinate((long long)p.Y + RoundDistance(e.Y))};
     if (draw) {
         C.Pen().SetColor(Cache.PenColor = c);
         C.Pen().SetStyle(Cache.PenStyle = e.PenStyle);
@@ -175,17 +171,24 @@ void TElementPass::Marker(const TDataElement& e, TColor c) {
     DrawMarker(C, e.SubType, q.X, q.Y);
 }
 
+bool TElementPass::OnePixelIfEqual(TPoint p1, TPoint p2, TColor c) {
+    if (!(p1 == p2)) return false;
+    C.SetPixel(p1.X, p1.Y, c);
+    return true;
+}
+
+bool TElementPass::Segment(const TDataElement& e, TColor c, TPoint& from, TPoint& to) {
+    if (!Map(e, e.X, e.Y, from) || !Map(e, e.X2, e.Y2, to) || OnePixelIfEqual(from, to, c)) return false;
+    C.MoveTo(from.X, from.Y);
+    C.LineTo(to.X, to.Y);
+    return true;
+}
+
 void TElementPass::Line(const TDataElement& e, TColor c) {
     Flush();
-    SetLinePen(c, e);
-    TPoint p1, p2;
-    if (!Map(e, e.X, e.Y, p1) || !Map(e, e.X2, e.Y2, p2)) return;
-    if (p1 == p2) {
-        C.SetPixel(p1.X, p1.Y, c);
-        return;
-    }
-    C.MoveTo(p1.X, p1.Y);
-    C.LineTo(p2.X, p2.Y);
+    SetLinePen(c, e, e.FillColor);
+    TPoint from, to;
+    Segment(e, c, from, to);
 }
 
 // ekRectangle, ekEllipse and ekRectCentred.
@@ -203,19 +206,16 @@ void TElementPass::Box(const TDataElement& e, TColor c, TColor f) {
     TPoint p1, p2;
     if (e.Kind == ekRectCentred) {
         int x, y;
-        if (!Pixel(e, e.X, e.Y, x, y) || !Finite2(e.X2, e.Y2)) return;
+        if (!Pixel(e, e.X, e.Y, x, y) || !NeitherNaN(e.X2, e.Y2)) return;
         const int hw = RoundDistance(e.X2), hh = RoundDistance(e.Y2);
-        p1 = ToCanvas(ClampSum((long long)x - hw), ClampSum((long long)y - hh));
-        p2 = ToCanvas(ClampSum((long long)x + hw), ClampSum((long long)y + hh));
+        p1 = ToCanvas(LimitCoordinate((long long)x - hw), LimitCoordinate((long long)y - hh));
+        p2 = ToCanvas(LimitCoordinate((long long)x + hw), LimitCoordinate((long long)y + hh));
     } else if (e.Kind == ekEllipse) {
         if (!Map(e, e.X - e.X2, e.Y + e.Y2, p1) || !Map(e, e.X + e.X2, e.Y - e.Y2, p2)) return;
     } else if (!Map(e, e.X, e.Y, p1) || !Map(e, e.X2, e.Y2, p2)) {
         return;
     }
-    if (p1 == p2) {
-        C.SetPixel(p1.X, p1.Y, c);
-        return;
-    }
+    if (OnePixelIfEqual(p1, p2, c)) return;
     MakeInclusive(p1, p2);
     if (e.Kind == ekEllipse) C.Ellipse(p1.X, p1.Y, p2.X, p2.Y);
     else C.Rectangle(p1.X, p1.Y, p2.X, p2.Y);
@@ -229,13 +229,9 @@ void TElementPass::FramedRect(const TDataElement& e, TColor f) {
     // rectangle is not filled.
     BrushColor(f);
     TPoint a, b;
-    if (!Map(e, e.X, e.Y, a) || !Map(e, e.X2, e.Y2, b)) return;
+    if (!Map(e, e.X, e.Y, a) || !Map(e, e.X2, e.Y2, b) || OnePixelIfEqual(a, b, f)) return;
     const int x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
     const int y1 = std::max(a.Y, b.Y), y2 = std::min(a.Y, b.Y);  // bottom, top
-    if (a == b) {
-        C.SetPixel(a.X, a.Y, f);
-        return;
-    }
     C.Rectangle(x1, y1, x2, y2);
     const TColor S = e.FrameShadow, H = e.FrameHighlight;
     auto outline = [&](TColor first, TColor second) {
@@ -281,19 +277,10 @@ void TElementPass::Bar3D(const TDataElement& e, TColor c, TColor f) {
 
 void TElementPass::Arrow(const TDataElement& e, TColor c, TColor f) {
     Flush();
-    PenColor(c);
-    BrushColor(f);
-    PenStyle(e.PenStyle);
+    SetLinePen(c, e, f);
     C.Brush().SetStyle(e.Hollow ? bsClear : bsSolid);
     TPoint tail, tip;
-    if (!Map(e, e.X, e.Y, tail) || !Map(e, e.X2, e.Y2, tip)) return;
-    if (tail == tip) {
-        C.SetPixel(tip.X, tip.Y, c);
-        return;
-    }
-    C.MoveTo(tail.X, tail.Y);
-    C.LineTo(tip.X, tip.Y);
-    if (e.Param1 <= 0) return;
+    if (!Segment(e, c, tail, tip) || e.Param1 <= 0) return;
     constexpr double pi = std::numbers::pi;
     double a;
     if (tail.X == tip.X) a = tip.Y > tail.Y ? pi : 2 * pi;
@@ -324,9 +311,9 @@ void TElementPass::Text(const TDataElement& e, TColor c) {
     int x, y;
     if (!Pixel(e, e.X, e.Y, x, y)) return;
     if (e.Kind == ekTextOffset) {
-        if (!Finite2(e.X2, e.Y2)) return;
-        x = ClampSum((long long)x + RoundDistance(e.X2));
-        y = ClampSum((long long)y + RoundDistance(e.Y2));
+        if (!NeitherNaN(e.X2, e.Y2)) return;
+        x = LimitCoordinate((long long)x + RoundDistance(e.X2));
+        y = LimitCoordinate((long long)y + RoundDistance(e.Y2));
     }
     ClampPixel(x, y);
     const std::string_view text = e.TextView();

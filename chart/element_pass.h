@@ -32,7 +32,8 @@ struct TSegmentBatch {
     bool Lifted = false;
 };
 
-inline bool Finite2(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
+// A NaN coordinate is a gap; infinities are far-away points and pass.
+inline bool NeitherNaN(double a, double b) { return !std::isnan(a) && !std::isnan(b); }
 
 // One paint's walk over the display list, in index order.
 class TElementPass {
@@ -65,7 +66,7 @@ public:
 private:
     // Every data point of the pass is mapped here: the layer's pixel, or false for a gap.
     bool Pixel(const TDataElement& e, double a, double b, int& x, int& y) const {
-        if (!Finite2(a, b)) return false;
+        if (!NeitherNaN(a, b)) return false;
         const TLayerMap& m = Maps[std::size_t(e.Layer)];
         x = m.X(a);
         y = m.Y(b);
@@ -77,7 +78,7 @@ private:
         return {x + ShiftX, y + ShiftY};
     }
     bool Map(const TDataElement& e, double a, double b, TPoint& q) const {
-        if (!Finite2(a, b)) return false;
+        if (!NeitherNaN(a, b)) return false;
         q = ToCanvas(Maps[std::size_t(e.Layer)], a, b);
         return true;
     }
@@ -125,12 +126,18 @@ private:
     void PenStyle(TPenStyle v);
     void BrushColor(TColor v);
     void FontColor(TColor v);
-    void SetLinePen(TColor c, const TDataElement& e);
+    void SetLinePen(TColor c, const TDataElement& e, TColor brush);
 
     void LineTo(const TDataElement& e, TColor c);
     void MoveTo(const TDataElement& e);
     void Relative(const TDataElement& e, TColor c, bool draw);
     void Marker(const TDataElement& e, TColor c);
+    // Two equal points draw one pixel, where a line or a box between them would draw none.
+    // True when they did.
+    bool OnePixelIfEqual(TPoint p1, TPoint p2, TColor c);
+    // The line of ekLine and ekArrow from (X, Y) to (X2, Y2) with the pen as set; false when
+    // an end is a gap or the ends are one pixel.
+    bool Segment(const TDataElement& e, TColor c, TPoint& from, TPoint& to);
     void Line(const TDataElement& e, TColor c);
     void Box(const TDataElement& e, TColor c, TColor f);
     void FramedRect(const TDataElement& e, TColor f);

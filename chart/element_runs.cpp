@@ -62,7 +62,7 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
                            const TPointIndex::TStretch* s) {
     const std::uint8_t type = list[i - 1].SubType;
     auto fromRecord = [&](const TDataElement& e) {
-        if (!Finite2(e.X, e.Y)) return;
+        if (!NeitherNaN(e.X, e.Y)) return;
         const TPoint q = ToCanvas(m, e.X, e.Y);
         DrawMarker(C, type, q.X, q.Y);
     };
@@ -81,7 +81,7 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
         if (stamp.MovesPen) {
             for (std::size_t j = end; j > i; --j) {
                 const TDataElement& e = list[j - 1];
-                if (!Finite2(e.X, e.Y)) continue;
+                if (!NeitherNaN(e.X, e.Y)) continue;
                 const TPoint q = ToCanvas(m, e.X, e.Y);
                 C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
                 break;

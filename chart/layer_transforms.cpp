@@ -9,8 +9,8 @@ namespace plotvane {
 void TLayerTransforms::Update(const std::array<TAxisRange, kLayers + 1>& xs, const std::array<TAxisRange, kLayers + 1>& ys,
                               const TRect& area, int width, int height) {
     // The range's ends map to the chart area's first and last pixel columns and rows.
-    const long double left = area.Left, right = (long double)area.Right - 1;
-    const long double top = area.Top, bottom = (long double)area.Bottom - 1;
+    const long double left = area.Left, right = area.LastColumn();
+    const long double top = area.Top, bottom = area.LastRow();
     const long double W = right - left, H = bottom - top;
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);

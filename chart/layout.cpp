@@ -6,9 +6,6 @@ namespace plotvane {
 namespace {
 // The smallest chart area SetBounds leaves, in pixels.
 constexpr int kMinAreaWidth = 81, kMinAreaHeight = 21;
-
-// None when the margins leave no room.
-int PixelCount(long long n) { return int(std::clamp<long long>(n, 0, INT32_MAX)); }
 }  // namespace
 
 TRect TCustomPlotvane::ChartArea() const {

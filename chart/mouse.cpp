@@ -87,8 +87,8 @@ void TCustomPlotvane::PanStep(int x, int y) {
     {
         TPaintBatch batch(*this);
         const TRect area = ChartArea();
-        const long double Wp = (long double)area.Right - 1 - area.Left;
-        const long double Hp = (long double)area.Bottom - 1 - area.Top;
+        const long double Wp = area.LastColumn() - area.Left;
+        const long double Hp = area.LastRow() - area.Top;
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             if (!FMouseAffectsLayer[i]) continue;

@@ -57,7 +57,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     ApplyPrinterFontRule(c, Font().Size());
     const int tw = c.TextWidth(FLook.Caption);
     const TRect area = ChartArea();
-    const long long lastX = area.Right - 1LL, lastY = area.Bottom - 1LL;
+    const long long lastX = area.LastColumn(), lastY = area.LastRow();
     // Positions are any int: the anchor is added in 64 bits and the result saturated.
     long long x = FLook.CaptionPosX, y = FLook.CaptionPosY;
     switch (FLook.CaptionAnchorHoriz) {
@@ -98,7 +98,8 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions opti
     c.Pen().SetColor(FLook.ChartFrameColor);
     c.Pen().SetStyle(psSolid);
     // The frame covers the first and last columns and rows of the area.
-    const int right = SaturatedInt(ox + area.Width() - 1), bottom = SaturatedInt(oy + area.Height() - 1);
+    const int right = SaturatedInt(ox + (area.LastColumn() - area.Left)),
+              bottom = SaturatedInt(oy + (area.LastRow() - area.Top));
     c.MoveTo(ox, oy);
     c.LineTo(right, oy);
     c.LineTo(right, bottom);
@@ -115,7 +116,7 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
         const int savedWidth = c.Pen().Width();
         const TPenStyle savedStyle = c.Pen().Style();
         const TRect area = ChartArea();
-        const long long lastX = area.Right - 1LL, lastY = area.Bottom - 1LL;
+        const long long lastX = area.LastColumn(), lastY = area.LastRow();
         for (int k = 1; k <= kCrossHairs; ++k) {
             const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
             if (ch.Mode() == chOff) continue;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plotvane {
+#include "platform/coord_limits.h"
 
-// Drawn pixels are kept within +-kPixelLimit, what the canvas's 32-bit arithmetic handles with
-// room to spare.
-inline constexpr int kPixelLimit = 30000;
+namespace plotvane {
 
 // One axis of a layer transform. Exact() is the extended-precision arithmetic of DataToPixel.
 // operator() gives the same pixel for a small part of the cost: a double multiply-add rounded
@@ -48,15 +46,15 @@ struct TAxisMap {
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So
     // every result is within the limit, and the bound on the error a constant.
-    int Clamped(double v) const { return Logarithmic ? std::clamp(Exact(v), -kPixelLimit, kPixelLimit) : ClampedLinear(v); }
+    int Clamped(double v) const { return Logarithmic ? LimitPixel(Exact(v)) : ClampedLinear(v); }
     // Clamped for an axis known to be linear.
     int ClampedLinear(double v) const {
         // min and max rather than std::clamp: one instruction each, and NaN stays NaN.
         const double a = std::min(std::max(FK * v + FD, -kPixelLimit - 1.0), kPixelLimit + 1.0);
         const long r = std::lrint(a);
         // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
-        if (std::fabs(a - double(r)) < FClampedTrust) return int(std::min(std::max(r, -long(kPixelLimit)), long(kPixelLimit)));
-        return std::clamp(Exact(v), -kPixelLimit, kPixelLimit);
+        if (std::fabs(a - double(r)) < FClampedTrust) return LimitPixel(r);
+        return LimitPixel(Exact(v));
     }
 
 private:

@@ -44,16 +44,6 @@ using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& Whic
 inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
 
-// Keeps far-away pixels within what the canvas's 32-bit arithmetic handles with room to spare.
-inline void ClampPixel(int& x, int& y) {
-    x = std::clamp(x, -kPixelLimit, kPixelLimit);
-    y = std::clamp(y, -kPixelLimit, kPixelLimit);
-}
-
-// A pixel coordinate from a double: half to even, NaN and anything beyond the 32-bit range
-// limited to +-2147483647.
-int RoundToPixel(double v);
-
 // How RenderData draws the chart area; the defaults are those of a paint.
 struct TRenderOptions {
     bool BlackAndWhite = false;  // element lines and texts in black, fills in silver

@@ -25,8 +25,8 @@ void TCustomPlotvane::CancelRectangleCapture() {
 void TCustomPlotvane::ClampToChartArea(int& x, int& y) const {
     // Not std::clamp: an area of no width has its last column before its first.
     const TRect area = ChartArea();
-    x = int(std::max<long long>(area.Left, std::min<long long>(x, (long long)area.Right - 1)));
-    y = int(std::max<long long>(area.Top, std::min<long long>(y, (long long)area.Bottom - 1)));
+    x = int(std::max<long long>(area.Left, std::min<long long>(x, area.LastColumn())));
+    y = int(std::max<long long>(area.Top, std::min<long long>(y, area.LastRow())));
 }
 
 // Capture first, then the rubber band or zoom window.
@@ -66,7 +66,7 @@ void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
         const long long dx = (long long)x - r.Anchor.X, dy = (long long)y - r.Anchor.Y;
         const bool sameSign = (dx > 0 && dy > 0) || (dx < 0 && dy < 0);
         const long long square = sameSign ? r.Anchor.Y + dx : r.Anchor.Y - dx;
-        y = int(std::clamp<long long>(square, INT32_MIN, INT32_MAX));
+        y = SaturatedInt(square);
     }
     ClampToChartArea(x, y);
     r.ZoomOutline = TRect{r.Anchor.X, r.Anchor.Y, x, y};
@@ -103,8 +103,8 @@ void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
 void TCustomPlotvane::ZoomToRectangle() {
     const auto& r = FPointer.Rectangles;
     const TRect area = ChartArea();
-    const long double Wp = (long double)area.Right - 1 - area.Left;
-    const long double Hp = (long double)area.Bottom - 1 - area.Top;
+    const long double Wp = area.LastColumn() - area.Left;
+    const long double Hp = area.LastRow() - area.Top;
     if (FMouseAction != maRubberBand) RecordShownView();
     TPaintBatch batch(*this);
     THistoryHold hold(*this);  // ends first: the entry is made before the paint

@@ -8,10 +8,6 @@
 
 namespace plotvane {
 namespace {
-// Geometry is worked out in 64 bits; anything this far off any canvas stays off it once limited,
-// and the canvas never sees an overflowed coordinate.
-int Limit(long long v) { return int(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
-
 // Calls f(line, index) for each line of a caption; a line feed belongs to no line.
 template <class F>
 void ForEachLine(std::string_view caption, F f) {
@@ -65,7 +61,8 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
 
         const long long left = x - 4, top = y - blockH - 2, right = x + bw + 4, bottom = y + 2;
         auto box = [&](long long dx, long long dy) {
-            c.Rectangle(Limit(left + dx), Limit(top + dy), Limit(right + dx), Limit(bottom + dy));
+            c.Rectangle(LimitCoordinate(left + dx), LimitCoordinate(top + dy), LimitCoordinate(right + dx),
+                        LimitCoordinate(bottom + dy));
         };
         switch (t.Mode()) {
             case tlsimple:
@@ -76,8 +73,8 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
                 }
                 if (t.Mode() == tlUnderline) {
                     c.Pen().SetColor(t.ColorBorder());
-                    c.MoveTo(Limit(x), Limit(y));
-                    c.LineTo(Limit(x + bw), Limit(y));
+                    c.MoveTo(LimitCoordinate(x), LimitCoordinate(y));
+                    c.LineTo(LimitCoordinate(x + bw), LimitCoordinate(y));
                 }
                 break;
             case tlBox: box(0, 0); break;
@@ -94,7 +91,7 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
         }
 
         if (n == 1) {
-            c.TextOut(Limit(x), Limit(y - th), caption);
+            c.TextOut(LimitCoordinate(x), LimitCoordinate(y - th), caption);
             continue;
         }
         ForEachLine(caption, [&](std::string_view line, long long i) {
@@ -103,7 +100,7 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
                 d = bw - c.TextWidth(line);
                 if (t.Alignment() == taCenter) d /= 2;
             }
-            c.TextOut(Limit(x + d), Limit(y - blockH + i * th), line);
+            c.TextOut(LimitCoordinate(x + d), LimitCoordinate(y - blockH + i * th), line);
         });
     }
 }

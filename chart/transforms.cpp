@@ -16,12 +16,6 @@ void TCustomPlotvane::UpdateTransforms() {
     FTransforms.Update(xs, ys, ChartArea(), Width(), Height());
 }
 
-int RoundToPixel(double v) {
-    if (v > 2147483647.0 || std::isnan(v)) v = 2147483647.0;
-    if (v < -2147483647.0) v = -2147483647.0;
-    return int(std::nearbyint(v));
-}
-
 int TAxisMap::Exact(double v) const {
     if (!Logarithmic) return RoundToPixel(double(K * v + D));
     if (v > kLogThreshold) return RoundToPixel(double(std::log((long double)v) * K + D));

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/bitmap.h"
+#include "platform/coord_limits.h"
 #include "platform/font_engine.h"
 #include "platform/screen.h"
 
@@ -455,8 +456,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int w = FPen.Width();
     if (w > 1 && FPen.Style() != psInsideFrame) {
         // A wide pen is centred on the one-pixel outline.
-        r = {int(std::max<i64>(i64(r.Left) - (w - 1) / 2, INT32_MIN)), int(std::max<i64>(i64(r.Top) - (w - 1) / 2, INT32_MIN)),
-             int(std::min<i64>(i64(r.Right) + w / 2, INT32_MAX)), int(std::min<i64>(i64(r.Bottom) + w / 2, INT32_MAX))};
+        r = {SaturatedInt(i64(r.Left) - (w - 1) / 2), SaturatedInt(i64(r.Top) - (w - 1) / 2),
+             SaturatedInt(i64(r.Right) + w / 2), SaturatedInt(i64(r.Bottom) + w / 2)};
     }
     FrameRect(r, w, true, fill, FPen.Mode());
 }
@@ -586,7 +587,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     else if (align & TA_RIGHT) left -= width;
     if ((align & TA_BASELINE) == TA_BASELINE) top -= face.Ascent();
     else if (align & TA_BOTTOM) top -= height;
-    FPenPos = {int(std::clamp<i64>(i64(x) + width, INT32_MIN, INT32_MAX)), y};
+    FPenPos = {SaturatedInt(i64(x) + width), y};
     if (!FPixels) return;
     const i64 right = left + width, bottom = top + height;
     if (right <= 0 || bottom <= 0 || left >= FWidth || top >= FHeight) return;

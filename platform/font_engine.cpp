@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/coord_limits.h"
 #include "platform/exception.h"
 
 namespace plotvane {
@@ -217,7 +218,7 @@ const TGlyph& TFontFace::Glyph(char32_t code) {
 int TFontFace::TextWidth(std::string_view utf8) {
     std::int64_t w = 0;
     for (std::size_t pos = 0; pos < utf8.size();) w += Glyph(NextCodePoint(utf8, pos)).Advance;
-    return int(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
+    return SaturatedInt(w);
 }
 
 std::shared_ptr<TFontFace> ResolveFontFace(const TFont& font) {

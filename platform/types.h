@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/coord_limits.h"
+
 namespace plotvane {
 
 struct TPoint {
@@ -19,6 +21,10 @@ struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     constexpr long long Width() const { return (long long)Right - Left; }
     constexpr long long Height() const { return (long long)Bottom - Top; }
+    // The last column and row covered, before Left and Top when the rectangle is empty; in 64 bits
+    // like Width(), so that an edge at the int minimum has one too.
+    constexpr long long LastColumn() const { return (long long)Right - 1; }
+    constexpr long long LastRow() const { return (long long)Bottom - 1; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr TRect Normalized() const {
         return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
@@ -29,10 +35,6 @@ struct TRect {
     constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
     constexpr bool operator==(const TRect&) const = default;
 };
-
-// A sum or difference of pixel values taken in 64 bits, brought back into the int range: saturated,
-// never wrapped, so that any value of an integer property is safe in pixel arithmetic.
-constexpr int SaturatedInt(long long v) { return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 constexpr TPoint Point(int x, int y) { return {x, y}; }

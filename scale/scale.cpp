@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/frame.h"
+#include "platform/coord_limits.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -194,9 +195,7 @@ int TScale::ValueToPixel(double value) const {
     else if (value > double(kLogThreshold)) p = std::log(value) * FScaleFactor + FScaleOffset;
     else p = FSettings.RangeHigh >= FSettings.RangeLow ? 0 : Width();
     // A value or range that is not a number has no place; it goes to the scale's start.
-    if (std::isnan(p)) return 0;
-    p = std::clamp(p, -2147483647.0, 2147483647.0);
-    return int(std::nearbyint(p));
+    return SaturateRound(p, -INT32_MAX, INT32_MAX, 0);
 }
 
 double TScale::TickValue(int index) const {

@@ -260,8 +260,8 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
             c.DataToPixel(3, x, y, px, py);
             ASSERT_EQ(m.X(x), px) << a.name << " x " << x;
             ASSERT_EQ(m.Y(y), py) << a.name << " y " << y;
-            ASSERT_EQ(m.X.Clamped(x), std::clamp(px, -kPixelLimit, kPixelLimit)) << a.name << " x " << x;
-            ASSERT_EQ(m.Y.Clamped(y), std::clamp(py, -kPixelLimit, kPixelLimit)) << a.name << " y " << y;
+            ASSERT_EQ(m.X.Clamped(x), LimitPixel(px)) << a.name << " x " << x;
+            ASSERT_EQ(m.Y.Clamped(y), LimitPixel(py)) << a.name << " y " << y;
         }
         // The same values as a run of markers, mapped from the index's float offsets: every pixel
         // the block map trusts is the clamped one.

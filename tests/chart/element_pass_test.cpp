@@ -183,6 +183,19 @@ TEST(ElementPass, Rectangles) {
     }
 }
 
+TEST(ElementPass, TwoEqualPointsDrawOnePixel) {
+    // In the pen colour, the framed rectangle's in its fill; an arrow gets no head.
+    struct Case { TElementKind kind; double x2, y2; const char* row; };
+    const Case cases[] = {{ekLine, 2, 1, "..#."},       {ekArrow, 2, 1, "..#."},   {ekRectangle, 2, 1, "..#."},
+                          {ekFramedRect, 2, 1, "..r."}, {ekEllipse, 0, 0, "..#."}, {ekRectCentred, 0, 0, "..#."}};
+    for (const Case& k : cases) {
+        TPixelChart chart(4, 3);
+        chart.Add(k.kind, 2, 1, k.x2, k.y2);
+        chart.Last([](TDataElement& e) { e.Param1 = 4; });
+        EXPECT_EQ(chart.Painted(), Rows({"....", k.row, "...."})) << int(k.kind);
+    }
+}
+
 TEST(ElementPass, EllipseSpansItsRadiiInDataUnits) {
     // Centre (10, 8), radii 4 and 3: the box from column 6 to 14 and row 5 to 11, both included.
     TPixelChart chart(20, 14);

@@ -22,7 +22,7 @@ inline std::unique_ptr<TBitmap> WithOutlines(const TBitmap& before, std::vector<
         r = r.Normalized();
         for (int y = std::max(0, r.Top); y < std::min(out.Height(), r.Bottom); ++y)
             for (int x = std::max(0, r.Left); x < std::min(out.Width(), r.Right); ++x)
-                if (y == r.Top || y == r.Bottom - 1 || x == r.Left || x == r.Right - 1) out.ScanLine(y)[x] ^= 0xFFFFFF;
+                if (y == r.Top || y == r.LastRow() || x == r.Left || x == r.LastColumn()) out.ScanLine(y)[x] ^= 0xFFFFFF;
     }
     return p;
 }

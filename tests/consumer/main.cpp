@@ -8,6 +8,11 @@
 
 using namespace plotvane;
 
+// The installed package offers the public headers alone.
+#if __has_include("chart/element_pass.h") || __has_include("chart/point_index.h")
+#error "the element pass's own headers are installed"
+#endif
+
 int main(int argc, char** argv) {
     try {
         TForm form(nullptr);
