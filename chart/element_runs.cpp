@@ -7,6 +7,7 @@
 
 #include "chart/element_pass.h"
 #include "chart/markers.h"
+#include "platform/pixel_mask.h"
 
 namespace plotvane::detail {
 namespace {
@@ -105,10 +106,8 @@ void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, 
     });
 }
 
-// Markers of one colour cover the same pixels in any order: a long run of them is first marked
-// in a bit mask of the canvas, one bit per pixel, small enough to stay in the cache, and then
-// each row's runs of marked pixels are filled once. Rows are written in order, and a pixel
-// covered by many markers is written once.
+// Markers of one colour cover the same pixels in any order: a long run of them goes through a
+// pixel mask of the canvas.
 template <class FromRecord>
 void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                           const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord) {
@@ -130,67 +129,13 @@ void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std
         }, fromRecord);
         return;
     }
-    const std::size_t words = (std::size_t(w) + 63) / 64;
-    // All zero between uses: the rows marked are cleared as they are filled.
-    static thread_local std::vector<std::uint64_t> mask;
-    if (mask.size() < words * std::size_t(h)) mask.resize(words * std::size_t(h));
-    const std::uint32_t pixel = stamp.Pixel;
-    int top = h, bottom = -1;
-    ForPoints(list, i, end, m, s, [&](int x, int y) {
-        // The stamp's rows and columns on the canvas (the pixel limit keeps these sums small).
-        int x0 = x + stamp.Left;
-        const int y0 = std::max(y + stamp.Top, 0), y1 = std::min(y + stamp.Top + stamp.Height - 1, h - 1);
-        if (y0 > y1 || x0 >= w || x0 + stamp.Width <= 0) return;
-        std::uint64_t* row = mask.data() + std::size_t(y0) * words;
-        const std::uint32_t* bits = &stamp.Rows[std::size_t(y0 - (y + stamp.Top))];
-        if (x0 >= 0 && x0 + stamp.Width <= w && (x0 & 63) + stamp.Width <= 64) {
-            // Wholly inside, within one word: the common case.
-            const unsigned bit = unsigned(x0) & 63;
-            row += std::size_t(x0) >> 6;
-            for (int r = y0; r <= y1; ++r, row += words, ++bits) *row |= std::uint64_t(*bits) << bit;
-        } else {
-            // Bits left of column 0 and right of the last one cut off; the rest may reach into
-            // the next word (a stamp is at most 25 bits wide).
-            int cut = 0;
-            if (x0 < 0) cut = -x0, x0 = 0;
-            const std::uint64_t keep = w - x0 >= 32 ? ~std::uint64_t(0) : (std::uint64_t(1) << (w - x0)) - 1;
-            const unsigned bit = unsigned(x0) & 63;
-            row += std::size_t(x0) >> 6;
-            for (int r = y0; r <= y1; ++r, row += words, ++bits) {
-                const std::uint64_t b = (std::uint64_t(*bits) >> cut) & keep;
-                row[0] |= b << bit;
-                if (bit > 32)
-                    if (const std::uint64_t spill = b >> (64 - bit)) row[1] |= spill;
-            }
-        }
-        top = std::min(top, y0);
-        bottom = std::max(bottom, y1);
-    }, fromRecord);
-    for (int r = top; r <= bottom; ++r) {
-        std::uint64_t* row = mask.data() + std::size_t(r) * words;
-        int from = -1;  // where the run being read began, or -1
-        for (std::size_t q = 0; q < words; ++q) {
-            const std::uint64_t v = row[q];
-            row[q] = 0;
-            const int base = int(q * 64);
-            // Within a run, its end is the next unmarked bit; outside, a start the next marked one.
-            // Bits past the canvas's width are never marked.
-            std::uint64_t look = from < 0 ? v : ~v;
-            while (look) {
-                const int at = std::countr_zero(look);
-                const std::uint64_t rest = ~std::uint64_t(0) << at;
-                if (from < 0) {
-                    from = base + at;
-                    look = ~v & rest;
-                } else {
-                    C.FillPixels({from, r, base + at, r + 1}, pixel);
-                    from = -1;
-                    look = v & rest;
-                }
-            }
-        }
-        if (from >= 0) C.FillPixels({from, r, w, r + 1}, pixel);
-    }
+    // All clear between uses: the mask clears what it fills.
+    static thread_local TPixelMask mask;
+    mask.Reset(w, h);
+    const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
+    // The pixel limit keeps the stamp's corner far from the int range's ends.
+    ForPoints(list, i, end, m, s, [&](int x, int y) { mask.Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);
+    mask.Fill(C, stamp.Pixel);
 }
 
 // The column of the last point appended, the span its later points cover and the last one's y.
