@@ -64,10 +64,12 @@ public:
 
     // Points [j, end) of block b, whose offsets begin at off: the first strategy that takes them.
     void Block(const TPointIndex::TBlock& b, std::size_t j, std::size_t end, const TOffset* off) {
-        if (BeyondEdge(b, j, end)) return;
-        if (OneColumn(b, j, end, off)) return;
+        // The columns of the block's first and last point, from its bounds.
+        const int x0 = M.X.Clamped(b.MinX) + P.ShiftX, x1 = M.X.Clamped(b.MaxX) + P.ShiftX;
+        if (BeyondEdge(x0, x1, j, end)) return;
+        if (OneColumn(b, x0, x1, j, end, off)) return;
         const TBlockMap map(M, b);
-        if (Sweep(b, map, j, end, off)) return;
+        if (Sweep(b, x0, x1, map, j, end, off)) return;
         PointByPoint(map, j, end, off);
     }
 
@@ -89,9 +91,9 @@ private:
 
     // Needs: every point of the block beyond one side edge. After the first point, which may
     // change the side, only the last one counts.
-    bool BeyondEdge(const TPointIndex::TBlock& b, std::size_t j, std::size_t end) {
-        const int side = Side(M.X.Clamped(b.MinX) + P.ShiftX);
-        if (side == 0 || side != Side(M.X.Clamped(b.MaxX) + P.ShiftX)) return false;
+    bool BeyondEdge(int x0, int x1, std::size_t j, std::size_t end) {
+        const int side = Side(x0);
+        if (side == 0 || side != Side(x1)) return false;
         if (LastSide != side) Point(j++);
         if (j < end) {
             Held = end - 1;
@@ -103,15 +105,15 @@ private:
     // Needs: the whole block (its bounds are those of these points) in one column inside the
     // canvas, after a point inside. Once the line is in that column, the block's points add the
     // span between their extremes and end at the last one.
-    bool OneColumn(const TPointIndex::TBlock& b, std::size_t j, std::size_t end, const TOffset* off) {
-        const int x = M.X.Clamped(b.MinX) + P.ShiftX;
-        if (end - j != TPointIndex::kBlock || x != M.X.Clamped(b.MaxX) + P.ShiftX || !Inside(x) || LastSide != 0)
-            return false;
+    bool OneColumn(const TPointIndex::TBlock& b, int x, int x1, std::size_t j, std::size_t end, const TOffset* off) {
+        if (x != x1 || !Inside(x) || LastSide != 0 || end - j != TPointIndex::kBlock) return false;
+        // The last point's record first: the read that costs, started early.
+        const int last = RecordY(end - 1);
         const std::size_t first = j;
         if (Column.X != x) Point(j++, x, [&] { return RecordY(first); });
         int lo = M.Y.Clamped(b.MinY) + P.ShiftY, hi = M.Y.Clamped(b.MaxY) + P.ShiftY;
         if (lo > hi) std::swap(lo, hi);
-        if (!Span(lo, hi, [&] { return RecordY(end - 1); })) PointByPoint(TBlockMap(M, b), j, end, off + (j - first));
+        if (!Span(lo, hi, last)) PointByPoint(TBlockMap(M, b), j, end, off + (j - first));
         return true;
     }
 
@@ -120,10 +122,9 @@ private:
     // one column are found by bisection, and after the first, they add the span between their
     // extremes and end at the last one, read off the offsets' bounds without mapping each, unless
     // a bound is too close to a rounding boundary.
-    bool Sweep(const TPointIndex::TBlock& b, const TBlockMap& map, std::size_t j, std::size_t end, const TOffset* off) {
-        if (!b.Sweeps || LastSide != 0 || !Inside(M.X.Clamped(b.MinX) + P.ShiftX) ||
-            !Inside(M.X.Clamped(b.MaxX) + P.ShiftX) || !map.Linear())
-            return false;
+    bool Sweep(const TPointIndex::TBlock& b, int x0, int x1, const TBlockMap& map, std::size_t j, std::size_t end,
+               const TOffset* off) {
+        if (!b.Sweeps || !Inside(x0) || !Inside(x1) || LastSide != 0 || !map.Linear()) return false;
         const std::size_t first = j;
         auto at = [&](std::size_t k) -> const TOffset& { return off[k - first]; };
         auto columnOf = [&](std::size_t k) {
@@ -152,7 +153,7 @@ private:
                 // Mapping is monotonic, rounding too: the bounds' pixels are the extremes' pixels.
                 if (map.PixelY(low, a) && map.PixelY(high, c)) {
                     if (a > c) std::swap(a, c);
-                    if (Span(a + P.ShiftY, c + P.ShiftY, [&] { return rowOf(lo - 1); })) j = lo;
+                    if (Span(a + P.ShiftY, c + P.ShiftY, rowOf(lo - 1))) j = lo;
                 }
             }
             for (; j < lo; ++j) Step(Column, {x, rowOf(j)});
@@ -182,13 +183,12 @@ private:
     }
 
     // The column's points after the current one, taken at once: they cover rows [lo, hi] and end
-    // on row y(). Refused, with nothing changed, in the column where the line ends.
-    template <class Y>
-    bool Span(int lo, int hi, Y&& y) {
+    // on row y. Refused, with nothing changed, in the column where the line ends.
+    bool Span(int lo, int hi, int y) {
         if (Column.X == LastColumn) return false;
         Column.Lo = std::min(Column.Lo, lo);
         Column.Hi = std::max(Column.Hi, hi);
-        Column.Y = y();
+        Column.Y = y;
         // Strictly between the extremes, the walk passed it before; at an extreme it may not
         // have, which only the column where the line ends would need to know.
         Column.EndCovered = Column.Lo < Column.Y && Column.Y < Column.Hi;
@@ -212,26 +212,8 @@ private:
     }
 
     // Replaces the column's points after the first by at most three that cover the same pixels
-    // and end at the same point: the span's far end first, then the near end, then the last
-    // point. The vertical segments of a walk over [Lo, Hi] cover all of it but perhaps the pixel
-    // where the walk ends, which is covered only if the walk passed it before.
-    void EndColumn(const TColumn& c) {
-        if (c.Lo == c.Hi) return;  // every point was the first one
-        auto to = [&](int y) {
-            if (P.LastPoint() != TPoint{c.X, y}) P.Append({c.X, y});
-        };
-        if (!c.EndCovered) {
-            // The walk ends at one end of the span, uncovered: go to the other end and back.
-            to(c.Y == c.Hi ? c.Lo : c.Hi);
-        } else if (c.Y == c.Hi) {
-            to(c.Hi);
-            to(c.Lo);
-        } else {
-            to(c.Lo);
-            to(c.Hi);
-        }
-        to(c.Y);
-    }
+    // and end at the same point (out of line: once per column, off the per-point loops).
+    void EndColumn(const TColumn& c);
 
     void ReleaseHeld() {
         if (Held == kNone) return;
@@ -251,6 +233,27 @@ private:
     std::size_t Held = kNone;  // beyond the edge, not appended yet
     int HeldX = 0;
 };
+
+// The span's far end first, then the near end, then the last point. The vertical segments of a
+// walk over [Lo, Hi] cover all of it but perhaps the pixel where the walk ends, which is covered
+// only if the walk passed it before.
+void TElementPass::TColumnFold::EndColumn(const TColumn& c) {
+    if (c.Lo == c.Hi) return;  // every point was the first one
+    auto to = [&](int y) {
+        if (P.LastPoint() != TPoint{c.X, y}) P.Append({c.X, y});
+    };
+    if (!c.EndCovered) {
+        // The walk ends at one end of the span, uncovered: go to the other end and back.
+        to(c.Y == c.Hi ? c.Lo : c.Hi);
+    } else if (c.Y == c.Hi) {
+        to(c.Hi);
+        to(c.Lo);
+    } else {
+        to(c.Lo);
+        to(c.Hi);
+    }
+    to(c.Y);
+}
 
 void TElementPass::SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                              const TPointIndex::TStretch* s) {
