@@ -1,6 +1,8 @@
 #pragma once
 // The element pass of RenderData, shared by the files that build it: element_pass.cpp draws
-// element by element, element_runs.cpp the long runs of line points and markers.
+// element by element, element_runs.cpp the long runs of line points and markers, column_fold.cpp
+// those of a solid line.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -91,7 +93,16 @@ private:
     const TPointIndex::TStretch* StretchAt(std::size_t i);
     // Calls block(block, first, end, offsets) for each block's share of [i, end) of stretch s.
     template <class Block>
-    void ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const;
+    void ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const {
+        while (i < end) {
+            const std::size_t n = (i - s.Begin) / TPointIndex::kBlock;
+            const std::size_t blockEnd = std::min<std::size_t>(s.Begin + (n + 1) * TPointIndex::kBlock, end);
+            // Offsets of the block's points from i on.
+            const std::array<float, 2>* offsets = &Index.Offsets[s.FirstOffset + (i - s.Begin)];
+            block(Index.Blocks[s.FirstBlock + n], i, blockEnd, offsets);
+            i = blockEnd;
+        }
+    }
     // The rest [i, end) of a run, s its index stretch or null.
     void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                  const TPointIndex::TStretch* s);
@@ -104,17 +115,10 @@ private:
     template <class FromRecord>
     void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                 const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
+    // The rest [i, end) of a run of a solid line, s its index stretch or null (column_fold.cpp).
     void SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                    const TPointIndex::TStretch* s);
-    // A solid line's points pass through here: consecutive points in one pixel column wait
-    // in `column`, and only what their vertical segments cover reaches the batch.
-    struct TColumn;
-    void ColumnPoint(TColumn& column, TPoint q);
-    void EndColumn(TColumn column);
-    // Points [j, end) of a block that sweeps and lies inside the canvas, off their offsets.
-    template <class RecordX, class RecordY>
-    void SweepBlock(const TBlockMap& map, std::size_t j, std::size_t end, const std::array<float, 2>* off, TColumn& column,
-                    int lastColumn, RecordX&& recordX, RecordY&& recordY);
+    class TColumnFold;
     // Where the line drawn so far ends.
     TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
     void Path(std::initializer_list<TPoint> pts) {

@@ -1,5 +1,6 @@
 // The long runs of the element pass: a polyline or a scatter is one element per point, and its
-// points go from the chart's index straight to the batch or the canvas.
+// points go from the chart's index straight to the batch or the canvas (a solid line's through
+// the column fold of column_fold.cpp).
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "chart/element_pass.h"
 #include "chart/markers.h"
+#include "platform/pixel_mask.h"
 
 namespace plotvane::detail {
 namespace {
@@ -43,18 +45,6 @@ const TPointIndex::TStretch* TElementPass::StretchAt(std::size_t i) {
     const auto& all = Index.Stretches;
     while (Cursor < all.size() && all[Cursor].End <= i) ++Cursor;
     return Cursor < all.size() && all[Cursor].Begin <= i ? &all[Cursor] : nullptr;
-}
-
-template <class Block>
-void TElementPass::ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const {
-    while (i < end) {
-        const std::size_t n = (i - s.Begin) / TPointIndex::kBlock;
-        const std::size_t blockEnd = std::min<std::size_t>(s.Begin + (n + 1) * TPointIndex::kBlock, end);
-        // Offsets of the block's points from i on.
-        const std::array<float, 2>* offsets = &Index.Offsets[s.FirstOffset + (i - s.Begin)];
-        block(Index.Blocks[s.FirstBlock + n], i, blockEnd, offsets);
-        i = blockEnd;
-    }
 }
 
 // What Marker() set for the run's first element holds for the rest: only the shapes are drawn.
@@ -105,10 +95,8 @@ void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, 
     });
 }
 
-// Markers of one colour cover the same pixels in any order: a long run of them is first marked
-// in a bit mask of the canvas, one bit per pixel, small enough to stay in the cache, and then
-// each row's runs of marked pixels are filled once. Rows are written in order, and a pixel
-// covered by many markers is written once.
+// Markers of one colour cover the same pixels in any order: a long run of them goes through a
+// pixel mask of the canvas.
 template <class FromRecord>
 void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                           const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord) {
@@ -130,263 +118,13 @@ void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std
         }, fromRecord);
         return;
     }
-    const std::size_t words = (std::size_t(w) + 63) / 64;
-    // All zero between uses: the rows marked are cleared as they are filled.
-    static thread_local std::vector<std::uint64_t> mask;
-    if (mask.size() < words * std::size_t(h)) mask.resize(words * std::size_t(h));
-    const std::uint32_t pixel = stamp.Pixel;
-    int top = h, bottom = -1;
-    ForPoints(list, i, end, m, s, [&](int x, int y) {
-        // The stamp's rows and columns on the canvas (the pixel limit keeps these sums small).
-        int x0 = x + stamp.Left;
-        const int y0 = std::max(y + stamp.Top, 0), y1 = std::min(y + stamp.Top + stamp.Height - 1, h - 1);
-        if (y0 > y1 || x0 >= w || x0 + stamp.Width <= 0) return;
-        std::uint64_t* row = mask.data() + std::size_t(y0) * words;
-        const std::uint32_t* bits = &stamp.Rows[std::size_t(y0 - (y + stamp.Top))];
-        if (x0 >= 0 && x0 + stamp.Width <= w && (x0 & 63) + stamp.Width <= 64) {
-            // Wholly inside, within one word: the common case.
-            const unsigned bit = unsigned(x0) & 63;
-            row += std::size_t(x0) >> 6;
-            for (int r = y0; r <= y1; ++r, row += words, ++bits) *row |= std::uint64_t(*bits) << bit;
-        } else {
-            // Bits left of column 0 and right of the last one cut off; the rest may reach into
-            // the next word (a stamp is at most 25 bits wide).
-            int cut = 0;
-            if (x0 < 0) cut = -x0, x0 = 0;
-            const std::uint64_t keep = w - x0 >= 32 ? ~std::uint64_t(0) : (std::uint64_t(1) << (w - x0)) - 1;
-            const unsigned bit = unsigned(x0) & 63;
-            row += std::size_t(x0) >> 6;
-            for (int r = y0; r <= y1; ++r, row += words, ++bits) {
-                const std::uint64_t b = (std::uint64_t(*bits) >> cut) & keep;
-                row[0] |= b << bit;
-                if (bit > 32)
-                    if (const std::uint64_t spill = b >> (64 - bit)) row[1] |= spill;
-            }
-        }
-        top = std::min(top, y0);
-        bottom = std::max(bottom, y1);
-    }, fromRecord);
-    for (int r = top; r <= bottom; ++r) {
-        std::uint64_t* row = mask.data() + std::size_t(r) * words;
-        int from = -1;  // where the run being read began, or -1
-        for (std::size_t q = 0; q < words; ++q) {
-            const std::uint64_t v = row[q];
-            row[q] = 0;
-            const int base = int(q * 64);
-            // Within a run, its end is the next unmarked bit; outside, a start the next marked one.
-            // Bits past the canvas's width are never marked.
-            std::uint64_t look = from < 0 ? v : ~v;
-            while (look) {
-                const int at = std::countr_zero(look);
-                const std::uint64_t rest = ~std::uint64_t(0) << at;
-                if (from < 0) {
-                    from = base + at;
-                    look = ~v & rest;
-                } else {
-                    C.FillPixels({from, r, base + at, r + 1}, pixel);
-                    from = -1;
-                    look = v & rest;
-                }
-            }
-        }
-        if (from >= 0) C.FillPixels({from, r, w, r + 1}, pixel);
-    }
-}
-
-// The column of the last point appended, the span its later points cover and the last one's y.
-// The vertical segments of a walk over [Lo, Hi] cover all of it but perhaps the pixel where the
-// walk ends (LineTo leaves out its end), which is covered only if the walk passed it before.
-struct TElementPass::TColumn {
-    int X = 0, Y = 0, Lo = 0, Hi = 0;
-    bool LastCovered = false;
-};
-
-inline void TElementPass::ColumnPoint(TColumn& c, TPoint q) {
-    if (q.X != c.X) {
-        if (c.Lo != c.Hi) EndColumn(c);
-        Append(q);
-        c = {q.X, q.Y, q.Y, q.Y, false};
-        return;
-    }
-    // Without branches: a noisy line's next y is a coin toss. A repeated point changes nothing.
-    const bool inside = unsigned(q.Y - c.Lo) <= unsigned(c.Hi - c.Lo);
-    c.LastCovered = inside & ((q.Y != c.Y) | c.LastCovered);
-    c.Lo = std::min(c.Lo, q.Y);
-    c.Hi = std::max(c.Hi, q.Y);
-    c.Y = q.Y;
-}
-
-// Replaces the column's points after the first by at most three that cover the same pixels and
-// end at the same point: the span's far end first, then the near end, then the last point.
-void TElementPass::EndColumn(TColumn c) {
-    if (c.Lo == c.Hi) return;  // every point was the first one
-    auto to = [&](int y) {
-        if (LastPoint() != TPoint{c.X, y}) Append({c.X, y});
-    };
-    if (!c.LastCovered) {
-        // The walk ends at one end of the span, uncovered: go to the other end and back.
-        to(c.Y == c.Hi ? c.Lo : c.Hi);
-    } else if (c.Y == c.Hi) {
-        to(c.Hi);
-        to(c.Lo);
-    } else {
-        to(c.Lo);
-        to(c.Hi);
-    }
-    to(c.Y);
-}
-
-// A time series crosses columns in order: the points of one column are found by bisection, and
-// after the first, they add the span between their extremes and end at the last one, read off the
-// offsets' bounds without mapping each. Not in the run's last column, where the pixel the line
-// ends on must be known exactly, nor where a bound is too close to a rounding boundary.
-template <class RecordX, class RecordY>
-void TElementPass::SweepBlock(const TBlockMap& map, std::size_t j, std::size_t end, const std::array<float, 2>* off,
-                              TColumn& column, int lastColumn, RecordX&& recordX, RecordY&& recordY) {
-    const std::size_t first = j;
-    auto at = [&](std::size_t k) -> const std::array<float, 2>& { return off[k - first]; };
-    auto columnOf = [&](std::size_t k) {
-        int x;
-        return map.PixelX(at(k)[0], x) ? x + ShiftX : recordX(k);
-    };
-    auto rowOf = [&](std::size_t k) {
-        int y;
-        return map.PixelY(at(k)[1], y) ? y + ShiftY : recordY(k);
-    };
-    while (j < end) {
-        const int x = columnOf(j);
-        // Exact columns never go back along the block: those equal to x come first.
-        std::size_t lo = j + 1, hi = end;
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (columnOf(mid) == x) lo = mid + 1;
-            else hi = mid;
-        }
-        ColumnPoint(column, {x, rowOf(j)});
-        ++j;
-        if (j < lo && x != lastColumn) {
-            float low, high;
-            YOffsetBounds(&at(j), lo - j, low, high);
-            int a, b;
-            // Mapping is monotonic, rounding too: the bounds' pixels are the extremes' pixels.
-            if (map.PixelY(low, a) && map.PixelY(high, b)) {
-                if (a > b) std::swap(a, b);
-                column.Lo = std::min(column.Lo, a + ShiftY);
-                column.Hi = std::max(column.Hi, b + ShiftY);
-                column.Y = rowOf(lo - 1);
-                column.LastCovered = column.Lo < column.Y && column.Y < column.Hi;
-                j = lo;
-            }
-        }
-        for (; j < lo; ++j) ColumnPoint(column, {x, rowOf(j)});
-    }
-}
-
-// The segments of a solid line between points beyond the same side edge of the canvas draw
-// nothing (a wide pen's edges are a pen width further out): of such a stretch only the last
-// point is kept, and the others' y is never worked out. A panned or zoomed view leaves much of a
-// long series beyond its edges; with the index, whole blocks of it are passed over.
-void TElementPass::SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                             const TPointIndex::TStretch* s) {
-    // In 64 bits: a pen may be as wide as an int goes.
-    const std::int64_t pen = C.Pen().Width(), margin = pen > 1 ? pen : 0;
-    const std::int64_t left = -margin, span = C.SurfaceWidth() + 2 * margin;
-    auto inside = [left, span](int x) { return std::uint64_t(x - left) < std::uint64_t(span); };
-    auto side = [&](int x) { return inside(x) ? 0 : x < left ? -1 : 1; };
-    auto recordX = [&](std::size_t j) { return m.X.Clamped(list[j].X) + ShiftX; };
-    auto recordY = [&](std::size_t j) { return m.Y.Clamped(list[j].Y) + ShiftY; };
-    const TPoint start = LastPoint();
-    int lastSide = side(start.X);
-    TColumn column{start.X, start.Y, start.Y, start.Y, false};
-    constexpr std::size_t kNone = ~std::size_t(0);
-    std::size_t held = kNone;  // beyond the edge, not appended yet
-    int heldX = 0;
-    // One point at canvas x; y is worked out only when the point is appended.
-    auto point = [&](std::size_t j, int x, auto&& y) {
-        if (inside(x) && lastSide == 0) {  // the common case, inside after inside
-            ColumnPoint(column, {x, y()});
-            return;
-        }
-        const int sd = side(x);
-        if (sd != 0 && sd == lastSide) {
-            held = j;
-            heldX = x;
-            return;
-        }
-        lastSide = sd;
-        if (held != kNone) {
-            ColumnPoint(column, {heldX, recordY(held)});
-            held = kNone;
-        }
-        ColumnPoint(column, {x, y()});
-    };
-    if (!s) {
-        for (; i < end; ++i) point(i, recordX(i), [&] { return recordY(i); });
-    } else {
-        // The column of the run's last point: there the pixel where the line ends must be known
-        // exactly, so no block is taken at once.
-        const int lastColumn = recordX(end - 1);
-        ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
-            const int x0 = m.X.Clamped(b.MinX) + ShiftX, x1 = m.X.Clamped(b.MaxX) + ShiftX;
-            const int s0 = side(x0);
-            if (s0 != 0 && s0 == side(x1)) {
-                // All beyond one edge: after the first point, which may change the side, only the
-                // last one counts.
-                if (lastSide != s0) {
-                    point(j, recordX(j), [&] { return recordY(j); });
-                    ++j;
-                }
-                if (j < blockEnd) {
-                    held = blockEnd - 1;
-                    heldX = recordX(held);
-                }
-                return;
-            }
-            if (x0 == x1 && s0 == 0 && lastSide == 0 && x0 != lastColumn && blockEnd - j == TPointIndex::kBlock) {
-                // All in one column inside the canvas: once the line is in that column, the
-                // block's points add the span between their extremes, and end at the last one.
-                if (column.X != x0) {
-                    point(j, x0, [&] { return recordY(j); });
-                    ++j;
-                }
-                int lo = m.Y.Clamped(b.MinY) + ShiftY, hi = m.Y.Clamped(b.MaxY) + ShiftY;
-                if (lo > hi) std::swap(lo, hi);
-                column.Lo = std::min(column.Lo, lo);
-                column.Hi = std::max(column.Hi, hi);
-                column.Y = recordY(blockEnd - 1);
-                // Strictly between the extremes, the walk passed it before; at an extreme it
-                // may not have, but only the column where the line ends needs to know.
-                column.LastCovered = column.Lo < column.Y && column.Y < column.Hi;
-                return;
-            }
-            const TBlockMap map(m, b);
-            if (b.Sweeps && s0 == 0 && side(x1) == 0 && lastSide == 0 && map.Linear()) {
-                SweepBlock(map, j, blockEnd, off, column, lastColumn, recordX, recordY);
-                return;
-            }
-            for (; j < blockEnd; ++j, ++off) {
-                int x, y;
-                if (lastSide == 0) {
-                    // Inside after inside, mapped from the offsets: the common case, in a loop of
-                    // its own that keeps the column in registers.
-                    TColumn c = column;
-                    for (; j < blockEnd; ++j, ++off) {
-                        if (!map.Pixel(*off, x, y) || !inside(x + ShiftX)) break;
-                        ColumnPoint(c, {x + ShiftX, y + ShiftY});
-                    }
-                    column = c;
-                    if (j == blockEnd) break;
-                }
-                if (map.Pixel(*off, x, y)) {
-                    point(j, x + ShiftX, [&] { return y + ShiftY; });
-                    continue;
-                }
-                point(j, recordX(j), [&] { return recordY(j); });
-            }
-        });
-    }
-    if (held != kNone) ColumnPoint(column, {heldX, recordY(held)});
-    EndColumn(column);
+    // All clear between uses: the mask clears what it fills.
+    static thread_local TPixelMask mask;
+    mask.Reset(w, h);
+    const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
+    // The pixel limit keeps the stamp's corner far from the int range's ends.
+    ForPoints(list, i, end, m, s, [&](int x, int y) { mask.Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);
+    mask.Fill(C, stamp.Pixel);
 }
 
 }  // namespace plotvane::detail

@@ -26,18 +26,28 @@ struct TAxisMap {
           FK(double(k)),
           FD(double(d)),
           FSlack(std::fabs(FD)),
-          FClampedTrust(0.5 - (kPixelLimit + 1 + FSlack) * 0x1p-49) {}
+          FClampedTrust(0.5 - Margin(kPixelLimit + 1, FSlack)) {}
 
     int Exact(double v) const;
+
+    // How far the double result a = FK * v + FD may lie from the exact path's value, per unit
+    // of |a| + |D|. Five roundings of half a unit in the last place, 2^-53 of their magnitude:
+    // K to double (|K v|), D to double (|D|), the product (|FK v|), the sum (|a|) and the exact
+    // path's store as a double (|e|). With |K v| and |FK v| below |a| + |D| and |e| below |a|,
+    // for a result trusted within half a pixel, they sum to 2^-53 (4 |a| + 3 |D|); the long
+    // double's own roundings (2^-64 each) and those magnitudes' slack stay below the bound.
+    static constexpr double kRelativeError = 0x1p-50;
+    // A result is trusted only this many times farther from a rounding boundary than it can err.
+    static constexpr double kSafety = 2;
+    // The distance to a half-integer beyond which a is trusted, slack = |D| as a double.
+    static double Margin(double a, double slack) { return kSafety * kRelativeError * (std::fabs(a) + slack); }
 
     int operator()(double v) const {
         if (!Logarithmic) {
             const double a = FK * v + FD;
-            // The double result errs by less than 2^-50 (|a| + |D|) from the exact one, counting
-            // the rounding of K and D, both operations and the exact path's own store as a double.
             if (std::fabs(a) < 0x1p30) {
                 const long r = std::lrint(a);
-                if (0.5 - std::fabs(a - double(r)) > (std::fabs(a) + FSlack) * 0x1p-49) return int(r);
+                if (0.5 - std::fabs(a - double(r)) > Margin(a, FSlack)) return int(r);
             }
         }
         return Exact(v);
@@ -45,7 +55,7 @@ struct TAxisMap {
 
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So
-    // every result is within the limit, and the bound on the error a constant.
+    // every result is within the limit, and the margin a constant, Margin(kPixelLimit + 1).
     int Clamped(double v) const { return Logarithmic ? LimitPixel(Exact(v)) : ClampedLinear(v); }
     // Clamped for an axis known to be linear.
     int ClampedLinear(double v) const {

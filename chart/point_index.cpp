@@ -155,20 +155,28 @@ void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begi
     }
 }
 
-// The fast result a = Base + K' * offset, K' = K * 2^scale, differs from the exact pixel (extended
-// precision, then stored as a double) by the float offset's rounding, at most 2^-23 for an offset
-// below 2 (2^-149 more where it is subnormal), plus the rounding of K and D to double, of the
-// base's product and sum, of the product and sum per point, and of the exact path itself, each at
-// most 2^-52 of a magnitude bounded below. Results closer to a half-integer than that sum are not
-// trusted.
+// The fast result a = Base + K' * o, with K' = k * 2^scale and Base = k * base + d (k and d are K
+// and D as doubles), differs from the exact path's pixel value e by two terms:
+// - the offset's, |K'| * kOffsetError: the offset o is rounded to a float, by at most half a
+//   float ulp, 2^-24 for |o| < 2 (2^-150 where it is subnormal), after the double subtraction
+//   that made it, 2^-53 of |o|: below 2^-23 together. |o| < 2 whatever the block size; a larger
+//   block spans more, and its scale, so K', grows with it.
+// - the roundings', 2 * size * kRoundingError: seven roundings of half a double ulp, 2^-53 of
+//   their magnitude: K to double (|K v| below |k base| + 2 |K'|), D to double (|d|), the base's
+//   product (|k base|) and sum (|Base|), the point's product (2 |K'|) and sum (|a|, below
+//   |Base| + 2 |K'|), and the exact path's store as a double (|e|, below |Base| + 2 |K'| + 1 for
+//   a result trusted within half a pixel). They sum to 2^-53 (2 |k base| + 8 |K'| + |d| +
+//   3 |Base| + 1), within 2^-53 * 4 * size for size = |k base| + 2 |K'| + |d| + |Base| + 1, which
+//   leaves room for the exact path's long double roundings (2^-64 each).
+// Results closer to a half-integer than kSafety times the sum are not trusted.
 TBlockAxis::TBlockAxis(const TAxisMap& m, double base, int scale) {
     if (m.Logarithmic) return;  // a logarithm is not a multiply-add: always the record's way
     const double k = double(m.K), d = double(m.D);
     K = std::ldexp(k, scale);
     Base = k * base + d;
     const double size = std::fabs(k * base) + 2 * std::fabs(K) + std::fabs(d) + std::fabs(Base) + 1;
-    const double error = std::fabs(K) * 0x1p-22 + 4 * size * 0x1p-52;
-    Trust = 0.5 - error;
+    Error = std::fabs(K) * kOffsetError + 2 * size * kRoundingError;
+    Trust = 0.5 - kSafety * Error;
     if (!std::isfinite(K) || !std::isfinite(Base) || !std::isfinite(Trust)) Trust = -1;
 }
 

@@ -94,8 +94,12 @@ inline void YOffsetBounds(const std::array<float, 2>* offsets, std::size_t n, fl
 // nothing when the float offset leaves the result too close to a rounding boundary to be sure
 // (then the caller maps the record's value).
 struct TBlockAxis {
+    // The terms of the bound on a result's error, and the factor it is trusted by (point_index.cpp
+    // derives them).
+    static constexpr double kOffsetError = 0x1p-23, kRoundingError = 0x1p-52, kSafety = 2;
     TBlockAxis(const TAxisMap& m, double base, int scale);
     double K = 0, Base = 0;
+    double Error = 0;   // how far a result may lie from the exact pixel value
     double Trust = -1;  // results closer than this to an integer are exact
 };
 
