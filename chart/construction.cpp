@@ -124,7 +124,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPo
         FTextLabels[std::size_t(k)] = std::move(t);
     }
     FBackGroundImg->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
-    FJointLayers = std::make_unique<TJointLayers>(this);
+    FJointLayers = std::make_unique<TJointLayers>();
+    FJointLayers->OnJoin = [this](bool horizontal, int layer, int controller) { ApplyJoin(horizontal, layer, controller); };
     FJointLayers->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
     RegisterChartCursors();
     // Off-screen pictures and the device's aspect.

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "chart/plotvane.h"
+#include "base/errors.h"
 
 namespace plotvane {
 
@@ -35,7 +35,7 @@ void TJointLayers::RegisterPublished(TClassBuilder<TJointLayers>& b) {
     RegisterAll(b, std::make_index_sequence<kLayers>());
 }
 
-TJointLayers::TJointLayers(TCustomPlotvane* chart) : FChart(chart) {
+TJointLayers::TJointLayers() {
     for (int n = 1; n <= kLayers; ++n) FX[std::size_t(n)] = FY[std::size_t(n)] = n;
 }
 
@@ -57,11 +57,7 @@ void TJointLayers::Join(bool horizontal, int n, int v) {
     if (!joiners.empty())
         throw EZelvoPlotvaneError("Layer " + std::to_string(n) + " is joined by other layers (" + joiners + ")");
     c[std::size_t(n)] = v;
-    if (FChart) {
-        const TScaleProps& xSrc = FChart->XAxisProps(horizontal ? v : n);
-        const TScaleProps& ySrc = FChart->YAxisProps(horizontal ? n : v);
-        FChart->StoreLayerRanges(n, false, xSrc.RangeLow(), ySrc.RangeLow(), xSrc.RangeHigh(), ySrc.RangeHigh(), false);
-    }
+    if (OnJoin) OnJoin(horizontal, n, v);
     if (OnChange) OnChange(this);
 }
 

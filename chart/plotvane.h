@@ -160,6 +160,8 @@ public:
                         long double yHigh, bool applyLimits);
     void StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
                           long double yHigh, bool applyLimits);
+    // A new join: the layer takes its controller's horizontal or vertical range.
+    void ApplyJoin(bool horizontal, int layer, int controller);
     void PushRangeHistory();
     void ResetRangeHistory();
     using TRangeEntry = plotvane::TRangeEntry;
@@ -412,7 +414,6 @@ private:
     };
     // Before a gesture changes the view (see TRangeHistory::RecordShown).
     void RecordShownView();
-    friend class TJointLayers;
 
     int FAllocSize = 1000;
     TpvLayout FStandardLayout = pvl_X1Bottom_Y1Left;

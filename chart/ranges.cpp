@@ -32,6 +32,12 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
     }
 }
 
+void TCustomPlotvane::ApplyJoin(bool horizontal, int layer, int controller) {
+    const TScaleProps& xSrc = XAxisProps(horizontal ? controller : layer);
+    const TScaleProps& ySrc = YAxisProps(horizontal ? layer : controller);
+    StoreLayerRanges(layer, false, xSrc.RangeLow(), ySrc.RangeLow(), xSrc.RangeHigh(), ySrc.RangeHigh(), false);
+}
+
 void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow,
                                        long double xHigh, long double yHigh, bool applyLimits) {
     if (!IsLayer(layer)) return;
