@@ -18,45 +18,35 @@ void TCustomPlotvane::SetGridDy(double v) {
     Repaint_();
 }
 
-void TCustomPlotvane::RemoveSharer(TCustomPlotvane* sharer) {
-    for (int p = 0; p < FSharerCount; ++p) {
-        if (FSharers[std::size_t(p)] != sharer) continue;
-        for (int q = p; q + 1 < kMaxSharers; ++q) FSharers[std::size_t(q)] = FSharers[std::size_t(q + 1)];
-        FSharers[kMaxSharers - 1] = nullptr;
-        --FSharerCount;
-        return;
-    }
-}
-
 void TCustomPlotvane::SetUseDataOf(TCustomPlotvane* c) {
     if (c == this) {
         MessageDlg("Plotvane: Cannot share data with myself", mtInformation, {mbOK}, 0);
         return;
     }
-    if (FSharerCount > 0) {
+    if (!FData.Sharers().empty()) {
         MessageDlg("Plotvane: Cannot use foreign data. Other Plotvanes are using my own data.", mtInformation, {mbOK}, 0);
         return;
     }
-    if (c == FUseDataOf) return;
+    if (c == FData.UseDataOf) return;
     if (!c) {
         // The chart keeps showing what it showed, as a copy of its own: later changes to either
         // list must not show in the other.
-        FUseDataOf->RemoveSharer(this);
-        FUseDataOf = nullptr;
-        ShowList(std::make_shared<TDisplayList>(*FDisplayList));
+        FData.UseDataOf->FData.RemoveSharer(this);
+        FData.UseDataOf = nullptr;
+        ShowCopy();
         Repaint_();
         return;
     }
-    TCustomPlotvane* owner = c->FUseDataOf ? c->FUseDataOf : c;
-    if (owner == FUseDataOf) return;
-    if (owner->FSharerCount >= kMaxSharers) {
+    TCustomPlotvane* owner = c->FData.UseDataOf ? c->FData.UseDataOf : c;
+    if (owner == FData.UseDataOf) return;
+    if (owner->DataSharerCount() >= kMaxSharers) {
         MessageDlg("Plotvane: Max. number of data shares exceeded", mtInformation, {mbOK}, 0);
         return;
     }
-    if (FUseDataOf) FUseDataOf->RemoveSharer(this);
-    FUseDataOf = owner;
-    ShowList(owner->FDisplayList);
-    owner->FSharers[std::size_t(owner->FSharerCount++)] = this;
+    if (FData.UseDataOf) FData.UseDataOf->FData.RemoveSharer(this);
+    FData.UseDataOf = owner;
+    ShowListOf(owner->FData);
+    owner->FData.AddSharer(this);
     Repaint_();
 }
 

@@ -99,7 +99,7 @@ void RegisterChartClasses() {
     RegisterClass(TCustomControl::StaticClassInfo());
 }
 
-TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPointIndex(std::make_unique<TPointIndex>()) {
+TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
     // The chart's own crosshairs, set up before they report to the chart.
     for (int k = 1; k <= kCrossHairs; ++k) {
         auto ch = std::make_unique<TCrossHair>();
@@ -192,13 +192,11 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner), FPo
 
 TCustomPlotvane::~TCustomPlotvane() {
     // No chart may keep pointing at this one: sharers keep the list they show, on their own.
-    if (FUseDataOf) FUseDataOf->RemoveSharer(this);
-    for (int k = 0; k < FSharerCount; ++k) {
-        TCustomPlotvane& s = *FSharers[std::size_t(k)];
-        s.FUseDataOf = nullptr;
-        s.ShowList(std::make_shared<TDisplayList>(*FDisplayList));
+    if (FData.UseDataOf) FData.UseDataOf->FData.RemoveSharer(this);
+    for (TCustomPlotvane* s : FData.Sharers()) {
+        s->FData.UseDataOf = nullptr;
+        s->ShowCopy();
     }
-    FSharerCount = 0;
     FPaintSuspended = true;
     for (auto& ch : FCrossHairs) ch.reset();
     for (auto& t : FTextLabels) t.reset();

@@ -71,28 +71,34 @@ void Reserve(TDisplayList& list, std::size_t n) {
 }  // namespace
 
 TDisplayList& TCustomPlotvane::OwnList() {
-    if (FUseDataOf)
+    if (FData.UseDataOf)
         throw EZelvoPlotvaneError("Plotvane: Cannot change the data of another Plotvane. Change it on the Plotvane "
                                   "whose data this one shows.");
-    return *FDisplayList;
+    return FData.Editable();
 }
 
 void TCustomPlotvane::DataChanged() {
-    // Any change but an append makes each chart showing the list build its index again and
-    // draw every element.
-    FPointIndexStale = true;
+    // Any change but an append makes the index (one for all the charts showing the list) build
+    // again.
+    FData.Changed();
+    ListRewritten();
+}
+
+void TCustomPlotvane::ElementChanged(std::size_t i, const TDataElement& before) {
+    FData.ElementChanged(i, before);
+    ListRewritten();
+}
+
+void TCustomPlotvane::ListRewritten() {
     FAppendSnapshot.Valid = false;
-    for (int k = 0; k < FSharerCount; ++k) {
-        FSharers[std::size_t(k)]->FPointIndexStale = true;
-        FSharers[std::size_t(k)]->FAppendSnapshot.Valid = false;
-    }
+    for (TCustomPlotvane* s : FData.Sharers()) s->FAppendSnapshot.Valid = false;
     DataAppended();
 }
 
 void TCustomPlotvane::DataAppended() {
-    // Each index is extended by the next paint.
+    // The index is extended by the next paint.
     RepaintAppended();
-    for (int k = 0; k < FSharerCount; ++k) FSharers[std::size_t(k)]->RepaintAppended();
+    for (TCustomPlotvane* s : FData.Sharers()) s->RepaintAppended();
 }
 
 void TCustomPlotvane::RepaintAppended() {
@@ -105,9 +111,13 @@ void TCustomPlotvane::RepaintAppended() {
     Paint();
 }
 
-void TCustomPlotvane::ShowList(std::shared_ptr<TDisplayList> list) {
-    FDisplayList = std::move(list);
-    FPointIndexStale = true;
+void TCustomPlotvane::ShowListOf(const TChartData& owner) {
+    FData.ShowListOf(owner);
+    FAppendSnapshot.Valid = false;
+}
+
+void TCustomPlotvane::ShowCopy() {
+    FData.ShowCopy();
     FAppendSnapshot.Valid = false;
 }
 
@@ -212,15 +222,15 @@ const TDataElement& TCustomPlotvane::Element(int index) const {
     if (index < 0 || index >= ElementCount())
         throw EZelvoPlotvaneError("Plotvane: Element index " + std::to_string(index) +
                                   " is out of range: the list holds " + std::to_string(ElementCount()) + " elements");
-    return (*FDisplayList)[std::size_t(index)];
+    return FData.Elements()[std::size_t(index)];
 }
 
 void TCustomPlotvane::SetElement(int index, const TDataElement& e) {
     TDisplayList& list = OwnList();
-    Element(index);
+    const TDataElement before = Element(index);
     CheckElement(e);
     list[std::size_t(index)] = e;
-    DataChanged();
+    ElementChanged(std::size_t(index), before);
 }
 
 void TCustomPlotvane::ClearData() {
@@ -241,13 +251,13 @@ int TCustomPlotvane::RemoveClass(int classNumber) {
 
 void TCustomPlotvane::SetClassDrawFlag(int classNumber, bool draw) {
     CheckClass(classNumber);
-    FClassDraw[std::size_t(classNumber)] = draw;
+    FData.SetClassDraw(classNumber, draw);
     Repaint_();
 }
 
 void TCustomPlotvane::SetLayerDrawFlag(int layer, bool draw) {
     CheckLayer(layer);
-    FLayerDraw[std::size_t(layer)] = draw;
+    FData.SetLayerDraw(layer, draw);
     Repaint_();
 }
 

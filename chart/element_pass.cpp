@@ -333,14 +333,8 @@ void TElementPass::Finish() {
 }  // namespace detail
 
 void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, bool blackAndWhite) {
-    const std::span<const TDataElement> list(*FDisplayList);
-    if (FPointIndexStale || FPointIndex->Covered > list.size()) {
-        FPointIndex->Build(list);
-        FPointIndexStale = false;
-    } else if (FPointIndex->Covered < list.size()) {
-        FPointIndex->Extend(list);
-    }
-    detail::TElementPass pass(*this, canvas, originX, originY, blackAndWhite, *FPointIndex);
+    const std::span<const TDataElement> list(FData.Elements());
+    detail::TElementPass pass(*this, canvas, originX, originY, blackAndWhite, FData.Index());
     // A paint after appends alone onto the chart bitmap goes on from the picture of the last one.
     TAppendSnapshot& shot = FAppendSnapshot;
     const bool live = FPaintingAppend && &canvas == &FChartBitmap.Canvas() && originX == 0 && originY == 0 &&
@@ -359,7 +353,7 @@ void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, 
     if (!end.Resumable) return;
     shot.Picture.SetSize(FChartBitmap.Width(), FChartBitmap.Height());
     shot.Picture.Canvas().Draw(0, 0, FChartBitmap);
-    shot.List = FDisplayList.get();
+    shot.List = &FData.Elements();
     shot.Drawn = list.size();
     shot.Area = ChartArea();
     for (int n = 1; n <= kLayers; ++n) shot.Maps[std::size_t(n)] = LayerMap(n);
@@ -371,7 +365,7 @@ void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, 
 
 bool TCustomPlotvane::SnapshotFits(std::size_t listSize) const {
     const TAppendSnapshot& shot = FAppendSnapshot;
-    if (!shot.Valid || shot.List != FDisplayList.get() || shot.Drawn > listSize || !(shot.Area == ChartArea()) ||
+    if (!shot.Valid || shot.List != &FData.Elements() || shot.Drawn > listSize || !(shot.Area == ChartArea()) ||
         shot.Picture.Width() != FChartBitmap.Width() || shot.Picture.Height() != FChartBitmap.Height())
         return false;
     auto same = [](const TAxisMap& a, const TAxisMap& b) {

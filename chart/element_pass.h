@@ -98,8 +98,8 @@ private:
             const std::size_t n = (i - s.Begin) / TPointIndex::kBlock;
             const std::size_t blockEnd = std::min<std::size_t>(s.Begin + (n + 1) * TPointIndex::kBlock, end);
             // Offsets of the block's points from i on.
-            const std::array<float, 2>* offsets = &Index.Offsets[s.FirstOffset + (i - s.Begin)];
-            block(Index.Blocks[s.FirstBlock + n], i, blockEnd, offsets);
+            const std::array<float, 2>* offsets = &Index.Offsets()[s.FirstOffset + (i - s.Begin)];
+            block(Index.Blocks()[s.FirstBlock + n], i, blockEnd, offsets);
             i = blockEnd;
         }
     }

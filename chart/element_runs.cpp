@@ -42,7 +42,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
 }
 
 const TPointIndex::TStretch* TElementPass::StretchAt(std::size_t i) {
-    const auto& all = Index.Stretches;
+    const auto& all = Index.Stretches();
     while (Cursor < all.size() && all[Cursor].End <= i) ++Cursor;
     return Cursor < all.size() && all[Cursor].Begin <= i ? &all[Cursor] : nullptr;
 }

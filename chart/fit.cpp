@@ -73,7 +73,7 @@ void MarginAndRound(long double& lo, long double& hi, const TScaleProps& axis) {
 
 bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow,
                                   double& xHigh, double& yHigh) const {
-    if (!IsLayer(layer) || !LayerDrawFlag(layer) || !FDisplayList) return false;
+    if (!IsLayer(layer) || !LayerDrawFlag(layer)) return false;
     TExtent ex, ey;
     auto point = [&](double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;  // a gap
@@ -81,7 +81,7 @@ bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, dou
         ex.Add(x);
         ey.Add(y);
     };
-    const TDisplayList& list = *FDisplayList;
+    const TDisplayList& list = FData.Elements();
     const std::size_t n = list.size();
     // A line starts where the last move put the pen: that point counts once a line follows it.
     double moveX = NAN, moveY = NAN;

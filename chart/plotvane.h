@@ -15,6 +15,7 @@
 #include "base/layers.h"
 #include "base/textlabel.h"
 #include "chart/background.h"
+#include "chart/chart_data.h"
 #include "chart/chart_look.h"
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
@@ -31,7 +32,6 @@ namespace plotvane {
 
 class TCustomPlotvane;
 class TPaintBatch;
-struct TPointIndex;
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int Top, int Left)>;
 using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
@@ -41,7 +41,6 @@ using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair& Whic
 using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& WhichTextLabel)>;
 
 
-inline constexpr int kMaxSharers = 4;
 inline constexpr int kMaxShadowWidth = 32;
 
 // How RenderData draws the chart area; the defaults are those of a paint.
@@ -49,15 +48,6 @@ struct TRenderOptions {
     bool BlackAndWhite = false;  // element lines and texts in black, fills in silver
     bool OmitGrid = false;
 };
-
-namespace detail {
-template <std::size_t N>
-constexpr std::array<bool, N> AllTrue() {
-    std::array<bool, N> a{};
-    a.fill(true);
-    return a;
-}
-}  // namespace detail
 
 class TCustomPlotvane : public TCustomControl {
     PLOTVANE_CLASS(TCustomPlotvane)
@@ -188,14 +178,16 @@ public:
     std::array<long double, 4> RangeLimits() const { return {FLimitXMin, FLimitYMin, FLimitXMax, FLimitYMax}; }
 
     // ---- Sharing and appearance ----
-    TCustomPlotvane* UseDataOf() const { return FUseDataOf; }
+    TCustomPlotvane* UseDataOf() const { return FData.UseDataOf; }
     void SetUseDataOf(TCustomPlotvane* v);
-    int DataSharerCount() const { return FSharerCount; }
-    TCustomPlotvane* DataSharer(int k) const { return k >= 1 && k <= kMaxSharers ? FSharers[std::size_t(k - 1)] : nullptr; }
+    int DataSharerCount() const { return int(FData.Sharers().size()); }
+    TCustomPlotvane* DataSharer(int k) const {
+        return k >= 1 && k <= DataSharerCount() ? FData.Sharers()[std::size_t(k - 1)] : nullptr;
+    }
     // Read only: the list changes through the operations below, which keep sharers and the
     // chart's index of it up to date.
-    std::shared_ptr<const TDisplayList> DisplayList() const { return FDisplayList; }
-    int ElementCount() const { return int(FDisplayList->size()); }
+    std::shared_ptr<const TDisplayList> DisplayList() const { return FData.List(); }
+    int ElementCount() const { return int(FData.Elements().size()); }
 
     // ---- Display list ----
     // Every operation below checks all of its input first: on bad input it raises
@@ -279,8 +271,8 @@ public:
     bool MouseCursorFixed() const { return FMouseCursorFixed; }
     void SetMouseCursorFixed(bool v) { FMouseCursorFixed = v; }
 
-    bool ClassDrawFlag(int c) const { return c >= 0 && c <= 255 && FClassDraw[std::size_t(c)]; }
-    bool LayerDrawFlag(int layer) const { return IsLayer(layer) && FLayerDraw[std::size_t(layer)]; }
+    bool ClassDrawFlag(int c) const { return FData.ClassDraw(c); }
+    bool LayerDrawFlag(int layer) const { return FData.LayerDraw(layer); }
 
     // The last mouse position: in pixels, and in the data coordinates of MouseLayer (written only
     // by moves inside the chart area).
@@ -352,12 +344,12 @@ protected:
 
 private:
     friend class TPaintBatch;
-    void RemoveSharer(TCustomPlotvane* sharer);
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
-    // Repaint this chart and its sharers after a change of the list, or after elements were only
-    // added at its end.
+    // Repaint this chart and its sharers after a change of the list, after a change of one
+    // element (`before` is what it was), or after elements were only added at its end.
     void DataChanged();
+    void ElementChanged(std::size_t i, const TDataElement& before);
     void DataAppended();
     // A repaint after appends alone: with AutoRedraw on, it draws only the new elements on the
     // picture of the last such paint, so that a host drawing point by point pays for the new
@@ -377,8 +369,11 @@ private:
     } FAppendSnapshot;
     bool FPaintingAppend = false;
     bool SnapshotFits(std::size_t listSize) const;
-    // Shows another list object (a copy, or an owner's).
-    void ShowList(std::shared_ptr<TDisplayList> list);
+    // Shows the list of another chart's data, or a copy of its own.
+    void ShowListOf(const TChartData& owner);
+    void ShowCopy();
+    // Every chart showing the list draws it whole at its next paint, which comes now with AutoRedraw.
+    void ListRewritten();
     void PanStep(int x, int y);
     void ZoomDragStep(int x, int y);
     void SetActionCursor(int x, int y);
@@ -417,11 +412,7 @@ private:
 
     int FAllocSize = 1000;
     TpvLayout FStandardLayout = pvl_X1Bottom_Y1Left;
-    TCustomPlotvane* FUseDataOf = nullptr;
-    std::array<TCustomPlotvane*, kMaxSharers> FSharers{};
-    int FSharerCount = 0;
-    std::array<bool, 256> FClassDraw = detail::AllTrue<256>();
-    std::array<bool, kLayers + 1> FLayerDraw = detail::AllTrue<kLayers + 1>();
+    TChartData FData;
     TBitmap FImageBitmap, FChartBitmap, FControlBitmap;
     std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
@@ -446,10 +437,6 @@ private:
     bool FIsometric = false;
     TRangeHistory FHistory;
     long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
-    std::shared_ptr<TDisplayList> FDisplayList = std::make_shared<TDisplayList>();
-    // Rebuilt by the first paint after the list changed.
-    std::unique_ptr<TPointIndex> FPointIndex;
-    bool FPointIndexStale = true;
 };
 
 // How a batch of changes ends when nothing went wrong.

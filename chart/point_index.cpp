@@ -1,6 +1,7 @@
 #include "chart/point_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "chart/markers.h"
@@ -64,32 +65,61 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
         i = j;
     }
     *this = TPointIndex();
-    Stretches.reserve(stretches);
-    Blocks.reserve(blocks);
-    Offsets.reserve(points);
+    FStretches.reserve(stretches);
+    FBlocks.reserve(blocks);
+    FOffsets.reserve(points);
     Append(list);
 }
 
 void TPointIndex::Extend(std::span<const TDataElement> list) {
     // A list that more than doubled costs no more to index afresh, and its vectors keep their
     // exact size.
-    if (list.size() - Covered > Covered) Build(list);
+    if (list.size() - FCovered > FCovered) Build(list);
     else Append(list);
+}
+
+namespace {
+
+// Everything of a record but its coordinates, and whether they are gaps: what decides which run
+// it belongs to and how the run draws.
+bool SameRunShape(const TDataElement& a, const TDataElement& b) {
+    return a.Color == b.Color && a.FillColor == b.FillColor && a.FrameShadow == b.FrameShadow &&
+           a.FrameHighlight == b.FrameHighlight && a.LineWidth == b.LineWidth && a.Layer == b.Layer &&
+           a.Param1 == b.Param1 && a.Param2 == b.Param2 && std::memcmp(a.Text, b.Text, sizeof a.Text) == 0 &&
+           a.PenStyle == b.PenStyle && a.ClassNumber == b.ClassNumber && a.Kind == b.Kind && a.Hollow == b.Hollow &&
+           a.FrameStyle == b.FrameStyle && a.SubType == b.SubType && std::isnan(a.X) == std::isnan(b.X) &&
+           std::isnan(a.Y) == std::isnan(b.Y);
+}
+
+}  // namespace
+
+bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, const TDataElement& before) {
+    if (i >= FCovered) return true;  // not indexed yet
+    if (!SameRunShape(before, list[i])) return false;
+    // The runs stay as they were: only the block holding the element, if any, changes.
+    const auto s = std::upper_bound(FStretches.begin(), FStretches.end(), i,
+                                    [](std::size_t v, const TStretch& t) { return v < t.Begin; });
+    if (s == FStretches.begin() || i >= s[-1].End) return true;
+    const TStretch& t = s[-1];
+    const std::size_t n = (i - t.Begin) / kBlock, b = t.Begin + n * kBlock;
+    const std::size_t e = std::min<std::size_t>(b + kBlock, t.End);
+    FBlocks[t.FirstBlock + n] = MakeBlock(list, b, e, &FOffsets[t.FirstOffset + (b - t.Begin)]);
+    return true;
 }
 
 void TPointIndex::Append(std::span<const TDataElement> list) {
     // The runs before the last one stay as they are; appended elements may lengthen the last.
-    std::size_t i = TailBegin;
-    if (!Stretches.empty() && Stretches.back().End == Covered) {
-        TStretch& s = Stretches.back();
+    std::size_t i = FTailBegin;
+    if (!FStretches.empty() && FStretches.back().End == FCovered) {
+        TStretch& s = FStretches.back();
         std::size_t j = s.End;
         while (j < list.size() && ExtendsRun(list[s.Begin], list[j])) ++j;
         if (j > s.End && j <= std::numeric_limits<std::uint32_t>::max()) {
             // A last block that was not full is made again with its new points.
             const std::size_t whole = (s.End - s.Begin) / kBlock * kBlock;
             if (s.Begin + whole < s.End) {
-                Blocks.pop_back();
-                Offsets.resize(s.FirstOffset + whole);
+                FBlocks.pop_back();
+                FOffsets.resize(s.FirstOffset + whole);
             }
             AddBlocks(list, s.Begin + whole, j);
             s.End = std::uint32_t(j);
@@ -97,62 +127,69 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
         i = s.End;
     }
     for (; i < list.size();) {
-        TailBegin = i;
+        FTailBegin = i;
         const std::size_t j = RunEnd(list, i), begin = StretchBegin(list, i);
         if (Indexed(begin, j)) {
-            Stretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(Offsets.size()), std::uint32_t(Blocks.size())});
+            FStretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(FOffsets.size()), std::uint32_t(FBlocks.size())});
             AddBlocks(list, begin, j);
         }
         i = j;
     }
-    Covered = list.size();
+    FCovered = list.size();
 }
 
 void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end) {
     for (std::size_t b = begin; b < end; b += kBlock) {
         const std::size_t e = std::min<std::size_t>(b + kBlock, end);
-        TBlock k;
-        // The base is the block's first finite point, so that offsets stay small.
-        const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
-        const auto base = std::find_if(first, last, Finite);
-        if (base != last) {
-            k.BaseX = k.MinX = k.MaxX = base->X;
-            k.BaseY = k.MinY = k.MaxY = base->Y;
-        }
-        double extX = 0, extY = 0;
-        bool sweeps = true;
-        for (auto p = first; p != last; ++p) {
-            sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
-            // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
-            if (!std::isnan(p->X)) {
-                k.MinX = std::min(k.MinX, p->X);
-                k.MaxX = std::max(k.MaxX, p->X);
-            }
-            if (!std::isnan(p->Y)) {
-                k.MinY = std::min(k.MinY, p->Y);
-                k.MaxY = std::max(k.MaxY, p->Y);
-            }
-            if (!Finite(*p)) continue;
-            extX = std::max(extX, std::fabs(p->X - k.BaseX));
-            extY = std::max(extY, std::fabs(p->Y - k.BaseY));
-        }
-        // An extent beyond the double range (offsets of opposite huge values) leaves the block
-        // to the records.
-        const bool fits = std::isfinite(extX) && std::isfinite(extY);
-        // A finite double's exponent fits in 16 bits.
-        k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
-        k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
-        k.Sweeps = sweeps && fits;
-        for (auto p = first; p != last; ++p) {
-            // A gap or an infinite value is mapped from its record.
-            if (!fits || !Finite(*p)) {
-                Offsets.push_back({kNaN, kNaN});
-                continue;
-            }
-            Offsets.push_back({float(std::ldexp(p->X - k.BaseX, -k.ScaleX)), float(std::ldexp(p->Y - k.BaseY, -k.ScaleY))});
-        }
-        Blocks.push_back(k);
+        const std::size_t at = FOffsets.size();
+        FOffsets.resize(at + (e - b));
+        FBlocks.push_back(MakeBlock(list, b, e, &FOffsets[at]));
     }
+}
+
+TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e,
+                                           std::array<float, 2>* out) {
+    TBlock k;
+    // The base is the block's first finite point, so that offsets stay small.
+    const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
+    const auto base = std::find_if(first, last, Finite);
+    if (base != last) {
+        k.BaseX = k.MinX = k.MaxX = base->X;
+        k.BaseY = k.MinY = k.MaxY = base->Y;
+    }
+    double extX = 0, extY = 0;
+    bool sweeps = true;
+    for (auto p = first; p != last; ++p) {
+        sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
+        // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
+        if (!std::isnan(p->X)) {
+            k.MinX = std::min(k.MinX, p->X);
+            k.MaxX = std::max(k.MaxX, p->X);
+        }
+        if (!std::isnan(p->Y)) {
+            k.MinY = std::min(k.MinY, p->Y);
+            k.MaxY = std::max(k.MaxY, p->Y);
+        }
+        if (!Finite(*p)) continue;
+        extX = std::max(extX, std::fabs(p->X - k.BaseX));
+        extY = std::max(extY, std::fabs(p->Y - k.BaseY));
+    }
+    // An extent beyond the double range (offsets of opposite huge values) leaves the block
+    // to the records.
+    const bool fits = std::isfinite(extX) && std::isfinite(extY);
+    // A finite double's exponent fits in 16 bits.
+    k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
+    k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
+    k.Sweeps = sweeps && fits;
+    for (auto p = first; p != last; ++p) {
+        // A gap or an infinite value is mapped from its record.
+        if (!fits || !Finite(*p)) {
+            *out++ = {kNaN, kNaN};
+            continue;
+        }
+        *out++ = {float(std::ldexp(p->X - k.BaseX, -k.ScaleX)), float(std::ldexp(p->Y - k.BaseY, -k.ScaleY))};
+    }
+    return k;
 }
 
 // The fast result a = Base + K' * o, with K' = k * 2^scale and Base = k * base + d (k and d are K

@@ -25,7 +25,8 @@ struct TDataElement;
 // same shape and size.
 bool ExtendsRun(const TDataElement& first, const TDataElement& e);
 
-struct TPointIndex {
+class TPointIndex {
+public:
     static constexpr std::uint32_t kBlock = 128;
     // Shorter runs are drawn from the records: the index would not pay for itself.
     static constexpr std::uint32_t kShortest = 32;
@@ -47,21 +48,32 @@ struct TPointIndex {
         bool Sweeps = false;
     };
 
-    std::vector<TStretch> Stretches;
-    std::vector<TBlock> Blocks;
-    std::vector<std::array<float, 2>> Offsets;
-    // The list's length when the index was last brought up to date, and where its last run began.
-    std::size_t Covered = 0, TailBegin = 0;
+    const std::vector<TStretch>& Stretches() const { return FStretches; }
+    const std::vector<TBlock>& Blocks() const { return FBlocks; }
+    const std::vector<std::array<float, 2>>& Offsets() const { return FOffsets; }
+    // The list's length when the index was last brought up to date.
+    std::size_t Covered() const { return FCovered; }
 
     // The index of the whole list.
     void Build(std::span<const TDataElement> list);
     // Brings the index up to date with a list that has only grown at its end since: the same
     // index as Build's, at the cost of the new elements and the last block before them.
     void Extend(std::span<const TDataElement> list);
+    // After element i changed from `before`: the same index as Build's, at the cost of one block,
+    // when the change leaves every run as it was; false (and nothing changed) when it does not.
+    bool Update(std::span<const TDataElement> list, std::size_t i, const TDataElement& before);
 
 private:
     void Append(std::span<const TDataElement> list);
     void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
+    // The block of points [b, e), their offsets written to out.
+    static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out);
+
+    std::vector<TStretch> FStretches;
+    std::vector<TBlock> FBlocks;
+    std::vector<std::array<float, 2>> FOffsets;
+    // The list's length when the index was last brought up to date, and where its last run began.
+    std::size_t FCovered = 0, FTailBegin = 0;
 };
 
 // The least and the greatest y offset of n > 0 points with offsets (no NaN).

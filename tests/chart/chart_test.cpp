@@ -273,12 +273,12 @@ TEST(Chart, LayerMapHasThePixelsOfDataToPixel) {
         }
         TPointIndex index;
         index.Build(list);
-        ASSERT_EQ(index.Stretches.size(), 1u) << a.name;
+        ASSERT_EQ(index.Stretches().size(), 1u) << a.name;
         std::size_t trusted = 0;  // of the random values, the first 4000
         for (std::size_t i = 0; i < list.size(); ++i) {
             int px, py;
-            const TBlockMap map(m, index.Blocks[i / TPointIndex::kBlock]);
-            if (!map.Pixel(index.Offsets[i], px, py)) continue;
+            const TBlockMap map(m, index.Blocks()[i / TPointIndex::kBlock]);
+            if (!map.Pixel(index.Offsets()[i], px, py)) continue;
             trusted += i < 4000;
             ASSERT_EQ(px, m.X.Clamped(list[i].X)) << a.name << " x " << list[i].X;
             ASSERT_EQ(py, m.Y.Clamped(list[i].Y)) << a.name << " y " << list[i].Y;
