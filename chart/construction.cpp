@@ -133,8 +133,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
     FChartBitmap.SetSize(chartPixels.cx, chartPixels.cy);
     FControlBitmap.SetSize(Width(), Height());
     FImageBitmap.SetSize(10, 10);
-    FAspectX = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTX);
-    FAspectY = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTY);
+    FAspect.X = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTX);
+    FAspect.Y = GetDeviceCaps(FImageBitmap.Canvas().Handle(), ASPECTY);
     // The internal scales and axis property objects of every layer. The scales belong to the
     // chart as their owner, which frees them; the arrays only point at them.
     for (int n = 1; n <= kLayers; ++n) {
@@ -171,7 +171,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
     // The control's size, through SetBounds, which leaves painting suspended.
     SetHeight(200);
     SetWidth(280);
-    SetStandardLayout(FStandardLayout);
+    SetStandardLayout(FLayout.StandardLayout);
     // The internal scales draw transparently over the whole control.
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);

@@ -162,11 +162,11 @@ TDataElement TCustomPlotvane::MakeElement(TElementKind kind, int layer, double x
     e.Layer = layer;
     e.X = x;
     e.Y = y;
-    e.Color = FDataColor;
-    e.FillColor = FFillColor;
-    e.PenStyle = FPenStyle;
-    e.LineWidth = FLineWidth;
-    e.ClassNumber = FClassDefault;
+    e.Color = FNew.DataColor;
+    e.FillColor = FNew.FillColor;
+    e.PenStyle = FNew.PenStyle;
+    e.LineWidth = FNew.LineWidth;
+    e.ClassNumber = FNew.ClassDefault;
     return e;
 }
 

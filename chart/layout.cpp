@@ -10,8 +10,8 @@ constexpr int kMinAreaWidth = 81, kMinAreaHeight = 21;
 
 TRect TCustomPlotvane::ChartArea() const {
     // Margins are not bounded: wide sums, saturated rather than wrapped.
-    return {FMarginLeft, FMarginTop, SaturatedInt((long long)Width() - FMarginRight - FShadowWidth + 1),
-            SaturatedInt((long long)Height() - FMarginBottom - FShadowWidth + 1)};
+    return {FLayout.MarginLeft, FLayout.MarginTop, SaturatedInt((long long)Width() - FLayout.MarginRight - FLayout.ShadowWidth + 1),
+            SaturatedInt((long long)Height() - FLayout.MarginBottom - FLayout.ShadowWidth + 1)};
 }
 
 TSize TCustomPlotvane::ChartBitmapSize(int cut) const {
@@ -34,7 +34,7 @@ void TCustomPlotvane::ApplyMargin(TMarginSide side) {
     if (side == mgLeft || side == mgRight) FChartBitmap.SetWidth(ChartBitmapSize().cx);
     else FChartBitmap.SetHeight(ChartBitmapSize().cy);
     for (int n = 1; n <= kLayers; ++n) {
-        if (FIsometric) ApplyIsometric(n);
+        if (FAspect.Isometric) ApplyIsometric(n);
         ApplyLayerScaleProps(n);
         FitScalesToChartArea(n);
     }
@@ -42,13 +42,13 @@ void TCustomPlotvane::ApplyMargin(TMarginSide side) {
     Repaint_();
 }
 
-void TCustomPlotvane::SetMarginLeft(int v) { FMarginLeft = v; ApplyMargin(mgLeft); }
-void TCustomPlotvane::SetMarginRight(int v) { FMarginRight = v; ApplyMargin(mgRight); }
-void TCustomPlotvane::SetMarginTop(int v) { FMarginTop = v; ApplyMargin(mgTop); }
-void TCustomPlotvane::SetMarginBottom(int v) { FMarginBottom = v; ApplyMargin(mgBottom); }
+void TCustomPlotvane::SetMarginLeft(int v) { FLayout.MarginLeft = v; ApplyMargin(mgLeft); }
+void TCustomPlotvane::SetMarginRight(int v) { FLayout.MarginRight = v; ApplyMargin(mgRight); }
+void TCustomPlotvane::SetMarginTop(int v) { FLayout.MarginTop = v; ApplyMargin(mgTop); }
+void TCustomPlotvane::SetMarginBottom(int v) { FLayout.MarginBottom = v; ApplyMargin(mgBottom); }
 
 void TCustomPlotvane::SetShadowWidth(int v) {
-    FShadowWidth = std::clamp(v, 0, kMaxShadowWidth);
+    FLayout.ShadowWidth = std::clamp(v, 0, kMaxShadowWidth);
     FChartBitmap.SetHeight(ChartBitmapSize().cy);
     FChartBitmap.SetWidth(ChartBitmapSize().cx);
     for (int n = 1; n <= kLayers; ++n) {
@@ -61,8 +61,8 @@ void TCustomPlotvane::SetShadowWidth(int v) {
 
 void TCustomPlotvane::SetBounds(int left, int top, int width, int height) {
     TPaintBatch batch(*this, beRestoreOnly);
-    const long long minH = (long long)FMarginTop + FMarginBottom + FShadowWidth + kMinAreaHeight - 1;
-    const long long minW = (long long)FMarginLeft + FMarginRight + FShadowWidth + kMinAreaWidth - 1;
+    const long long minH = (long long)FLayout.MarginTop + FLayout.MarginBottom + FLayout.ShadowWidth + kMinAreaHeight - 1;
+    const long long minW = (long long)FLayout.MarginLeft + FLayout.MarginRight + FLayout.ShadowWidth + kMinAreaWidth - 1;
     if (height < minH) height = SaturatedInt(minH);
     if (width < minW) width = SaturatedInt(minW);
     TCustomControl::SetBounds(left, top, width, height);
@@ -74,7 +74,7 @@ void TCustomPlotvane::SetBounds(int left, int top, int width, int height) {
     };
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        if (FIsometric) ApplyIsometric(n);
+        if (FAspect.Isometric) ApplyIsometric(n);
         fit(*FXScales[i], *FXProps[i]);
         fit(*FYScales[i], *FYProps[i]);
         FitScalesToChartArea(n);

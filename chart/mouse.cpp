@@ -128,7 +128,7 @@ void TCustomPlotvane::ZoomDragStep(int x, int y) {
     {
         TPaintBatch batch(*this);
         const long double fx = 1 - (long double)(x - FPointer.DragStart[1].X) / Width();
-        const long double fy = FIsometric ? fx : 1 + (long double)(y - FPointer.DragStart[1].Y) / Height();
+        const long double fy = FAspect.Isometric ? fx : 1 + (long double)(y - FPointer.DragStart[1].Y) / Height();
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
             if (!FMouseAffectsLayer[i]) continue;

@@ -25,7 +25,7 @@ void TCustomPlotvane::Paint() {
 void TCustomPlotvane::WMPaint(TMessage&) { Paint(); }
 
 void TCustomPlotvane::RenderScales(TCanvas& c) {
-    const int W = Width(), H = Height(), SW = FShadowWidth;
+    const int W = Width(), H = Height(), SW = FLayout.ShadowWidth;
     FControlBitmap.SetSize(W, H);
     c.Pen().SetStyle(psSolid);
     c.Pen().SetMode(pmCopy);
@@ -72,7 +72,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
         case cavChartTop: y += area.Top; break;
         case cavChartCenter: y += area.Top + (lastY - area.Top) / 2; break;
         // Counted from the bottom margin alone: the shadow is not taken off here.
-        case cavChartBottom: y += (long long)H - FMarginBottom; break;
+        case cavChartBottom: y += (long long)H - FLayout.MarginBottom; break;
         case cavControlBottom: y += H; break;
     }
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);

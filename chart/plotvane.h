@@ -117,22 +117,22 @@ public:
     // The transform of a layer (clamped into 1..16) for mapping many points: the same pixels.
     TLayerMap LayerMap(int layer) const;
     void PixelToData(int layer, int pixX, int pixY, double& x, double& y) const;
-    bool Isometric() const { return FIsometric; }
+    bool Isometric() const { return FAspect.Isometric; }
     void SetIsometric(bool v);
 
     // ---- Layout ----
-    int MarginLeft() const { return FMarginLeft; }
+    int MarginLeft() const { return FLayout.MarginLeft; }
     void SetMarginLeft(int v);
-    int MarginRight() const { return FMarginRight; }
+    int MarginRight() const { return FLayout.MarginRight; }
     void SetMarginRight(int v);
-    int MarginTop() const { return FMarginTop; }
+    int MarginTop() const { return FLayout.MarginTop; }
     void SetMarginTop(int v);
-    int MarginBottom() const { return FMarginBottom; }
+    int MarginBottom() const { return FLayout.MarginBottom; }
     void SetMarginBottom(int v);
-    int ShadowWidth() const { return FShadowWidth; }
+    int ShadowWidth() const { return FLayout.ShadowWidth; }
     void SetShadowWidth(int v);
     void SetBounds(int left, int top, int width, int height) override;
-    TpvLayout StandardLayout() const { return FStandardLayout; }
+    TpvLayout StandardLayout() const { return FLayout.StandardLayout; }
     void SetStandardLayout(TpvLayout v);
     // The chart area in control pixels, end-exclusive like every TRect: columns MarginLeft up to
     // Width - MarginRight - ShadowWidth, rows likewise. The chart bitmap covers it and the frame
@@ -175,7 +175,7 @@ public:
     void SetWheelZoom(bool v) { FWheelZoom = v; }
     // 0 for all four switches the limits off.
     void SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax);
-    std::array<long double, 4> RangeLimits() const { return {FLimitXMin, FLimitYMin, FLimitXMax, FLimitYMax}; }
+    std::array<long double, 4> RangeLimits() const { return {FLimits.XMin, FLimits.YMin, FLimits.XMax, FLimits.YMax}; }
 
     // ---- Sharing and appearance ----
     TCustomPlotvane* UseDataOf() const { return FData.UseDataOf; }
@@ -254,16 +254,16 @@ public:
     void SetTextBkColor(TColor v) { FLook.TextBkColor = v; Repaint_(); }
     TAlignment TextAlignment() const { return FLook.TextAlignment; }
     void SetTextAlignment(TAlignment v) { FLook.TextAlignment = v; Repaint_(); }
-    std::uint8_t LineWidth() const { return FLineWidth; }
-    void SetLineWidth(std::uint8_t v) { FLineWidth = v; }
-    TColor DataColor() const { return FDataColor; }
-    void SetDataColor(TColor v) { FDataColor = v; }
-    TColor FillColor() const { return FFillColor; }
-    void SetFillColor(TColor v) { FFillColor = v; }
-    TPenStyle PenStyle() const { return FPenStyle; }
-    void SetPenStyle(TPenStyle v) { FPenStyle = v; }
-    std::uint8_t ClassDefault() const { return FClassDefault; }
-    void SetClassDefault(std::uint8_t v) { if (v != 255) FClassDefault = v; }
+    std::uint8_t LineWidth() const { return FNew.LineWidth; }
+    void SetLineWidth(std::uint8_t v) { FNew.LineWidth = v; }
+    TColor DataColor() const { return FNew.DataColor; }
+    void SetDataColor(TColor v) { FNew.DataColor = v; }
+    TColor FillColor() const { return FNew.FillColor; }
+    void SetFillColor(TColor v) { FNew.FillColor = v; }
+    TPenStyle PenStyle() const { return FNew.PenStyle; }
+    void SetPenStyle(TPenStyle v) { FNew.PenStyle = v; }
+    std::uint8_t ClassDefault() const { return FNew.ClassDefault; }
+    void SetClassDefault(std::uint8_t v) { if (v != 255) FNew.ClassDefault = v; }
     int AllocSize() const { return FAllocSize; }
     void SetAllocSize(int v) { if (v >= 1 && v <= 1000000) FAllocSize = v; }
     TMouseActMode MouseAction() const { return FMouseAction; }
@@ -411,19 +411,25 @@ private:
     void RecordShownView();
 
     int FAllocSize = 1000;
-    TpvLayout FStandardLayout = pvl_X1Bottom_Y1Left;
     TChartData FData;
-    TBitmap FImageBitmap, FChartBitmap, FControlBitmap;
+    TBitmap FImageBitmap, FChartBitmap, FControlBitmap;  // the pictures of a paint
     std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
     TChartLook FLook;
-    int FMarginLeft = kDefaultMarginLeft, FMarginRight = kDefaultMarginRight, FMarginTop = kDefaultMarginTop,
-        FMarginBottom = kDefaultMarginBottom, FShadowWidth = 0;
+    // Where the chart area lies in the control.
+    struct TLayout {
+        int MarginLeft = kDefaultMarginLeft, MarginRight = kDefaultMarginRight, MarginTop = kDefaultMarginTop,
+            MarginBottom = kDefaultMarginBottom, ShadowWidth = 0;
+        TpvLayout StandardLayout = pvl_X1Bottom_Y1Left;
+    } FLayout;
     TMouseActMode FMouseAction = maNone;
-    TColor FDataColor = clBlack, FFillColor = kDefaultFillColor;
-    TPenStyle FPenStyle = psSolid;
-    std::uint8_t FLineWidth = kDefaultLineWidth;
-    std::uint8_t FClassDefault = 0;
+    // What new elements take.
+    struct TElementDefaults {
+        TColor DataColor = clBlack, FillColor = kDefaultFillColor;
+        TPenStyle PenStyle = psSolid;
+        std::uint8_t LineWidth = kDefaultLineWidth;
+        std::uint8_t ClassDefault = 0;
+    } FNew;
     int FMouseLayer = 1;
     std::array<bool, kLayers + 1> FMouseAffectsLayer{false, true};  // layer 1 only
     TLayerTransforms FTransforms;
@@ -433,10 +439,16 @@ private:
     std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};  // owned as components of the chart
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
-    int FAspectX = 36, FAspectY = 36;
-    bool FIsometric = false;
+    // Isometric: one data unit as long on both axes, in the screen's aspect.
+    struct TAspect {
+        int X = 36, Y = 36;
+        bool Isometric = false;
+    } FAspect;
     TRangeHistory FHistory;
-    long double FLimitXMin = 0, FLimitYMin = 0, FLimitXMax = 0, FLimitYMax = 0;
+    // The bounds that ranges set with limits applied keep to; all 0: none.
+    struct TRangeLimits {
+        long double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    } FLimits;
 };
 
 // How a batch of changes ends when nothing went wrong.

@@ -42,7 +42,7 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
                                        long double xHigh, long double yHigh, bool applyLimits) {
     if (!IsLayer(layer)) return;
     const std::size_t L = std::size_t(layer);
-    if (applyLimits && (FLimitXMin != 0 || FLimitYMin != 0 || FLimitXMax != 0 || FLimitYMax != 0)) {
+    if (applyLimits && (FLimits.XMin != 0 || FLimits.YMin != 0 || FLimits.XMax != 0 || FLimits.YMax != 0)) {
         const double dX = double(xHigh - xLow), dY = double(yHigh - yLow);
         const bool panX = FMouseAction == maPan || FMouseAction == maPanHoriz;
         const bool panY = FMouseAction == maPan || FMouseAction == maPanVert;
@@ -52,8 +52,8 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
             if (hi < mn) { hi = mn; if (pan) lo = hi - d; }
             if (hi > mx) { hi = mx; if (pan) lo = hi - d; }
         };
-        limit(xLow, xHigh, dX, FLimitXMin, FLimitXMax, panX);
-        limit(yLow, yHigh, dY, FLimitYMin, FLimitYMax, panY);
+        limit(xLow, xHigh, dX, FLimits.XMin, FLimits.XMax, panX);
+        limit(yLow, yHigh, dY, FLimits.YMin, FLimits.YMax, panY);
     }
     bool wrote = false;
     // Straight into the axis object, without its setter rules; bounds that are not finite
@@ -125,10 +125,10 @@ bool TCustomPlotvane::HistoryForward() {
 }
 
 void TCustomPlotvane::SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax) {
-    FLimitXMin = xMin;
-    FLimitYMin = yMin;
-    FLimitXMax = xMax;
-    FLimitYMax = yMax;
+    FLimits.XMin = xMin;
+    FLimits.YMin = yMin;
+    FLimits.XMax = xMax;
+    FLimits.YMax = yMax;
 }
 
 }  // namespace plotvane

@@ -61,7 +61,7 @@ void TCustomPlotvane::ZoomWindowMove(int& x, int& y) {
     auto& r = FPointer.Rectangles;
     int clampedY = y;
     ClampToChartArea(x, clampedY);
-    if (FIsometric) {
+    if (FAspect.Isometric) {
         // A square in pixels, cut again by the clamping of y below.
         const long long dx = (long long)x - r.Anchor.X, dy = (long long)y - r.Anchor.Y;
         const bool sameSign = (dx > 0 && dy > 0) || (dx < 0 && dy < 0);
@@ -122,9 +122,9 @@ void TCustomPlotvane::ZoomToRectangle() {
             if ((y2 < y1 && yLo < yHi) || (y2 > y1 && yLo > yHi)) ExchangeDoubles(y1, y2);
         }
         long double yLow = y1, yHigh = y2;
-        if (FIsometric && Wp + 1 != 0 && FAspectX != 0) {
+        if (FAspect.Isometric && Wp + 1 != 0 && FAspect.X != 0) {
             const long double cy = ((long double)y1 + y2) / 2;
-            const long double h = ((long double)x2 - x1) * (Hp + 1) / (Wp + 1) * FAspectY / FAspectX / 2;
+            const long double h = ((long double)x2 - x1) * (Hp + 1) / (Wp + 1) * FAspect.Y / FAspect.X / 2;
             yHigh = cy + h;
             yLow = cy - h;
         }

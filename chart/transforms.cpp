@@ -46,12 +46,12 @@ void TCustomPlotvane::PixelToData(int layer, int pixX, int pixY, double& x, doub
 void TCustomPlotvane::ApplyIsometric(int layer) {
     const TRect area = ChartArea();
     const long double Wp = area.Width(), Hp = area.Height();
-    if (Wp == 0 || FAspectX == 0) return;  // no shape to keep
+    if (Wp == 0 || FAspect.X == 0) return;  // no shape to keep
     const std::size_t i = std::size_t(layer);
     TScalePropsVert& yp = *FYProps[i];
     auto span = [&] {
         const TScalePropsHoriz& xp = *FXProps[i];
-        return ((long double)xp.RangeHigh() - xp.RangeLow()) * Hp / Wp * FAspectY / FAspectX / 2;
+        return ((long double)xp.RangeHigh() - xp.RangeLow()) * Hp / Wp * FAspect.Y / FAspect.X / 2;
     };
     const double c = (yp.RangeHigh() + yp.RangeLow()) / 2;
     yp.SetRangeHigh(double(c + span()));
@@ -60,7 +60,7 @@ void TCustomPlotvane::ApplyIsometric(int layer) {
 }
 
 void TCustomPlotvane::SetIsometric(bool v) {
-    FIsometric = v;
+    FAspect.Isometric = v;
     if (!v) return;
     for (int n = 1; n <= kLayers; ++n) ApplyIsometric(n);
     PushRangeHistory();
