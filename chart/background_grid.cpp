@@ -77,7 +77,7 @@ void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
 }
 
 long double TCustomPlotvane::NextGridValue(bool logarithmic, int index, bool vertical, long double d, long double v) {
-    const std::size_t L = std::size_t(FMouseLayer);
+    const std::size_t L = std::size_t(FMouse.Layer);
     if (d == 0) {
         const TScale& s = vertical ? *FYScales[L] : *FXScales[L];
         if (index >= 1 && index <= s.NumTicks()) return s.TickValue(index);
@@ -95,7 +95,7 @@ long double TCustomPlotvane::NextGridValue(bool logarithmic, int index, bool ver
 }
 
 void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
-    const int lay = FMouseLayer;
+    const int lay = FMouse.Layer;
     const std::size_t L = std::size_t(lay);
     const TScaleProps& hx = *FXProps[L];
     const TScaleProps& vx = *FYProps[L];

@@ -282,7 +282,7 @@ void TCustomPlotvane::WMGetDlgCode(TMessage& m) {
 }
 
 void TCustomPlotvane::SetMouseAffectsLayer(int layer, bool affects) {
-    if (IsLayer(layer)) FMouseAffectsLayer[std::size_t(layer)] = affects;
+    if (IsLayer(layer)) FMouse.AffectsLayer[std::size_t(layer)] = affects;
 }
 
 TScalePropsHoriz& TCustomPlotvane::XAxisProps(int layer) {

@@ -106,8 +106,8 @@ void TCustomPlotvane::RepaintAppended() {
     struct TRestore {
         bool& Flag;
         ~TRestore() { Flag = false; }
-    } restore{FPaintingAppend};
-    FPaintingAppend = true;
+    } restore{FAppendSnapshot.Painting};
+    FAppendSnapshot.Painting = true;
     Paint();
 }
 

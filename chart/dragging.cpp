@@ -18,7 +18,7 @@ void TCustomPlotvane::PickDragItem(int x, int y) {
             selected = k;
         }
     };
-    if (FMouseAction == maDragCrossH) {
+    if (FMouse.Action == maDragCrossH) {
         FPointer.ItemDrag.CrossHair = 1;
         for (int k = 1; k <= kCrossHairs; ++k) {
             const TCrossHair& ch = *FCrossHairs[std::size_t(k)];
@@ -29,7 +29,7 @@ void TCustomPlotvane::PickDragItem(int x, int y) {
             if (m == chVert || m == chBoth) consider(Squared((long long)px - x), k, FPointer.ItemDrag.CrossHair);
             if (m == chHoriz || m == chBoth) consider(Squared((long long)py - y), k, FPointer.ItemDrag.CrossHair);
         }
-    } else if (FMouseAction == maDragLabel) {
+    } else if (FMouse.Action == maDragLabel) {
         FPointer.ItemDrag.TextLabel = 1;
         for (int k = 1; k <= kTextLabels; ++k) {
             const TTextLabel& t = *FTextLabels[std::size_t(k)];
@@ -41,7 +41,7 @@ void TCustomPlotvane::PickDragItem(int x, int y) {
 }
 
 void TCustomPlotvane::DragItemStep(int x, int y) {
-    if (FMouseAction == maDragCrossH) {
+    if (FMouse.Action == maDragCrossH) {
         TCrossHair& ch = *FCrossHairs[std::size_t(FPointer.ItemDrag.CrossHair)];
         {
             // Both setters notify; the move repaints once, after both.

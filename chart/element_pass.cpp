@@ -337,7 +337,7 @@ void TCustomPlotvane::RenderElements(TCanvas& canvas, int originX, int originY, 
     detail::TElementPass pass(*this, canvas, originX, originY, blackAndWhite, FData.Index());
     // A paint after appends alone onto the chart bitmap goes on from the picture of the last one.
     TAppendSnapshot& shot = FAppendSnapshot;
-    const bool live = FPaintingAppend && &canvas == &FChartBitmap.Canvas() && originX == 0 && originY == 0 &&
+    const bool live = FAppendSnapshot.Painting && &canvas == &FChartBitmap.Canvas() && originX == 0 && originY == 0 &&
                       !blackAndWhite && !OnBeforeRenderData;
     std::size_t i = 0;
     if (live && SnapshotFits(list.size())) {

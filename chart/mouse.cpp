@@ -15,7 +15,7 @@ void TCustomPlotvane::WMMouseMove(TMessage& m) {
     TCustomControl::WMMouseMove(m);
     const int x = MessageX(m), y = MessageY(m);
     double dx = 0, dy = 0;
-    PixelToData(FMouseLayer, x, y, dx, dy);
+    PixelToData(FMouse.Layer, x, y, dx, dy);
     if (OnMouseMoveInChart) OnMouseMoveInChart(this, InChartArea(x, y), KeysToShiftState(unsigned(m.WParam)), dx, dy);
 }
 
@@ -51,7 +51,7 @@ void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int
     }
     TCustomControl::MouseUp(button, shift, x, y);
     RectangleRelease(button, x, y);
-    if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) PushRangeHistory();
+    if (IsPan(FMouse.Action) || FMouse.Action == maZoomDrag) PushRangeHistory();
 }
 
 void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
@@ -59,7 +59,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
     FPointer.LastMouseY = y;
     TCustomControl::MouseMove(shift, x, y);
     RectangleMove(x, y);  // may clamp the position for the rest of the move
-    if (IsDragMode(FMouseAction)) {
+    if (IsDragMode(FMouse.Action)) {
         if (!shift.Contains(ssLeft)) {
             FPointer.DragStarted = false;
         } else if (!FPointer.DragStarted) {
@@ -70,16 +70,16 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
                                  FYProps[i]->RangeHigh()};
             }
             FPointer.DragStarted = true;
-            if (IsPan(FMouseAction) || FMouseAction == maZoomDrag) RecordShownView();
+            if (IsPan(FMouse.Action) || FMouse.Action == maZoomDrag) RecordShownView();
             PickDragItem(x, y);
-        } else if (FMouseAction == maDragCrossH || FMouseAction == maDragLabel) {
+        } else if (FMouse.Action == maDragCrossH || FMouse.Action == maDragLabel) {
             DragItemStep(x, y);  // anywhere, the chart area's outside too
         } else if (InChartArea(x, y)) {
-            if (IsPan(FMouseAction)) PanStep(x, y);
-            else if (FMouseAction == maZoomDrag) ZoomDragStep(x, y);
+            if (IsPan(FMouse.Action)) PanStep(x, y);
+            else if (FMouse.Action == maZoomDrag) ZoomDragStep(x, y);
         }
     }
-    if (InChartArea(x, y)) PixelToData(FMouseLayer, x, y, FPointer.LastDataX, FPointer.LastDataY);
+    if (InChartArea(x, y)) PixelToData(FMouse.Layer, x, y, FPointer.LastDataX, FPointer.LastDataY);
     SetActionCursor(x, y);
 }
 
@@ -91,12 +91,12 @@ void TCustomPlotvane::PanStep(int x, int y) {
         const long double Hp = area.LastRow() - area.Top;
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
-            if (!FMouseAffectsLayer[i]) continue;
+            if (!FMouse.AffectsLayer[i]) continue;
             const auto& s = FPointer.DragStart[i];
             const TScaleProps& xp = *FXProps[i];
             const TScaleProps& yp = *FYProps[i];
             long double xLo = xp.RangeLow(), xHi = xp.RangeHigh(), yLo = yp.RangeLow(), yHi = yp.RangeHigh();
-            if (FMouseAction != maPanVert && Wp != 0) {
+            if (FMouse.Action != maPanVert && Wp != 0) {
                 if (xp.Logarithmic()) {
                     const long double k = std::exp(std::log(xHi / xLo) * (s.X - x) / Wp);
                     xLo = s.XLow * k;
@@ -107,7 +107,7 @@ void TCustomPlotvane::PanStep(int x, int y) {
                     xHi = s.XHigh - d;
                 }
             }
-            if (FMouseAction != maPanHoriz && Hp != 0) {
+            if (FMouse.Action != maPanHoriz && Hp != 0) {
                 if (yp.Logarithmic()) {
                     const long double k = std::exp(std::log(yHi / yLo) * (y - s.Y) / Hp);
                     yLo = s.YLow * k;
@@ -131,7 +131,7 @@ void TCustomPlotvane::ZoomDragStep(int x, int y) {
         const long double fy = FAspect.Isometric ? fx : 1 + (long double)(y - FPointer.DragStart[1].Y) / Height();
         for (int n = 1; n <= kLayers; ++n) {
             const std::size_t i = std::size_t(n);
-            if (!FMouseAffectsLayer[i]) continue;
+            if (!FMouse.AffectsLayer[i]) continue;
             const auto& s = FPointer.DragStart[i];
             const long double cx = ((long double)s.XHigh + s.XLow) / 2, cy = ((long double)s.YHigh + s.YLow) / 2;
             const long double hx = ((long double)s.XHigh - s.XLow) * fx / 2, hy = ((long double)s.YHigh - s.YLow) * fy / 2;
@@ -143,9 +143,9 @@ void TCustomPlotvane::ZoomDragStep(int x, int y) {
 
 void TCustomPlotvane::SetActionCursor(int x, int y) {
     TCursor c;
-    if (!InChartArea(x, y) || FMouseCursorFixed) c = crDefault;
+    if (!InChartArea(x, y) || FMouse.CursorFixed) c = crDefault;
     else
-        switch (FMouseAction) {
+        switch (FMouse.Action) {
             case maNone: c = crCross; break;
             case maPan:
             case maPanHoriz:

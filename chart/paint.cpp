@@ -8,7 +8,7 @@
 namespace plotvane {
 
 void TCustomPlotvane::Paint() {
-    if (!FPaintingAppend) FAppendSnapshot.Valid = false;
+    if (!FAppendSnapshot.Painting) FAppendSnapshot.Valid = false;
     const bool designing = ComponentState().Contains(csDesigning);
     if ((!Visible() && !designing) || Loading() || FPaintSuspended) return;
     RenderScales(FControlBitmap.Canvas());

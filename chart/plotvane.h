@@ -89,8 +89,8 @@ public:
     // Switching it on paints once: what was changed while it was off shows.
     void SetAutoRedraw(bool v);
     void SetMouseAffectsLayer(int layer, bool affects);
-    bool MouseAffectsLayer(int layer) const { return IsLayer(layer) && FMouseAffectsLayer[std::size_t(layer)]; }
-    int MouseLayer() const { return FMouseLayer; }
+    bool MouseAffectsLayer(int layer) const { return IsLayer(layer) && FMouse.AffectsLayer[std::size_t(layer)]; }
+    int MouseLayer() const { return FMouse.Layer; }
     TScalePropsHoriz& XAxisProps(int layer);
     TScalePropsVert& YAxisProps(int layer);
     TScale& XScale(int layer);  // the internal scales
@@ -171,8 +171,8 @@ public:
     void FitLayerToData(int layer);
     // The mouse wheel zooms the flagged layers about the pointer: both axes, with Shift the
     // horizontal one only, with Ctrl the vertical one. A burst of wheel steps is one history entry.
-    bool WheelZoom() const { return FWheelZoom; }
-    void SetWheelZoom(bool v) { FWheelZoom = v; }
+    bool WheelZoom() const { return FMouse.WheelZoom; }
+    void SetWheelZoom(bool v) { FMouse.WheelZoom = v; }
     // 0 for all four switches the limits off.
     void SetRangeLimits(long double xMin, long double yMin, long double xMax, long double yMax);
     std::array<long double, 4> RangeLimits() const { return {FLimits.XMin, FLimits.YMin, FLimits.XMax, FLimits.YMax}; }
@@ -266,10 +266,10 @@ public:
     void SetClassDefault(std::uint8_t v) { if (v != 255) FNew.ClassDefault = v; }
     int AllocSize() const { return FAllocSize; }
     void SetAllocSize(int v) { if (v >= 1 && v <= 1000000) FAllocSize = v; }
-    TMouseActMode MouseAction() const { return FMouseAction; }
-    void SetMouseAction(TMouseActMode v) { FMouseAction = v; }
-    bool MouseCursorFixed() const { return FMouseCursorFixed; }
-    void SetMouseCursorFixed(bool v) { FMouseCursorFixed = v; }
+    TMouseActMode MouseAction() const { return FMouse.Action; }
+    void SetMouseAction(TMouseActMode v) { FMouse.Action = v; }
+    bool MouseCursorFixed() const { return FMouse.CursorFixed; }
+    void SetMouseCursorFixed(bool v) { FMouse.CursorFixed = v; }
 
     bool ClassDrawFlag(int c) const { return FData.ClassDraw(c); }
     bool LayerDrawFlag(int layer) const { return FData.LayerDraw(layer); }
@@ -366,8 +366,8 @@ private:
         TPoint Current{}, PenPos{};
         bool Lifted = false;
         TBitmap Picture;
+        bool Painting = false;  // a paint after appends is under way
     } FAppendSnapshot;
-    bool FPaintingAppend = false;
     bool SnapshotFits(std::size_t listSize) const;
     // Shows the list of another chart's data, or a copy of its own.
     void ShowListOf(const TChartData& owner);
@@ -396,7 +396,6 @@ private:
     void RestoreView(const TRangeView& view);
     bool LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow, double& xHigh,
                      double& yHigh) const;
-    bool FWheelZoom = false;
     // Pushes while one is alive collapse into one, made when the outermost ends.
     struct THistoryHold {
         explicit THistoryHold(TCustomPlotvane& chart) : Chart(chart) { Chart.FHistory.Hold(); }
@@ -422,7 +421,14 @@ private:
             MarginBottom = kDefaultMarginBottom, ShadowWidth = 0;
         TpvLayout StandardLayout = pvl_X1Bottom_Y1Left;
     } FLayout;
-    TMouseActMode FMouseAction = maNone;
+    // What the mouse does, and to which layers.
+    struct TMouseSettings {
+        TMouseActMode Action = maNone;
+        int Layer = 1;
+        std::array<bool, kLayers + 1> AffectsLayer{false, true};  // layer 1 only
+        bool CursorFixed = true;
+        bool WheelZoom = false;
+    } FMouse;
     // What new elements take.
     struct TElementDefaults {
         TColor DataColor = clBlack, FillColor = kDefaultFillColor;
@@ -430,10 +436,7 @@ private:
         std::uint8_t LineWidth = kDefaultLineWidth;
         std::uint8_t ClassDefault = 0;
     } FNew;
-    int FMouseLayer = 1;
-    std::array<bool, kLayers + 1> FMouseAffectsLayer{false, true};  // layer 1 only
     TLayerTransforms FTransforms;
-    bool FMouseCursorFixed = true;
     std::array<std::unique_ptr<TCrossHair>, kCrossHairs + 1> FCrossHairs;
     std::array<std::unique_ptr<TTextLabel>, kTextLabels + 1> FTextLabels;
     std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};  // owned as components of the chart

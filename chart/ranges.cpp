@@ -44,8 +44,8 @@ void TCustomPlotvane::StoreLayerRanges(int layer, bool recordHistory, long doubl
     const std::size_t L = std::size_t(layer);
     if (applyLimits && (FLimits.XMin != 0 || FLimits.YMin != 0 || FLimits.XMax != 0 || FLimits.YMax != 0)) {
         const double dX = double(xHigh - xLow), dY = double(yHigh - yLow);
-        const bool panX = FMouseAction == maPan || FMouseAction == maPanHoriz;
-        const bool panY = FMouseAction == maPan || FMouseAction == maPanVert;
+        const bool panX = FMouse.Action == maPan || FMouse.Action == maPanHoriz;
+        const bool panY = FMouse.Action == maPan || FMouse.Action == maPanVert;
         auto limit = [](long double& lo, long double& hi, double d, long double mn, long double mx, bool pan) {
             if (lo < mn) { lo = mn; if (pan) hi = lo + d; }
             if (lo > mx) { lo = mx; if (pan) hi = lo + d; }

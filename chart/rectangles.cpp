@@ -40,7 +40,7 @@ void TCustomPlotvane::RectanglePress(TMouseButton button, int x, int y) {
             r.Capture = msRectDraw;
         }
     }
-    if (IsRectangleMode(FMouseAction) && r.Zoom == zsNormal && button == mbLeft && InChartArea(x, y)) {
+    if (IsRectangleMode(FMouse.Action) && r.Zoom == zsNormal && button == mbLeft && InChartArea(x, y)) {
         r.Zoom = zsDrawWin;
         r.Anchor = r.Current = {x, y};
     }
@@ -52,7 +52,7 @@ void TCustomPlotvane::RectangleMove(int& x, int& y) {
         ClampToChartArea(x, y);
         r.Current = {x, y};
     }
-    if (IsRectangleMode(FMouseAction) && r.Zoom == zsDrawWin) ZoomWindowMove(x, y);
+    if (IsRectangleMode(FMouse.Action) && r.Zoom == zsDrawWin) ZoomWindowMove(x, y);
     if (r.Capture == msRectDraw) r.CaptureOutline = TRect{r.First.X, r.First.Y, r.Current.X, r.Current.Y};
     ShowOutlines();
 }
@@ -85,7 +85,7 @@ void TCustomPlotvane::RectangleRelease(TMouseButton button, int x, int y) {
         }
         r.CaptureOutline.reset();
     }
-    const bool zoomEnds = IsRectangleMode(FMouseAction) && r.Zoom == zsDrawWin;
+    const bool zoomEnds = IsRectangleMode(FMouse.Action) && r.Zoom == zsDrawWin;
     if (zoomEnds) {
         r.Zoom = zsNormal;
         r.ZoomOutline.reset();
@@ -105,16 +105,16 @@ void TCustomPlotvane::ZoomToRectangle() {
     const TRect area = ChartArea();
     const long double Wp = area.LastColumn() - area.Left;
     const long double Hp = area.LastRow() - area.Top;
-    if (FMouseAction != maRubberBand) RecordShownView();
+    if (FMouse.Action != maRubberBand) RecordShownView();
     TPaintBatch batch(*this);
     THistoryHold hold(*this);  // ends first: the entry is made before the paint
     for (int n = 1; n <= kLayers; ++n) {
         const std::size_t i = std::size_t(n);
-        if (!FMouseAffectsLayer[i]) continue;
+        if (!FMouse.AffectsLayer[i]) continue;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         PixelToData(n, r.Anchor.X, r.Anchor.Y, x1, y1);
         PixelToData(n, r.Current.X, r.Current.Y, x2, y2);
-        if (FMouseAction != maZoomWind) {
+        if (FMouse.Action != maZoomWind) {
             // The pair runs the way the axis runs.
             const double xLo = FXProps[i]->RangeLow(), xHi = FXProps[i]->RangeHigh();
             const double yLo = FYProps[i]->RangeLow(), yHi = FYProps[i]->RangeHigh();
@@ -128,7 +128,7 @@ void TCustomPlotvane::ZoomToRectangle() {
             yHigh = cy + h;
             yLow = cy - h;
         }
-        if (FMouseAction == maRubberBand) {
+        if (FMouse.Action == maRubberBand) {
             if (OnRubberBand) OnRubberBand(this, n, x1, double(yLow), x2, double(yHigh));
         } else {
             SetLayerRanges(n, true, x1, yLow, x2, yHigh, false);

@@ -30,7 +30,7 @@ void ZoomAbout(double& lo, double& hi, double at, double f, bool logarithmic) {
 
 bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos) {
     if (TCustomControl::DoMouseWheel(shift, wheelDelta, pos)) return true;
-    if (!FWheelZoom || wheelDelta == 0 || !InChartArea(pos.X, pos.Y)) return false;
+    if (!FMouse.WheelZoom || wheelDelta == 0 || !InChartArea(pos.X, pos.Y)) return false;
     const double f = std::pow(kNotchFactor, wheelDelta / 120.0);
     const bool zoomX = !shift.Contains(ssCtrl), zoomY = !shift.Contains(ssShift);
     {
