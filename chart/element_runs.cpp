@@ -8,7 +8,7 @@
 
 #include "chart/element_pass.h"
 #include "chart/markers.h"
-#include "platform/pixel_mask.h"
+#include "chart/paint_scratch.h"
 
 namespace plotvane::detail {
 namespace {
@@ -63,7 +63,7 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
     // The usual case: every marker of the run sets the same pixels around its point, in one
     // colour.
     TMarkerStamp stamp;
-    if (MakeMarkerStamp(C, type, stamp)) {
+    if (MakeMarkerStamp(C, type, stamp, Chart.PaintScratch.StampGrounds())) {
         Stamps(list, i, end, m, *s, stamp, fromRecord);
         // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
         // drawn leaves it.
@@ -118,13 +118,12 @@ void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std
         }, fromRecord);
         return;
     }
-    // All clear between uses: the mask clears what it fills.
-    static thread_local TPixelMask mask;
-    mask.Reset(w, h);
+    // The chart's mask, left clear by the use however it ends.
+    const TPaintScratch::TMaskUse mask(Chart.PaintScratch, w, h);
     const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
     // The pixel limit keeps the stamp's corner far from the int range's ends.
-    ForPoints(list, i, end, m, s, [&](int x, int y) { mask.Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);
-    mask.Fill(C, stamp.Pixel);
+    ForPoints(list, i, end, m, s, [&](int x, int y) { mask->Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);
+    mask->Fill(C, stamp.Pixel);
 }
 
 }  // namespace plotvane::detail

@@ -114,12 +114,11 @@ bool SolidSquare(const TCanvas& c, int type) {
 
 }  // namespace
 
-bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp) {
+bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp, std::array<TBitmap, 2>& ground) {
     if (type < 0 || type >= kGeometricMarkers || &c == &Printer().Canvas() || !c.ThinSolidPen()) return false;
     // Drawn on two grounds: the pixels the marker sets are the same on both.
     constexpr int n = 2 * TMarkerStamp::kReach + 1, centre = TMarkerStamp::kReach;
     constexpr TPoint kAway{-1000, -1000};
-    static thread_local TBitmap ground[2];
     for (int k = 0; k < 2; ++k) {
         ground[k].SetSize(n, n);
         TCanvas& d = ground[k].Canvas();

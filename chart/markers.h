@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/bitmap.h"
 #include "platform/canvas.h"
 
 namespace plotvane {
@@ -30,7 +31,8 @@ struct TMarkerStamp {
 
 // The stamp of markerType as DrawMarker would draw it on this canvas as it stands, or false
 // where a stamp would not give the same pixels (a character marker, the printer, a wide or
-// patterned pen, a pen mode that reads the canvas).
-bool MakeMarkerStamp(const TCanvas& canvas, int markerType, TMarkerStamp& stamp);
+// patterned pen, a pen mode that reads the canvas). The marker is drawn on the two grounds,
+// which the caller keeps so that making a stamp allocates nothing.
+bool MakeMarkerStamp(const TCanvas& canvas, int markerType, TMarkerStamp& stamp, std::array<TBitmap, 2>& grounds);
 
 }  // namespace plotvane

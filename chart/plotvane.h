@@ -20,6 +20,7 @@
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
 #include "chart/layer_transforms.h"
+#include "chart/paint_scratch.h"
 #include "chart/pixel_map.h"
 #include "chart/pointer_state.h"
 #include "chart/range_history.h"
@@ -298,6 +299,9 @@ public:
     TBitmap& ControlBitmap() { return FControlBitmap; }
     TBitmap& ChartBitmap() { return FChartBitmap; }
     TBitmap& ImageBitmap() { return FImageBitmap; }
+    // Memory the paints reuse: the element pass's canvas mask and marker grounds. Only this
+    // chart's paint uses it; MaskBytes() tells what it holds between paints.
+    detail::TPaintScratch PaintScratch;
 
     TMouseMoveInChartEvent OnMouseMoveInChart;
     TZoomPanEvent OnZoomPan;

@@ -16,13 +16,15 @@ class TCanvas;
 class TPixelMask {
 public:
     // Ready for marking on a surface of width x height pixels. The mask is clear between uses
-    // (Fill clears what it fills), so this only makes room.
+    // (Fill clears what it fills, Clear what a use that stopped short marked), so this only makes
+    // room, and gives back what is more than four times the room a smaller surface needs.
     void Reset(int width, int height) {
         FWidth = width;
         FHeight = height;
         FWords = (std::size_t(std::max(width, 0)) + 63) / 64;
         const std::size_t n = FWords * std::size_t(std::max(height, 0));
-        if (FBits.size() < n) FBits.resize(n);
+        if (FBits.capacity() / 4 > n) FBits = std::vector<std::uint64_t>(n);
+        else if (FBits.size() < n) FBits.resize(n);
         FTop = height;
         FBottom = -1;
     }
@@ -62,6 +64,19 @@ public:
     // Fills the marked pixels on the canvas in one pixel value (TCanvas::FillPixels) and clears
     // the mask.
     void Fill(TCanvas& canvas, std::uint32_t pixel);
+
+    // Clears what was marked since the last fill without filling it: all of it after a use that
+    // threw before its Fill, the rows left after a Fill that threw, nothing after a Fill.
+    void Clear() {
+        if (FTop <= FBottom)
+            std::fill(FBits.begin() + std::ptrdiff_t(std::size_t(FTop) * FWords),
+                      FBits.begin() + std::ptrdiff_t(std::size_t(FBottom + 1) * FWords), std::uint64_t(0));
+        FTop = FHeight;
+        FBottom = -1;
+    }
+    // The memory held, and giving it all back (a clear mask only).
+    std::size_t Bytes() const { return FBits.capacity() * sizeof(std::uint64_t); }
+    void Release() { FBits = std::vector<std::uint64_t>(); }
 
 private:
     std::vector<std::uint64_t> FBits;

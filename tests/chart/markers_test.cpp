@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "../platform/picture.h"
@@ -143,6 +144,7 @@ TEST(Markers, AStampSetsTheMarkersPixelsAndLeavesTheCanvasAlike) {
     // the stamp's pixels in the pen colour equal the marker's, and the brush and the pen position
     // are left as the marker leaves them.
     const TPoint points[] = {{10, 10}, {0, 0}, {20, 20}, {-2, 7}, {22, 13}, {5, -4}, {15, 24}, {-30, 40}};
+    std::array<TBitmap, 2> grounds;  // reused, as the chart's paint does
     for (int type = 0; type < kGeometricMarkers; ++type)
         for (TBrushStyle brush : {bsSolid, bsClear})
             for (const TPoint p : points) {
@@ -153,7 +155,7 @@ TEST(Markers, AStampSetsTheMarkersPixelsAndLeavesTheCanvasAlike) {
                     m->C().MoveTo(3, 3);
                 }
                 TMarkerStamp stamp;
-                ASSERT_TRUE(MakeMarkerStamp(stamped.C(), type, stamp)) << type;
+                ASSERT_TRUE(MakeMarkerStamp(stamped.C(), type, stamp, grounds)) << type;
                 DrawMarker(marker.C(), type, p.X, p.Y);
                 for (int r = 0; r < stamp.Height; ++r)
                     for (int b = 0; b < stamp.Width; ++b)
@@ -169,17 +171,18 @@ TEST(Markers, AStampSetsTheMarkersPixelsAndLeavesTheCanvasAlike) {
 TEST(Markers, NoStampWhereTheCanvasWouldChangeThePixels) {
     TMarkerBitmap m;
     TMarkerStamp stamp;
-    EXPECT_TRUE(MakeMarkerStamp(m.C(), 24, stamp));
-    EXPECT_FALSE(MakeMarkerStamp(m.C(), kGeometricMarkers, stamp));  // a character
+    std::array<TBitmap, 2> grounds;
+    EXPECT_TRUE(MakeMarkerStamp(m.C(), 24, stamp, grounds));
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), kGeometricMarkers, stamp, grounds));  // a character
     m.C().Pen().SetWidth(2);
-    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp, grounds));
     m.C().Pen().SetWidth(1);
     m.C().Pen().SetStyle(psDot);
-    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp, grounds));
     m.C().Pen().SetStyle(psSolid);
     m.C().Pen().SetMode(pmXor);
-    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp));
-    EXPECT_FALSE(MakeMarkerStamp(Printer().Canvas(), 24, stamp));
+    EXPECT_FALSE(MakeMarkerStamp(m.C(), 24, stamp, grounds));
+    EXPECT_FALSE(MakeMarkerStamp(Printer().Canvas(), 24, stamp, grounds));
 }
 
 }  // namespace
