@@ -63,7 +63,7 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
     // The usual case: every marker of the run sets the same pixels around its point, in one
     // colour.
     TMarkerStamp stamp;
-    if (MakeMarkerStamp(C, type, stamp, Chart.PaintScratch.StampGrounds())) {
+    if (MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
         Stamps(list, i, end, m, *s, stamp, fromRecord);
         // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
         // drawn leaves it.
@@ -119,7 +119,7 @@ void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std
         return;
     }
     // The chart's mask, left clear by the use however it ends.
-    const TPaintScratch::TMaskUse mask(Chart.PaintScratch, w, h);
+    const TPaintScratch::TMaskUse mask(Chart.FPaintScratch, w, h);
     const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
     // The pixel limit keeps the stamp's corner far from the int range's ends.
     ForPoints(list, i, end, m, s, [&](int x, int y) { mask->Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);

@@ -33,6 +33,9 @@ namespace plotvane {
 
 class TCustomPlotvane;
 class TPaintBatch;
+namespace detail {
+class TElementPass;
+}
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int Top, int Left)>;
 using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
@@ -299,10 +302,6 @@ public:
     TBitmap& ControlBitmap() { return FControlBitmap; }
     TBitmap& ChartBitmap() { return FChartBitmap; }
     TBitmap& ImageBitmap() { return FImageBitmap; }
-    // Memory the paints reuse: the element pass's canvas mask and marker grounds. Only this
-    // chart's paint uses it; MaskBytes() tells what it holds between paints.
-    detail::TPaintScratch PaintScratch;
-
     TMouseMoveInChartEvent OnMouseMoveInChart;
     TZoomPanEvent OnZoomPan;
     TRubberBandEvent OnRubberBand;
@@ -345,9 +344,13 @@ protected:
     // computed once at its end rather than after each layer.
     bool FTransformsDeferred = false;
     bool FAutoRedraw = false;
+    // Memory the paints reuse: the element pass's canvas mask and marker grounds. Only this
+    // chart's paint uses it; MaskBytes() tells what it holds between paints.
+    detail::TPaintScratch FPaintScratch;
 
 private:
     friend class TPaintBatch;
+    friend class detail::TElementPass;
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     // Repaint this chart and its sharers after a change of the list, after a change of one

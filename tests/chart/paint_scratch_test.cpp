@@ -80,6 +80,7 @@ TEST(PaintScratch, KeepsAboutWhatTheLastUseNeeded) {
 // A run of markers long enough for the canvas mask.
 class TScatterChart : public test::TLiveChart {
 public:
+    TPaintScratch& Scratch() { return FPaintScratch; }
     TScatterChart(int w, int h) : TLiveChart(w, h) {
         SetAutoRedraw(false);
         SetLayerRanges(1, false, 0, 0, 100, 100, false);
@@ -101,7 +102,7 @@ TEST(PaintScratch, AChartPaintsAsAFreshOneAfterAUseThatThrew) {
     dirty.Pixels();
     const std::vector<std::uint32_t> block(16, 0xFFFFu);
     try {
-        const TPaintScratch::TMaskUse mask(dirty.PaintScratch, 300, 200);
+        const TPaintScratch::TMaskUse mask(dirty.Scratch(), 300, 200);
         mask->Mark(120, 90, block, 16);
         throw std::runtime_error("between marking and filling");
     } catch (const std::runtime_error&) {
@@ -113,11 +114,11 @@ TEST(PaintScratch, AChartGivesBackTheMaskOfALargerPaint) {
     TScatterChart chart(1600, 1200);
     chart.Pixels();
     const std::size_t small = 2 * MaskNeed(200, 150);
-    EXPECT_GT(chart.PaintScratch.MaskBytes(), 4 * small);
+    EXPECT_GT(chart.Scratch().MaskBytes(), 4 * small);
     chart.SetBounds(0, 0, 200, 150);
     chart.Pixels();
-    EXPECT_GT(chart.PaintScratch.MaskBytes(), 0u);
-    EXPECT_LE(chart.PaintScratch.MaskBytes(), small);
+    EXPECT_GT(chart.Scratch().MaskBytes(), 0u);
+    EXPECT_LE(chart.Scratch().MaskBytes(), small);
 }
 
 }  // namespace
