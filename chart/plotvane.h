@@ -26,6 +26,7 @@
 #include "chart/range_history.h"
 #include "chart/scale_props.h"
 #include "platform/controls.h"
+#include "platform/dates.h"
 #include "scale/scale.h"
 
 namespace plotvane {

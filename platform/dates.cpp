@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/exception.h"
 #include "platform/sysutils.h"
@@ -202,6 +203,42 @@ std::string FormatDateTime(std::string_view fmt, TDateTime value, const TFormatS
         i += n;
     }
     return out;
+}
+
+namespace {
+
+constexpr long double kUnixEpochDay = 25569;  // 1 January 1970
+constexpr long double kSecondsPerDay = 86400;
+
+}  // namespace
+
+// In long double: its 64-bit mantissa holds the sum and product exactly enough that the one
+// rounding to double is the last.
+TDateTime DateTimeFromUnix(double seconds) { return double(kUnixEpochDay + seconds / kSecondsPerDay); }
+
+double UnixFromDateTime(TDateTime dateTime) { return double((dateTime - kUnixEpochDay) * kSecondsPerDay); }
+
+TDateTime DateTimeFromTimePoint(std::chrono::system_clock::time_point t) {
+    using TTicks = std::chrono::system_clock::duration;
+    const long long perDay = std::chrono::duration_cast<TTicks>(std::chrono::days(1)).count();
+    // Whole days and the ticks into the last one apart, so that no tick is lost to the sum.
+    const long long ticks = t.time_since_epoch().count();
+    long long days = ticks / perDay, rest = ticks % perDay;
+    if (rest < 0) rest += perDay, --days;
+    return double(kUnixEpochDay + days + (long double)rest / perDay);
+}
+
+std::chrono::system_clock::time_point TimePointFromDateTime(TDateTime dateTime) {
+    using TTicks = std::chrono::system_clock::duration;
+    const long long perDay = std::chrono::duration_cast<TTicks>(std::chrono::days(1)).count();
+    const long double days = std::floor((long double)dateTime);
+    const long double whole = days - kUnixEpochDay;
+    // Days the clock can hold, with a day to spare for the fraction.
+    const long double limit = (long double)std::numeric_limits<long long>::max() / perDay - 1;
+    if (std::isnan(dateTime) || !(std::fabs(whole) <= limit))
+        throw EConvertError("Date/time " + std::to_string(dateTime) + " is outside what the system clock holds");
+    const long long ticks = (long long)whole * perDay + std::llround(((long double)dateTime - days) * perDay);
+    return std::chrono::system_clock::time_point(TTicks(ticks));
 }
 
 }  // namespace plotvane

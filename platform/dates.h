@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ TDateTime EncodeTime(int hour, int minute, int second, int milliSecond);
 TDateTimeFields DecodeDateTime(TDateTime value);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milliSecond);
+
+// Between Unix time (seconds since 1 January 1970 00:00 UTC, leap seconds not counted) and
+// the date/time double, as exact as the double allows: the double's step is about 0.6
+// microseconds before 1990 and 1.3 microseconds up to 2200, and a round trip of a time point
+// returns within half of that.
+TDateTime DateTimeFromUnix(double seconds);
+double UnixFromDateTime(TDateTime dateTime);
+TDateTime DateTimeFromTimePoint(std::chrono::system_clock::time_point t);
+// Raises EConvertError for NaN and for instants the clock cannot hold.
+std::chrono::system_clock::time_point TimePointFromDateTime(TDateTime dateTime);
 
 struct TFormatSettings {
     char DateSeparator = '/';

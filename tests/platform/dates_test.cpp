@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "platform/exception.h"
 #include "platform/sysutils.h"
@@ -64,6 +66,46 @@ TEST_F(Dates, FormatDateTime) {
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn", 0, fs), "1899-12-30 00.00");
     EXPECT_EQ(FormatSettings().ShortMonthNames[11], "Dec");
     EXPECT_FALSE(LoadLocaleFormatSettings("xx_NO_SUCH_LOCALE"));
+}
+
+TEST(UnixTime, ToAndFromTheDateTimeDouble) {
+    struct Case { double unix, dateTime; };
+    const Case cases[] = {
+        {0, 25569},                                       // 1 January 1970
+        {-43200, 25568.5},                                // 31 December 1969 12:00
+        {-2209161600.0, 0},                               // 30 December 1899
+        {1797120000.0, EncodeDate(2026, 12, 13)},
+        {4102444800.0 + 6 * 3600, EncodeDate(2100, 1, 1) + 0.25},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(DateTimeFromUnix(k.unix), k.dateTime) << k.unix;
+        EXPECT_EQ(UnixFromDateTime(k.dateTime), k.unix) << k.unix;
+        const auto t = std::chrono::system_clock::time_point(std::chrono::seconds(std::llround(k.unix)));
+        EXPECT_EQ(DateTimeFromTimePoint(t), k.dateTime) << k.unix;
+        EXPECT_EQ(TimePointFromDateTime(k.dateTime), t) << k.unix;
+    }
+}
+
+// A time point to the double and back: within a microsecond over 1900..2200, and the same
+// microsecond before 1990, where the double's step is below a microsecond.
+TEST(UnixTime, TimePointsComeBackWithinAMicrosecond) {
+    using namespace std::chrono;
+    std::mt19937_64 rng(3);
+    const long long from = duration_cast<microseconds>(seconds(-2208988800LL)).count();  // 1900
+    const long long to1990 = duration_cast<microseconds>(seconds(631152000LL)).count();
+    const long long to2200 = duration_cast<microseconds>(seconds(7258118400LL)).count();
+    auto pick = [&](long long end) { return from + (long long)(rng() % (unsigned long long)(end - from)); };
+    for (int k = 0; k < 20000; ++k) {
+        // Any nanosecond up to 2200.
+        const system_clock::time_point t{
+            duration_cast<system_clock::duration>(microseconds(pick(to2200)) + nanoseconds(rng() % 1000))};
+        const auto back = TimePointFromDateTime(DateTimeFromTimePoint(t));
+        ASSERT_LE(std::llabs(duration_cast<nanoseconds>(back - t).count()), 1000) << t.time_since_epoch().count();
+        const system_clock::time_point u{duration_cast<system_clock::duration>(microseconds(pick(to1990)))};
+        ASSERT_EQ(round<microseconds>(TimePointFromDateTime(DateTimeFromTimePoint(u))), u) << u.time_since_epoch().count();
+    }
+    for (double bad : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(TimePointFromDateTime(bad), EConvertError) << bad;
 }
 
 TEST(SysUtils, ExtractFileNameAndSameText) {
