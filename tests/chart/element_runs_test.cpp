@@ -28,10 +28,7 @@ public:
     }
     std::vector<TColor> Pixels() {
         Render();
-        std::vector<TColor> out;
-        for (int y = 0; y < Height(); ++y)
-            for (int x = 0; x < Width(); ++x) out.push_back(At(x, y));
-        return out;
+        return Shown();
     }
 };
 
@@ -242,6 +239,65 @@ TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
             expectSame(grown, fresh, n);
         }
     }
+}
+
+// With AutoRedraw on, a paint after appends alone draws only the new elements on the picture
+// of the last one. Appends of every kind, one at a time and in bulk, with gaps, colour changes,
+// styled and wide pens between them, and changes in between that must make the next paint draw
+// everything: after each step the picture is that of a chart drawing the whole list afresh.
+TEST(ElementRuns, PaintsAfterAppendsShowWhatAFullPaintShows) {
+    TRunChart live;
+    live.SetAutoRedraw(true);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(-10, 110);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto same = [&](int step) {
+        TRunChart fresh;
+        fresh.SetLayerRanges(1, false, live.Scale1X().RangeLow(), live.Scale1Y().RangeLow(), live.Scale1X().RangeHigh(),
+                             live.Scale1Y().RangeHigh(), false);
+        fresh.SetClassDrawFlag(3, live.ClassDrawFlag(3));
+        fresh.AddElements(*live.DisplayList());
+        ASSERT_TRUE(live.Shown() == fresh.Pixels()) << "step " << step;
+    };
+    for (int step = 0; step < 160; ++step) {
+        live.SetDataColor(step % 40 < 30 ? clBlack : clRed);
+        live.SetPenStyle(step % 50 >= 40 ? psDash : psSolid);
+        live.SetLineWidth(step % 60 >= 50 ? 3 : 1);
+        live.SetClassDefault(step % 7 == 3 ? 3 : 0);
+        const double xs[] = {u(rng), u(rng), u(rng)}, ys[] = {u(rng), u(rng), u(rng)};
+        switch (step % 23) {
+            case 5: live.MoveTo(1, xs[0], ys[0]); break;
+            case 9: live.DrawTo(1, nan, ys[0]); break;
+            case 12: live.AddMarkers(1, xs, ys, 9); break;
+            case 15: live.AddPolyline(1, xs, ys); break;
+            case 18: live.AddText(1, xs[0], ys[0], "t"); break;
+            default: live.DrawTo(1, xs[0], ys[0]);
+        }
+        if (step % 10 == 0 || step % 50 >= 40 || step % 60 >= 50) same(step);
+        if (step == 80) live.SetClassDrawFlag(3, false);
+        if (step == 100) live.SetLayerRanges(1, false, -20, -20, 120, 120, false);
+    }
+    same(160);
+}
+
+// A pen as wide as an int goes, on a run long enough for the index.
+TEST(ElementRuns, APenAsWideAsAnIntGoes) {
+    std::vector<TDataElement> list, broken;
+    TDataElement e;
+    e.Kind = ekLineTo;
+    e.LineWidth = std::numeric_limits<int>::max();
+    for (int k = 0; k < 100; ++k) {
+        e.X = k % 2 ? 150 + k : -50 - k;
+        e.Y = 50 + k % 7;
+        list.push_back(e);
+        TDataElement none = e;
+        none.Kind = ekNone;
+        broken.push_back(e), broken.push_back(none);
+    }
+    TRunChart a, b;
+    a.AddElements(list);
+    b.AddElements(broken);
+    EXPECT_TRUE(a.Pixels() == b.Pixels());
 }
 
 // A character marker whose point is a gap sets no font colour, so the next one may not inherit

@@ -3,6 +3,7 @@
 // request, driven with the messages a window delivers, read back from its control bitmap.
 // Shared by the chart tests and the benchmarks.
 #include <array>
+#include <vector>
 
 #include "chart/plotvane.h"
 
@@ -35,6 +36,13 @@ public:
     }
 
     TColor At(int x, int y) { return ControlBitmap().Canvas().Pixels(x, y); }
+    // Every pixel of the control as the last paint left it, row by row.
+    std::vector<TColor> Shown() {
+        std::vector<TColor> out;
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) out.push_back(At(x, y));
+        return out;
+    }
     // How many pixels of `r` (right and bottom excluded) have colour `c`.
     int Count(TColor c, TRect r) {
         int n = 0;
