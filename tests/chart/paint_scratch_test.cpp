@@ -21,14 +21,7 @@ using detail::TPaintScratch;
 // The bytes a mask of a width x height surface needs.
 std::size_t MaskNeed(int width, int height) { return std::size_t((width + 63) / 64) * std::size_t(height) * 8; }
 
-// A white bitmap.
-struct TSurface {
-    TBitmap Bitmap;
-    TSurface(int w, int h) {
-        Bitmap.SetSize(w, h);
-        Bitmap.Canvas().FillSolid({0, 0, w, h}, clWhite);
-    }
-};
+using test::TSurface;
 
 TEST(PaintScratch, AMaskUseThatThrowsLeavesNothingForTheNext) {
     // A block marked and never filled, then one pixel marked and filled on a surface of the
@@ -90,10 +83,7 @@ public:
     }
     std::vector<TColor> Pixels() {
         Render();
-        std::vector<TColor> out;
-        for (int py = 0; py < Height(); ++py)
-            for (int px = 0; px < Width(); ++px) out.push_back(At(px, py));
-        return out;
+        return Shown();
     }
 };
 

@@ -24,6 +24,15 @@ inline std::string Picture(const TBitmap& bmp) {
     return out;
 }
 
+// A white bitmap.
+struct TSurface {
+    TBitmap Bitmap;
+    TSurface(int w, int h) {
+        Bitmap.SetSize(w, h);
+        Bitmap.Canvas().FillSolid({0, 0, w, h}, clWhite);
+    }
+};
+
 inline std::string Rows(std::initializer_list<const char*> rows) {
     std::string out;
     for (const char* r : rows) { out += r; out += '\n'; }

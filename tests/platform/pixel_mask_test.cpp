@@ -13,14 +13,7 @@ namespace {
 
 using test::Picture;
 
-// A white bitmap.
-struct TSurface {
-    TBitmap Bitmap;
-    TSurface(int w, int h) {
-        Bitmap.SetSize(w, h);
-        Bitmap.Canvas().FillSolid({0, 0, w, h}, clWhite);
-    }
-};
+using test::TSurface;
 
 TEST(PixelMask, FillsWhatIsMarkedOnceAndClears) {
     // Shapes across every edge and across the boundary of the 64-bit words, overlapping, wholly
