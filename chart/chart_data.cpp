@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include "chart/point_index.h"
+#include "chart/series_data.h"
 
 namespace plotvane {
 
-// What every chart showing one list shares: the list and its index.
+// What every chart showing one list shares: the list, its index and its series.
 struct TChartData::TShared {
     TDisplayList List;
     TPointIndex Index;
     bool IndexStale = true;
+    std::vector<std::shared_ptr<TSeriesData>> Series;  // ascending Id
+    int NextSeriesId = 1;
 };
 
 TChartData::TChartData() : FShared(std::make_shared<TShared>()) {
@@ -29,7 +32,29 @@ void TChartData::ShowListOf(const TChartData& owner) { FShared = owner.FShared; 
 void TChartData::ShowCopy() {
     auto copy = std::make_shared<TShared>();
     copy->List = FShared->List;
+    // The copy's series are its own to change.
+    for (const auto& series : FShared->Series) copy->Series.push_back(std::make_shared<TSeriesData>(*series));
+    copy->NextSeriesId = FShared->NextSeriesId;
     FShared = std::move(copy);
+}
+
+const std::vector<std::shared_ptr<TSeriesData>>& TChartData::SeriesTable() const { return FShared->Series; }
+std::vector<std::shared_ptr<TSeriesData>>& TChartData::EditableSeries() { return FShared->Series; }
+
+const TSeriesData* TChartData::SeriesById(int id) const {
+    const auto& all = FShared->Series;
+    const auto it = std::lower_bound(all.begin(), all.end(), id, [](const auto& s, int v) { return s->Id < v; });
+    return it != all.end() && (*it)->Id == id ? it->get() : nullptr;
+}
+
+int TChartData::NewSeriesId() { return FShared->NextSeriesId++; }
+
+void TChartData::PruneSeries() {
+    std::vector<int> kept;
+    for (const TDataElement& e : FShared->List)
+        if (e.Kind == ekSeries) kept.push_back(e.Param1);
+    std::sort(kept.begin(), kept.end());
+    std::erase_if(FShared->Series, [&](const auto& s) { return !std::binary_search(kept.begin(), kept.end(), s->Id); });
 }
 
 void TChartData::Changed() { FShared->IndexStale = true; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "base/layers.h"
 #include "chart/data_element.h"
@@ -14,6 +15,7 @@ namespace plotvane {
 
 class TCustomPlotvane;
 class TPointIndex;
+struct TSeriesData;
 
 inline constexpr int kMaxSharers = 4;
 
@@ -43,6 +45,15 @@ public:
     void ElementChanged(std::size_t i, const TDataElement& before);
     // The index, brought up to date with the list.
     const TPointIndex& Index();
+
+    // The series of the list, in the order added (their elements' order in the list). A series
+    // element names its series by Param1.
+    const std::vector<std::shared_ptr<TSeriesData>>& SeriesTable() const;
+    std::vector<std::shared_ptr<TSeriesData>>& EditableSeries();
+    const TSeriesData* SeriesById(int id) const;
+    int NewSeriesId();
+    // Drops the series whose elements left the list.
+    void PruneSeries();
 
     // The charts showing this chart's list, at most kMaxSharers; false when full.
     bool AddSharer(TCustomPlotvane* sharer);

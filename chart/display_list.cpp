@@ -4,9 +4,8 @@
 #include <new>
 #include <string>
 
-#include <unistd.h>
-
 #include "chart/plotvane.h"
+#include "chart/reserve.h"
 
 namespace plotvane {
 
@@ -34,6 +33,7 @@ void CheckClass(int classNumber) {
 
 void CheckElement(const TDataElement& e) {
     CheckLayer(e.Layer);
+    if (e.Kind == ekSeries) throw EZelvoPlotvaneError("Plotvane: A series element is made by AddSeries");
     // A record filled by hand may lack the terminating zero: then its text is 18 characters long.
     if (strnlen(e.Text, sizeof e.Text) > std::size_t(kMaxElementText))
         throw EZelvoPlotvaneError("Plotvane: Text of an element is longer than 17 characters");
@@ -45,27 +45,9 @@ void CheckSpans(std::span<const double> x, std::span<const double> y) {
                                   std::to_string(y.size()) + ")");
 }
 
-// Room for n more records without giving up amortised growth over many calls. A request the
-// machine cannot hold is refused with a message rather than left to the allocator (or to a
-// wrapped size).
 void Reserve(TDisplayList& list, std::size_t n) {
-    const std::size_t bytes = sizeof(TDataElement);
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    const std::size_t machine = pages > 0 && pageSize > 0 ? std::size_t(pages) * std::size_t(pageSize) : SIZE_MAX;
-    const std::size_t room = std::min(list.max_size(), machine / bytes);
-    auto refuse = [&] {
-        return EZelvoPlotvaneError("Plotvane: No room for " + std::to_string(n) + " more elements (" +
-                                   std::to_string(bytes) + " bytes each) beside the " + std::to_string(list.size()) +
-                                   " held: out of memory");
-    };
-    if (n > room || list.size() > room - n) throw refuse();
-    const std::size_t need = list.size() + n;
-    if (need <= list.capacity()) return;
-    try {
-        list.reserve(std::max(need, std::min(room, list.capacity() + list.capacity() / 2)));
-    } catch (const std::bad_alloc&) {
-        throw refuse();
-    }
+    ReserveRoom(n, list.size(), list.capacity(), sizeof(TDataElement), list.max_size(), "elements",
+                [&](std::size_t capacity) { list.reserve(capacity); });
 }
 
 }  // namespace
@@ -228,6 +210,9 @@ const TDataElement& TCustomPlotvane::Element(int index) const {
 void TCustomPlotvane::SetElement(int index, const TDataElement& e) {
     TDisplayList& list = OwnList();
     const TDataElement before = Element(index);
+    if (before.Kind == ekSeries)
+        throw EZelvoPlotvaneError("Plotvane: Element " + std::to_string(index) +
+                                  " is a series: change it through its TSeries");
     CheckElement(e);
     list[std::size_t(index)] = e;
     ElementChanged(std::size_t(index), before);
@@ -238,6 +223,8 @@ void TCustomPlotvane::ClearData() {
     if (list.empty()) return;
     // Frees the memory too: a cleared chart should not keep a million records' worth.
     TDisplayList().swap(list);
+    FData.PruneSeries();
+    SyncSeriesHandles();
     DataChanged();
 }
 
@@ -245,7 +232,11 @@ int TCustomPlotvane::RemoveClass(int classNumber) {
     TDisplayList& list = OwnList();
     CheckClass(classNumber);
     const std::size_t n = std::erase_if(list, [&](const TDataElement& e) { return e.ClassNumber == classNumber; });
-    if (n > 0) DataChanged();
+    if (n > 0) {
+        FData.PruneSeries();
+        SyncSeriesHandles();
+        DataChanged();
+    }
     return int(n);
 }
 

@@ -100,6 +100,7 @@ void TElementPass::Draw(const TDataElement& e) {
         case ekArrow: Arrow(e, c, f); break;
         case ekText:
         case ekTextOffset: Text(e, c); break;
+        case ekSeries: Series(e, c); break;
         default: break;
     }
 }

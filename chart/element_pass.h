@@ -4,14 +4,17 @@
 // those of a solid line.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
 
 #include "chart/markers.h"
+#include "chart/paint_scratch.h"
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
+#include "chart/series_data.h"
 
 namespace plotvane::detail {
 
@@ -115,6 +118,20 @@ private:
     template <class FromRecord>
     void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                 const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
+    // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
+    template <class ForEach>
+    void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
+    // A series element and its parts (series_pass.cpp).
+    void Series(const TDataElement& e, TColor c);
+    void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
+    void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
+    // A new line from q, as a move does.
+    void StartLine(TPoint q) {
+        Flush();
+        Batch.Current = q;
+        Batch.Lifted = false;
+        C.MoveTo(q.X, q.Y);
+    }
     // The rest [i, end) of a run of a solid line, s its index stretch or null (column_fold.cpp).
     void SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                    const TPointIndex::TStretch* s);
@@ -173,6 +190,37 @@ inline void TElementPass::Append(TPoint q) {
         Batch.Points[0] = q;
         Batch.Count = 1;
     }
+}
+
+// Marker runs from this length on go through the canvas mask.
+inline constexpr std::size_t kMaskedRun = 256;
+
+template <class ForEach>
+inline void TElementPass::StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach) {
+    const int w = C.SurfaceWidth(), h = C.SurfaceHeight();
+    if (w <= 0 || h <= 0 || stamp.Height == 0) {
+        // Nothing to set; points the stamp cannot stand for are drawn all the same.
+        forEach([](int, int) {});
+        return;
+    }
+    // A short run costs less stamped straight onto the canvas than the read of a mask's rows.
+    if (count < kMaskedRun) {
+        forEach([&](int x, int y) {
+            for (int r = 0; r < stamp.Height; ++r)
+                for (std::uint32_t b = stamp.Rows[std::size_t(r)]; b;) {
+                    const int from = std::countr_zero(b), to = from + std::countr_one(b >> from);  // to < 32
+                    C.FillPixels({x + stamp.Left + from, y + stamp.Top + r, x + stamp.Left + to, y + stamp.Top + r + 1}, stamp.Pixel);
+                    b &= ~0u << to;
+                }
+        });
+        return;
+    }
+    // The chart's mask, left clear by the use however it ends.
+    const TPaintScratch::TMaskUse mask(Chart.FPaintScratch, w, h);
+    const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
+    // The pixel limit keeps the stamp's corner far from the int range's ends.
+    forEach([&](int x, int y) { mask->Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); });
+    mask->Fill(C, stamp.Pixel);
 }
 
 }  // namespace plotvane::detail

@@ -2,22 +2,13 @@
 // points go from the chart's index straight to the batch or the canvas (a solid line's through
 // the column fold of column_fold.cpp).
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "chart/element_pass.h"
 #include "chart/markers.h"
-#include "chart/paint_scratch.h"
 
 namespace plotvane::detail {
-namespace {
-
-// Marker runs from this length on go through the canvas mask.
-constexpr std::size_t kMaskedRun = 256;
-
-}  // namespace
-
 // A long polyline or scatter is one element per point: after the first, the checks that cannot
 // change along the run are made once and each point goes straight to the batch or the canvas.
 std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_t i) {
@@ -100,30 +91,9 @@ void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, 
 template <class FromRecord>
 void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                           const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord) {
-    const int w = C.SurfaceWidth(), h = C.SurfaceHeight();
-    if (w <= 0 || h <= 0 || stamp.Height == 0) {
-        // Nothing to set; records the stamp cannot stand for are drawn all the same.
-        ForPoints(list, i, end, m, s, [](int, int) {}, fromRecord);
-        return;
-    }
-    // A short run costs less stamped straight onto the canvas than the read of a mask's rows.
-    if (end - i < kMaskedRun) {
-        ForPoints(list, i, end, m, s, [&](int x, int y) {
-            for (int r = 0; r < stamp.Height; ++r)
-                for (std::uint32_t b = stamp.Rows[std::size_t(r)]; b;) {
-                    const int from = std::countr_zero(b), to = from + std::countr_one(b >> from);  // to < 32
-                    C.FillPixels({x + stamp.Left + from, y + stamp.Top + r, x + stamp.Left + to, y + stamp.Top + r + 1}, stamp.Pixel);
-                    b &= ~0u << to;
-                }
-        }, fromRecord);
-        return;
-    }
-    // The chart's mask, left clear by the use however it ends.
-    const TPaintScratch::TMaskUse mask(Chart.FPaintScratch, w, h);
-    const std::span<const std::uint32_t> rows(stamp.Rows.data(), std::size_t(stamp.Height));
-    // The pixel limit keeps the stamp's corner far from the int range's ends.
-    ForPoints(list, i, end, m, s, [&](int x, int y) { mask->Mark(x + stamp.Left, y + stamp.Top, rows, stamp.Width); }, fromRecord);
-    mask->Fill(C, stamp.Pixel);
+    StampAll(stamp, end - i, [&](auto&& at) { ForPoints(list, i, end, m, s, at, fromRecord); });
 }
+
+
 
 }  // namespace plotvane::detail

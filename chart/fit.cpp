@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "chart/plotvane.h"
+#include "chart/series_data.h"
 #include "scale/ticks.h"
 
 namespace plotvane {
@@ -104,6 +105,10 @@ bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, dou
         case ekEllipse:
             point(e.X - std::fabs(e.X2), e.Y - std::fabs(e.Y2));
             point(e.X + std::fabs(e.X2), e.Y + std::fabs(e.Y2));
+            break;
+        case ekSeries:
+            if (const TSeriesData* s = FData.SeriesById(e.Param1); s && s->Visible)
+                for (std::size_t j = 0; j < s->X.size(); ++j) point(s->X[j], s->Y[j]);
             break;
         default: break;  // relative moves and lines are pixel offsets, other codes draw nothing
         }

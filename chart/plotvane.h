@@ -25,6 +25,7 @@
 #include "chart/pointer_state.h"
 #include "chart/range_history.h"
 #include "chart/scale_props.h"
+#include "chart/series.h"
 #include "platform/controls.h"
 #include "platform/dates.h"
 #include "scale/scale.h"
@@ -219,6 +220,21 @@ public:
     void SetClassDrawFlag(int classNumber, bool draw);
     void SetLayerDrawFlag(int layer, bool draw);
 
+    // ---- Series ----
+    // A named data set on one layer (1..16), drawn as one element appended to the display list:
+    // the chart's pen width and class default, a colour of the series palette (the first one no
+    // series of the chart uses, else the next in turn), a solid line without markers. The
+    // reference stays valid until the series is removed (by RemoveSeries, RemoveClass or
+    // ClearData). On a chart showing another chart's data, Series gives read-only views.
+    TSeries& AddSeries(int layer, std::string name);
+    int SeriesCount() const;
+    // 0-based, in the order added.
+    TSeries& Series(int index);
+    void RemoveSeries(const TSeries& series);
+    // The default colours of new series: ten that viewers with a colour vision deficiency can
+    // tell apart, dark enough for a light chart background.
+    static std::span<const TColor> SeriesPalette();
+
     TColor WindColor() const { return FLook.WindColor; }
     void SetWindColor(TColor v) { FLook.WindColor = v; Repaint_(); }
     TColor ChartColor() const { return FLook.ChartColor; }
@@ -351,7 +367,16 @@ protected:
 
 private:
     friend class TPaintBatch;
+    friend class TSeries;
     friend class detail::TElementPass;
+    // After a series' attributes or points changed: its element is brought in line and every
+    // chart showing it repaints.
+    void SeriesAttributesChanged(const TSeriesData& series);
+    void SeriesPointsChanged();
+    // The handles Series gives, in the table's order: writable on the chart that owns the list,
+    // views on a sharer.
+    void SyncSeriesHandles();
+    std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     // Repaint this chart and its sharers after a change of the list, after a change of one

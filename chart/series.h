@@ -1,0 +1,87 @@
+#pragma once
+// A series: a named data set on one layer, two columns of doubles drawn as a line, markers or
+// both. It stands in the chart's display list as one element, so that drawing order, draw flags,
+// classes and sharing treat it as any element.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace plotvane {
+
+class TCustomPlotvane;
+struct TSeriesData;
+
+enum TSeriesDraw : std::uint8_t { sdLine, sdMarkers, sdLineAndMarkers };
+
+class TSeries {
+public:
+    // Made by TCustomPlotvane::AddSeries, or as a read-only view for a chart showing another's data.
+    TSeries(TCustomPlotvane& chart, std::shared_ptr<TSeriesData> data, bool readOnly);
+    ~TSeries();
+    TSeries(const TSeries&) = delete;
+    TSeries& operator=(const TSeries&) = delete;
+
+    // Every change below checks its input first: bad input raises EZelvoPlotvaneError and changes
+    // nothing; so does any change on a view of another chart's series. With the chart's
+    // AutoRedraw on, each change repaints once.
+
+    // Points: a NaN in x or y is a gap. x in non-decreasing order draws fastest; any order
+    // draws correctly.
+    void Append(double x, double y);
+    void Append(std::span<const double> x, std::span<const double> y);
+    void Clear();
+    // Room for n more points in one allocation.
+    void Reserve(std::size_t n);
+    std::size_t Count() const;
+    // Point i (0-based); raises EZelvoPlotvaneError for an index out of range.
+    double X(std::size_t i) const;
+    double Y(std::size_t i) const;
+    // All the points at once, valid until the next change.
+    std::span<const double> XValues() const;
+    std::span<const double> YValues() const;
+
+    int Layer() const;
+    const std::string& Name() const;
+    void SetName(std::string name);
+    TColor Color() const;
+    void SetColor(TColor color);
+    TPenStyle PenStyle() const;
+    void SetPenStyle(TPenStyle style);
+    // 1..255 pixels.
+    int LineWidth() const;
+    void SetLineWidth(int width);
+    // -1 for none, else a marker type 0..255 as AddMarkers takes it; filled shapes are filled in
+    // the series' colour. Markers are drawn with a solid pen of the series' width.
+    int Marker() const;
+    void SetMarker(int marker);
+    TSeriesDraw Draw() const;
+    void SetDraw(TSeriesDraw draw);
+    // 0..255, as an element's class.
+    int ClassNumber() const;
+    void SetClassNumber(int classNumber);
+    bool Visible() const;
+    void SetVisible(bool visible);
+
+    // Whether this is a view of another chart's series (every change refused).
+    bool ReadOnly() const { return FReadOnly; }
+    // Resident bytes of the points and their index.
+    std::size_t MemoryBytes() const;
+
+private:
+    friend class TCustomPlotvane;
+    // Refuses a change of a read-only view.
+    TSeriesData& Editable();
+    // After a change of an attribute, or of the points.
+    void AttributesChanged();
+    void PointsChanged(bool appended);
+
+    TCustomPlotvane& FChart;
+    std::shared_ptr<TSeriesData> FData;
+    const bool FReadOnly;
+};
+
+}  // namespace plotvane

@@ -1,0 +1,80 @@
+#pragma once
+// What a series holds: its attributes, its points and their index. One object for the chart that
+// owns the series and every chart that shows its data.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/series.h"
+
+namespace plotvane {
+
+// A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and whether
+// its x values never decrease. With sorted x, the points of one pixel column are consecutive:
+// a zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that
+// its cost grows with the columns shown, not with the points. Brought up to date lazily, at the
+// cost of the points appended since; a few bytes per 64 points besides the gaps.
+class TSeriesIndex {
+public:
+    static constexpr std::size_t kBlock = 64;  // points of a level-0 block; each level up: kBlock times more
+    struct TBounds {
+        double Min = std::numeric_limits<double>::infinity(), Max = -std::numeric_limits<double>::infinity();
+        void Add(double v) {
+            Min = std::fmin(Min, v);
+            Max = std::fmax(Max, v);
+        }
+        void Add(const TBounds& b) {
+            Min = std::fmin(Min, b.Min);
+            Max = std::fmax(Max, b.Max);
+        }
+        bool Empty() const { return !(Min <= Max); }
+    };
+
+    // Brings the index up to date with the points (which may only have grown since, or been
+    // cleared).
+    void Update(std::span<const double> x, std::span<const double> y);
+    std::size_t Covered() const { return FCovered; }
+    // The non-gap points' x never decrease, and no x is NaN.
+    bool Sorted() const { return FSorted; }
+    // The first gap (a NaN x or y) at or after i, or Covered() when none.
+    std::size_t NextGap(std::size_t i) const;
+    bool IsGap(std::size_t i) const;
+    // The least and the greatest y of the non-gap points [a, b).
+    TBounds YBounds(std::span<const double> x, std::span<const double> y, std::size_t a, std::size_t b) const;
+    std::size_t MemoryBytes() const;
+
+private:
+    std::vector<std::vector<TBounds>> FLevels;
+    std::vector<std::size_t> FGaps;  // ascending
+    std::size_t FCovered = 0;
+    bool FSorted = true;
+    double FLastX = -std::numeric_limits<double>::infinity();
+};
+
+struct TSeriesData {
+    int Id = 0;  // the element's Param1
+    int Layer = 1;
+    std::string Name;
+    TColor Color = 0;
+    TPenStyle PenStyle = psSolid;
+    int LineWidth = 1;
+    int Marker = -1;
+    TSeriesDraw Draw = sdLine;
+    std::uint8_t ClassNumber = 0;
+    bool Visible = true;
+    std::vector<double> X, Y;
+    // Brought up to date by the paint and the queries that use it.
+    mutable TSeriesIndex Index;
+    const TSeriesIndex& UpdatedIndex() const {
+        Index.Update(X, Y);
+        return Index;
+    }
+};
+
+inline bool IsSeriesGap(double x, double y) { return std::isnan(x) || std::isnan(y); }
+
+}  // namespace plotvane

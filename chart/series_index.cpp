@@ -1,0 +1,87 @@
+#include <algorithm>
+
+#include "chart/series_data.h"
+
+namespace plotvane {
+
+void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y) {
+    const std::size_t n = x.size();
+    if (n < FCovered) *this = TSeriesIndex();  // cleared: start afresh
+    if (n == FCovered) return;
+    // Level 0 from the new points.
+    if (FLevels.empty()) FLevels.emplace_back();
+    std::vector<TBounds>& l0 = FLevels[0];
+    l0.resize((n + kBlock - 1) / kBlock);
+    for (std::size_t i = FCovered; i < n; ++i) {
+        const double xi = x[i], yi = y[i];
+        if (IsSeriesGap(xi, yi)) {
+            FGaps.push_back(i);
+            FSorted = FSorted && !std::isnan(xi);
+            continue;
+        }
+        FSorted = FSorted && FLastX <= xi;
+        FLastX = xi;
+        l0[i / kBlock].Add(yi);
+    }
+    // Each level above from the entries below that changed: those from the first block touched.
+    std::size_t from = FCovered / kBlock;
+    for (std::size_t level = 1; FLevels[level - 1].size() > 1; ++level) {
+        if (FLevels.size() == level) FLevels.emplace_back();
+        const std::vector<TBounds>& below = FLevels[level - 1];
+        std::vector<TBounds>& here = FLevels[level];
+        here.resize((below.size() + kBlock - 1) / kBlock);
+        from /= kBlock;
+        for (std::size_t k = from; k < here.size(); ++k) {
+            TBounds b;
+            const std::size_t end = std::min(below.size(), (k + 1) * kBlock);
+            for (std::size_t j = k * kBlock; j < end; ++j) b.Add(below[j]);
+            here[k] = b;
+        }
+    }
+    FCovered = n;
+}
+
+std::size_t TSeriesIndex::NextGap(std::size_t i) const {
+    const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i);
+    return it == FGaps.end() ? FCovered : *it;
+}
+
+bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i); }
+
+TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> x, std::span<const double> y, std::size_t a,
+                                            std::size_t b) const {
+    TBounds r;
+    // The points at the ends that no whole block covers, then the blocks of each level up.
+    std::size_t unit = 1;
+    for (std::size_t level = 0;; ++level) {
+        const std::size_t next = unit * kBlock;
+        const std::size_t ra = std::min(b, (a + next - 1) / next * next), rb = std::max(ra, b / next * next);
+        const bool last = level > FLevels.size() - 1 || ra >= rb;
+        auto scan = [&](std::size_t from, std::size_t to) {
+            if (unit == 1) {
+                for (std::size_t i = from; i < to; ++i)
+                    if (!IsSeriesGap(x[i], y[i])) r.Add(y[i]);
+            } else {
+                const std::vector<TBounds>& l = FLevels[level - 1];
+                for (std::size_t k = from / unit; k < to / unit; ++k) r.Add(l[k]);
+            }
+        };
+        if (last) {
+            scan(a, b);
+            return r;
+        }
+        scan(a, ra);
+        scan(rb, b);
+        a = ra;
+        b = rb;
+        unit = next;
+    }
+}
+
+std::size_t TSeriesIndex::MemoryBytes() const {
+    std::size_t bytes = FGaps.capacity() * sizeof(std::size_t);
+    for (const auto& l : FLevels) bytes += l.capacity() * sizeof(TBounds);
+    return bytes;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,186 @@
+// A series element in the element pass: its line with the pixels of the equivalent run of line
+// elements (and a dot for a point with no neighbour), then its markers with those of the
+// equivalent markers. A solid line with x in order goes column by column: the points of a pixel
+// column found by search, their extreme rows from the series' min/max blocks, so that a paint
+// costs what the columns cost, not what the points do.
+#include <algorithm>
+#include <cmath>
+
+#include "base/frame.h"
+#include "chart/column_fold.h"
+#include "scale/axis_settings.h"
+
+namespace plotvane::detail {
+namespace {
+
+// Columns with more points than this take their rows from the blocks.
+constexpr std::size_t kColumnAtOnce = 8;
+
+// The first index in [lo, hi) whose value passes `beyond`, which holds from some index on; hi
+// when none. Galloping first: the next point is most often in the next column.
+template <class Beyond>
+std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond) {
+    for (std::size_t step = 1; lo < hi; step *= 2) {
+        const std::size_t probe = lo + std::min(hi - lo, step) - 1;
+        if (beyond(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (beyond(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void TElementPass::Series(const TDataElement& e, TColor c) {
+    const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
+    if (!s || !s->Visible || s->X.empty()) return;
+    const TLayerMap& m = Maps[std::size_t(e.Layer)];
+    if (s->Draw != sdMarkers) SeriesLine(*s, m, c);
+    if (s->Draw != sdLine && s->Marker >= 0) SeriesMarkers(*s, m, c);
+}
+
+void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c) {
+    const std::span<const double> xs(s.X), ys(s.Y);
+    const std::size_t n = xs.size();
+    const TSeriesIndex& index = s.UpdatedIndex();
+    Flush();
+    PenColor(c);
+    PenStyle(s.PenStyle);
+    // The gaps of a styled pen show what lies beneath; the brush's style is put back after.
+    const TBrushStyle brushStyle = C.Brush().Style();
+    C.Brush().SetStyle(bsClear);
+    auto at = [&](std::size_t j) { return ToCanvas(m, xs[j], ys[j]); };
+    auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
+    const bool solid = C.SolidCopyPen();
+    const bool sweep = solid && index.Sorted();
+    // With x in order, the points beyond a side edge draw nothing but the last one before the
+    // canvas and the first one after it: the segments between them lie wholly beyond.
+    std::size_t from = 0, to = n;
+    const int pen = C.Pen().Width();
+    const std::int64_t left = -TColumnFold::Reach(C), right = C.SurfaceWidth() + TColumnFold::Reach(C);
+    if (sweep) {
+        const std::size_t a = FirstBeyond(0, n, [&](std::size_t j) { return column(j) >= left; });
+        const std::size_t b = FirstBeyond(a, n, [&](std::size_t j) { return column(j) >= right; });
+        from = a > 0 ? a - 1 : 0;
+        to = std::min(n, b + 1);
+    }
+    const TPointSource source{xs.data(), ys.data()};
+    for (std::size_t i = from; i < to;) {
+        const std::size_t end = std::min(index.NextGap(i), to);
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        if (end - i == 1) {
+            // A point with no neighbour in the whole series is a dot; one cut off by the edges
+            // has neighbours beyond them, where its segments draw nothing.
+            if ((i == 0 || index.IsGap(i - 1)) && (i + 1 == n || index.IsGap(i + 1))) {
+                const TPoint q = at(i);
+                Flush();
+                if (pen > 1) {
+                    C.MoveTo(q.X, q.Y);
+                    C.LineTo(q.X, q.Y);
+                } else {
+                    C.SetPixel(q.X, q.Y, c);
+                }
+            }
+            i = end;
+            continue;
+        }
+        StartLine(at(i));
+        if (!solid) {
+            for (std::size_t j = i + 1; j < end; ++j) Append(at(j));
+        } else {
+            TColumnFold fold(*this, source, m, end);
+            for (std::size_t j = i + 1; j < end;) {
+                const int x = sweep ? column(j) : 0;
+                if (!sweep || !fold.Inside(x)) {
+                    fold.Point(j++);
+                    continue;
+                }
+                const std::size_t k = FirstBeyond(j + 1, end, [&](std::size_t q) { return column(q) > x; });
+                const TSeriesIndex::TBounds b =
+                    k - j > kColumnAtOnce ? index.YBounds(xs, ys, j + 1, k) : TSeriesIndex::TBounds{};
+                // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
+                // and below a logarithmic axis's threshold, or for infinities.
+                const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
+                                     (!m.Y.Logarithmic || b.Min > double(kLogThreshold));
+                if (bounded) {
+                    int lo = m.Y.Clamped(b.Min) + ShiftY, hi = m.Y.Clamped(b.Max) + ShiftY;
+                    if (lo > hi) std::swap(lo, hi);
+                    fold.ColumnRun(j, k, x, lo, hi, m.Y.Clamped(ys[k - 1]) + ShiftY);
+                } else {
+                    for (; j < k; ++j) fold.Point(j);
+                }
+                j = k;
+            }
+            fold.Finish();
+        }
+        i = end;
+    }
+    Flush();
+    C.Brush().SetStyle(brushStyle);
+    // Like the equivalent elements, the series leaves the line at its last point, lifted if
+    // that is a gap.
+    Batch.Lifted = IsSeriesGap(xs[n - 1], ys[n - 1]);
+    if (!Batch.Lifted) {
+        Batch.Current = at(n - 1);
+        C.MoveTo(Batch.Current.X, Batch.Current.Y);
+    }
+}
+
+void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c) {
+    const std::span<const double> xs(s.X), ys(s.Y);
+    const std::size_t n = xs.size();
+    const TSeriesIndex& index = s.UpdatedIndex();
+    Flush();
+    PenColor(c);
+    PenStyle(psSolid);
+    const int type = s.Marker;
+    if (type >= kGeometricMarkers) {
+        FontColor(c);
+        if (OnPrinter) ApplyPrinterFontRule(C, Chart.Font().Size());
+    }
+    TMarkerStamp stamp;
+    if (type >= kGeometricMarkers || !MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (!IsSeriesGap(xs[j], ys[j])) {
+                const TPoint q = ToCanvas(m, xs[j], ys[j]);
+                DrawMarker(C, type, q.X, q.Y);
+            }
+        return;
+    }
+    // With x in order, only the markers that reach the canvas.
+    std::size_t from = 0, to = n;
+    if (index.Sorted()) {
+        auto column = [&](std::size_t j) { return std::int64_t(m.X.Clamped(xs[j])) + ShiftX; };
+        from = FirstBeyond(0, n, [&](std::size_t j) { return column(j) >= -TMarkerStamp::kReach; });
+        to = FirstBeyond(from, n, [&](std::size_t j) { return column(j) > C.SurfaceWidth() + TMarkerStamp::kReach; });
+    }
+    StampAll(stamp, to - from, [&](auto&& point) {
+        for (std::size_t j = from; j < to; ++j)
+            if (!IsSeriesGap(xs[j], ys[j])) {
+                const TPoint q = ToCanvas(m, xs[j], ys[j]);
+                point(q.X, q.Y);
+            }
+    });
+    // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
+    // leaves it.
+    if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
+    if (!stamp.MovesPen) return;
+    for (std::size_t j = n; j > 0; --j)
+        if (!IsSeriesGap(xs[j - 1], ys[j - 1])) {
+            const TPoint q = ToCanvas(m, xs[j - 1], ys[j - 1]);
+            C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
+            break;
+        }
+}
+
+}  // namespace plotvane::detail
