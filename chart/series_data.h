@@ -23,13 +23,14 @@ public:
     static constexpr std::size_t kBlock = 64;  // points of a level-0 block; each level up: kBlock times more
     struct TBounds {
         double Min = std::numeric_limits<double>::infinity(), Max = -std::numeric_limits<double>::infinity();
+        // Never a NaN: gaps stay out of the bounds.
         void Add(double v) {
-            Min = std::fmin(Min, v);
-            Max = std::fmax(Max, v);
+            Min = v < Min ? v : Min;
+            Max = v > Max ? v : Max;
         }
         void Add(const TBounds& b) {
-            Min = std::fmin(Min, b.Min);
-            Max = std::fmax(Max, b.Max);
+            Min = b.Min < Min ? b.Min : Min;
+            Max = b.Max > Max ? b.Max : Max;
         }
         bool Empty() const { return !(Min <= Max); }
     };
@@ -43,8 +44,8 @@ public:
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
     std::size_t NextGap(std::size_t i) const;
     bool IsGap(std::size_t i) const;
-    // The least and the greatest y of the non-gap points [a, b).
-    TBounds YBounds(std::span<const double> x, std::span<const double> y, std::size_t a, std::size_t b) const;
+    // The least and the greatest y of points [a, b), which hold no gap.
+    TBounds YBounds(std::span<const double> y, std::size_t a, std::size_t b) const;
     std::size_t MemoryBytes() const;
 
 private:

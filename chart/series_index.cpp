@@ -1,4 +1,7 @@
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "chart/series_data.h"
 
@@ -48,19 +51,45 @@ std::size_t TSeriesIndex::NextGap(std::size_t i) const {
 
 bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i); }
 
-TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> x, std::span<const double> y, std::size_t a,
-                                            std::size_t b) const {
+namespace {
+
+// The bounds of n > 0 values, none NaN.
+TSeriesIndex::TBounds Bounds(const double* v, std::size_t n) {
+    TSeriesIndex::TBounds r;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128d lo = _mm_loadu_pd(v), hi = lo, lo2 = lo, hi2 = lo;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+            lo = _mm_min_pd(lo, a);
+            hi = _mm_max_pd(hi, a);
+            lo2 = _mm_min_pd(lo2, b);
+            hi2 = _mm_max_pd(hi2, b);
+        }
+        alignas(16) double l[2], h[2];
+        _mm_store_pd(l, _mm_min_pd(lo, lo2));
+        _mm_store_pd(h, _mm_max_pd(hi, hi2));
+        r.Add(TSeriesIndex::TBounds{std::min(l[0], l[1]), std::max(h[0], h[1])});
+    }
+#endif
+    for (; i < n; ++i) r.Add(v[i]);
+    return r;
+}
+
+}  // namespace
+
+TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> y, std::size_t a, std::size_t b) const {
     TBounds r;
     // The points at the ends that no whole block covers, then the blocks of each level up.
     std::size_t unit = 1;
     for (std::size_t level = 0;; ++level) {
         const std::size_t next = unit * kBlock;
         const std::size_t ra = std::min(b, (a + next - 1) / next * next), rb = std::max(ra, b / next * next);
-        const bool last = level > FLevels.size() - 1 || ra >= rb;
+        const bool last = level >= FLevels.size() || ra >= rb;
         auto scan = [&](std::size_t from, std::size_t to) {
             if (unit == 1) {
-                for (std::size_t i = from; i < to; ++i)
-                    if (!IsSeriesGap(x[i], y[i])) r.Add(y[i]);
+                if (from < to) r.Add(Bounds(&y[from], to - from));
             } else {
                 const std::vector<TBounds>& l = FLevels[level - 1];
                 for (std::size_t k = from / unit; k < to / unit; ++k) r.Add(l[k]);

@@ -16,10 +16,23 @@ namespace {
 // Columns with more points than this take their rows from the blocks.
 constexpr std::size_t kColumnAtOnce = 8;
 
-// The first index in [lo, hi) whose value passes `beyond`, which holds from some index on; hi
-// when none. Galloping first: the next point is most often in the next column.
+// The first index in [lo, hi) that passes `beyond`, which holds from some index on; hi when
+// none. `guess`, a likely distance from lo (the last column's count of points), is tried first:
+// a time series spaced evenly has its answer there or next to it, found in two reads close
+// together rather than a search across the column's points. Then galloping: the next point is
+// most often in the next column.
 template <class Beyond>
-std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond) {
+std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond, std::size_t guess = 0) {
+    if (guess > 0 && guess < hi - lo) {
+        const std::size_t p = lo + guess;
+        if (beyond(p)) {
+            if (!beyond(p - 1)) return p;
+            hi = p - 1;
+        } else {
+            if (p + 1 == hi || beyond(p + 1)) return p + 1;
+            lo = p + 2;
+        }
+    }
     for (std::size_t step = 1; lo < hi; step *= 2) {
         const std::size_t probe = lo + std::min(hi - lo, step) - 1;
         if (beyond(probe)) {
@@ -99,15 +112,25 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
             for (std::size_t j = i + 1; j < end; ++j) Append(at(j));
         } else {
             TColumnFold fold(*this, source, m, end);
+            std::size_t last = 0;  // points in the last column
             for (std::size_t j = i + 1; j < end;) {
                 const int x = sweep ? column(j) : 0;
                 if (!sweep || !fold.Inside(x)) {
                     fold.Point(j++);
                     continue;
                 }
-                const std::size_t k = FirstBeyond(j + 1, end, [&](std::size_t q) { return column(q) > x; });
+                const std::size_t k = FirstBeyond(j + 1, end, [&](std::size_t q) { return column(q) > x; },
+                                                  last > 1 ? last - 1 : 0);
+                last = k - j;
+                // The next column's end, likely as far on: its x and the y its bounds scan,
+                // fetched while this column is drawn (a long series lies far beyond the cache).
+                if (const std::size_t next = k + last; next < end) {
+                    __builtin_prefetch(&xs[next]);
+                    for (std::size_t q = next / TSeriesIndex::kBlock * TSeriesIndex::kBlock; q <= next; q += 8)
+                        __builtin_prefetch(&ys[q]);
+                }
                 const TSeriesIndex::TBounds b =
-                    k - j > kColumnAtOnce ? index.YBounds(xs, ys, j + 1, k) : TSeriesIndex::TBounds{};
+                    k - j > kColumnAtOnce ? index.YBounds(ys, j + 1, k) : TSeriesIndex::TBounds{};
                 // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
                 // and below a logarithmic axis's threshold, or for infinities.
                 const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
