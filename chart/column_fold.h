@@ -101,6 +101,15 @@ public:
         if (k - j > 1 && (LastSide != 0 || !Span(lo, hi, last)))
             for (++j; j < k; ++j) Point(j);
     }
+    // The same in the column where the line ends, for points after which only points on another
+    // row than `last` follow: the next step then tells exactly whether the end pixel was passed
+    // (every row of the span but the one it ends on was), so the span may be taken here too.
+    void ColumnRunBeforeEnd(std::size_t j, std::size_t k, int x, int lo, int hi, int last) {
+        Point(j, x, [&] { return RecordY(j); });
+        if (k - j > 1 && (LastSide != 0 || !Span(lo, hi, last, true)))
+            for (++j; j < k; ++j) Point(j);
+    }
+    int EndColumn() const { return LastColumn; }
     int LastSideTaken() const { return LastSide; }
 
     // The line's last point: the held one appended, the column's points after the first.
@@ -213,8 +222,8 @@ private:
 
     // The column's points after the current one, taken at once: they cover rows [lo, hi] and end
     // on row y. Refused, with nothing changed, in the column where the line ends.
-    bool Span(int lo, int hi, int y) {
-        if (Column.X == LastColumn) return false;
+    bool Span(int lo, int hi, int y, bool beforeEnd = false) {
+        if (Column.X == LastColumn && !beforeEnd) return false;
         Column.Lo = std::min(Column.Lo, lo);
         Column.Hi = std::max(Column.Hi, hi);
         Column.Y = y;

@@ -71,6 +71,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     C.Brush().SetStyle(bsClear);
     auto at = [&](std::size_t j) { return ToCanvas(m, xs[j], ys[j]); };
     auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
+    auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
     const bool solid = C.SolidCopyPen();
     const bool sweep = solid && index.Sorted();
     // With x in order, the points beyond a side edge draw nothing but the last one before the
@@ -129,8 +130,16 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
                     for (std::size_t q = next / TSeriesIndex::kBlock * TSeriesIndex::kBlock; q <= next; q += 8)
                         __builtin_prefetch(&ys[q]);
                 }
+                // In the column where the run ends, the points on the last point's row at the end
+                // are taken one by one after the rest.
+                const bool final = x == fold.EndColumn() && k == end;
+                std::size_t spanEnd = k;
+                if (final) {
+                    const int r = row(k - 1);
+                    while (spanEnd > j + 1 && row(spanEnd - 1) == r) --spanEnd;
+                }
                 const TSeriesIndex::TBounds b =
-                    k - j > kColumnAtOnce ? index.YBounds(ys, j + 1, k) : TSeriesIndex::TBounds{};
+                    spanEnd - j > kColumnAtOnce ? index.YBounds(ys, j + 1, spanEnd) : TSeriesIndex::TBounds{};
                 // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
                 // and below a logarithmic axis's threshold, or for infinities.
                 const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
@@ -138,7 +147,12 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
                 if (bounded) {
                     int lo = m.Y.Clamped(b.Min) + ShiftY, hi = m.Y.Clamped(b.Max) + ShiftY;
                     if (lo > hi) std::swap(lo, hi);
-                    fold.ColumnRun(j, k, x, lo, hi, m.Y.Clamped(ys[k - 1]) + ShiftY);
+                    if (final) {
+                        fold.ColumnRunBeforeEnd(j, spanEnd, x, lo, hi, row(spanEnd - 1));
+                        for (j = spanEnd; j < k; ++j) fold.Point(j);
+                    } else {
+                        fold.ColumnRun(j, k, x, lo, hi, row(k - 1));
+                    }
                 } else {
                     for (; j < k; ++j) fold.Point(j);
                 }

@@ -222,8 +222,10 @@ TRandomSeries MakeRandom(unsigned seed, bool dense) {
     const double gap = gaps[pick(3)];
     std::uniform_real_distribution<double> u(0, 1);
     double x = -60;
+    // A line that ends inside the area or beyond it.
+    const double span = pick(2) ? 220 : 130;
     for (int k = 0; k < n; ++k) {
-        x = sorted ? x + 220.0 / n * u(rng) * 2 : -60 + 220 * u(rng);
+        x = sorted ? x + span / n * u(rng) * 2 : -60 + 220 * u(rng);
         double y = -30 + 160 * u(rng);
         if (r.Log) y = std::pow(10.0, -3 + 8 * u(rng));
         if (pick(200) == 0) y = pick(2) ? 1e12 : -1e12;
@@ -241,12 +243,10 @@ bool Gap(const TRandomSeries& r, std::size_t i) { return std::isnan(r.X[i]) || s
 // The chart area's pixels, the series drawn once as a series and once as the equivalent elements
 // (line elements for a solid pen; for a styled one, its canvas polylines of at most 200 points
 // with clear gaps, as the element pass batches them), lone points as dots of the pen's width.
-TEST(Series, SamePixelsAsTheEquivalentElements) {
-    for (unsigned seed = 1; seed <= 80; ++seed) {
-        const TRandomSeries r = MakeRandom(seed, seed > 60);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.X.size() << " points, style " << int(r.Style)
-                                        << ", width " << r.Width << ", marker " << r.Marker << ", draw " << int(r.Draw)
-                                        << (r.Log ? ", log" : ""));
+void ExpectSamePixels(const TRandomSeries& r) {
+    {
+        SCOPED_TRACE(testing::Message() << r.X.size() << " points, style " << int(r.Style) << ", width " << r.Width
+                                        << ", marker " << r.Marker << ", draw " << int(r.Draw) << (r.Log ? ", log" : ""));
         TSeriesChart a, b;
         for (TSeriesChart* c : {&a, &b}) {
             if (r.Log) {
@@ -316,6 +316,30 @@ TEST(Series, SamePixelsAsTheEquivalentElements) {
         for (int y = 1; y + 1 < expected.Height(); ++y)
             for (int x = 1; x + 1 < expected.Width(); ++x) differ += a.ChartBitmap().ScanLine(y)[x] != expected.ScanLine(y)[x];
         EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(Series, SamePixelsAsTheEquivalentElements) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        ExpectSamePixels(MakeRandom(seed, seed > 60));
+    }
+}
+
+// A dense line whose last pixel column ends on a row it passed before, at the column's extreme:
+// that pixel is drawn, and only an exact walk of the column's end knows it.
+TEST(Series, ALongLineEndsOnAPixelItsLastColumnPassedBefore) {
+    for (const double end : {90.0, 10.0}) {
+        TRandomSeries r;
+        for (int k = 0; k < 3000; ++k) {
+            r.X.push_back(50.0 * k / 3000);
+            r.Y.push_back(40 + 20 * std::sin(k * 0.9));
+        }
+        for (const double y : {50.0, 10.0, 90.0, 30.0, 70.0, 50.0, end}) {
+            r.X.push_back(50);
+            r.Y.push_back(y);
+        }
+        ExpectSamePixels(r);
     }
 }
 
