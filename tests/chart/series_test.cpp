@@ -2,6 +2,7 @@
 // against the equivalent line and marker elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -323,6 +324,19 @@ TEST(Series, SamePixelsAsTheEquivalentElements) {
     for (unsigned seed = 1; seed <= 80; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         ExpectSamePixels(MakeRandom(seed, seed > 60));
+    }
+    // Every shape and a few characters as markers, in a long run (the canvas mask) and a short one.
+    for (int marker = 0; marker < 256; marker += marker < 52 ? 1 : 37) {
+        for (const int width : {1, 2}) {
+            TRandomSeries r = MakeRandom(unsigned(marker), false);
+            r.X.resize(std::min<std::size_t>(r.X.size(), marker % 2 ? 300 : 40));
+            r.Y.resize(r.X.size());
+            r.Marker = marker;
+            r.Width = width;
+            r.Style = psSolid;
+            r.Draw = sdLineAndMarkers;
+            ExpectSamePixels(r);
+        }
     }
 }
 
