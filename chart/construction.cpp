@@ -124,6 +124,8 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
         FTextLabels[std::size_t(k)] = std::move(t);
     }
     FBackGroundImg->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
+    FLegend = std::make_unique<TLegend>([this] { return LegendEntries(); }, Font().Size());
+    FLegend->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
     FJointLayers = std::make_unique<TJointLayers>();
     FJointLayers->OnJoin = [this](bool horizontal, int layer, int controller) { ApplyJoin(horizontal, layer, controller); };
     FJointLayers->OnChange = [this](TObject* s) { OwnedObjectChanged(s); };
@@ -201,6 +203,7 @@ TCustomPlotvane::~TCustomPlotvane() {
     for (auto& ch : FCrossHairs) ch.reset();
     for (auto& t : FTextLabels) t.reset();
     FJointLayers.reset();
+    FLegend.reset();
     FChartBitmap.SetSize(0, 0);
     FControlBitmap.SetSize(0, 0);
     FImageBitmap.SetSize(0, 0);

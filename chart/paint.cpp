@@ -82,6 +82,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     UpdateTransforms();
     for (int n = 1; n <= kLayers; ++n) FXScales[std::size_t(n)]->PaintNow();
     for (int n = 1; n <= kLayers; ++n) FYScales[std::size_t(n)]->PaintNow();
+    if (FLegend->Position() == lpOutsideRight) FLegend->Paint(c, area, false);
     if (OnScalesRendered) OnScalesRendered(this, &c, 0, 0);
 }
 
@@ -95,6 +96,9 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions opti
     RenderElements(c, ox, oy, options.BlackAndWhite);
     RenderTextLabels(c, ox, oy);
     if (OnDataRendered) OnDataRendered(this, &c, area.Top - oy, area.Left - ox);
+    // Over everything in the area, the host's drawing included.
+    if (FLegend->Position() != lpOutsideRight)
+        FLegend->Paint(c, {ox, oy, SaturatedInt(ox + area.Width()), SaturatedInt(oy + area.Height())}, options.BlackAndWhite);
     c.Pen().SetColor(FLook.ChartFrameColor);
     c.Pen().SetStyle(psSolid);
     // The frame covers the first and last columns and rows of the area.

@@ -20,6 +20,7 @@
 #include "chart/data_element.h"
 #include "chart/joint_layers.h"
 #include "chart/layer_transforms.h"
+#include "chart/legend.h"
 #include "chart/paint_scratch.h"
 #include "chart/pixel_map.h"
 #include "chart/pointer_state.h"
@@ -116,6 +117,9 @@ public:
     TCrossHair& CrossHair4() { return CrossHair(4); }
     TTextLabel& TextLabel(int k) { return *FTextLabels[std::size_t(std::clamp(k, 1, kTextLabels))]; }
     TBakGndImg& BackGroundImg() { return *FBackGroundImg; }
+    // One entry per shown series; drawn by RenderData in a corner of the chart area, or by
+    // RenderScales in the right margin.
+    TLegend& Legend() { return *FLegend; }
     TJointLayers& JointLayers() { return *FJointLayers; }
 
     // ---- Transforms ----
@@ -377,6 +381,8 @@ private:
     // views on a sharer.
     void SyncSeriesHandles();
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
+    // What the legend shows: the visible series on shown classes and layers, in the order added.
+    std::vector<TLegendEntry> LegendEntries() const;
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     // Repaint this chart and its sharers after a change of the list, after a change of one
@@ -447,6 +453,7 @@ private:
     TBitmap FImageBitmap, FChartBitmap, FControlBitmap;  // the pictures of a paint
     std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
+    std::unique_ptr<TLegend> FLegend;
     TChartLook FLook;
     // Where the chart area lies in the control.
     struct TLayout {
