@@ -1,4 +1,4 @@
-// Three series over a day of readings, with a legend, written to a PNG without a display:
+// Three series over a day of readings, with a legend beside them, written to a PNG without a display:
 //   build/series_example series.png
 // Times come from std::chrono and go in as the chart's date/time values; one series has gaps
 // (NaN), one is drawn with markers only.
@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     p.SetMarker(24);
     for (std::size_t k = 0; k < t.size(); k += 60) p.Append(t[k], pressure[k] - 1000);
     chart->FitLayerToData(1);
+    // The legend beside the chart, in a right margin made as wide as it.
+    TLegend& legend = chart->Legend();
+    legend.SetPosition(lpOutsideRight);
+    legend.SetVisible(true);
+    chart->SetMarginRight(legend.Extent(chart->Canvas()).cx + 2 * TLegend::kInset);
     chart->SetAutoRedraw(true);
 
     form.Show();
