@@ -272,9 +272,9 @@ void BM_AddPolyline1M_Floor_VectorFill(benchmark::State& state) {
 BENCHMARK(BM_AddPolyline1M_Floor_VectorFill)->Unit(benchmark::kMillisecond);
 
 // A dense 100k-point line two pixels wide on the main chart.
-std::vector<double> NoisyWave(std::size_t n) {
+std::vector<double> NoisyWave(std::size_t n, double noise = 0.3) {
     std::vector<double> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = 5 + 4 * std::sin(i * 1.3e-3) + 0.3 * std::sin(i * 0.7);
+    for (std::size_t i = 0; i < n; ++i) v[i] = 5 + 4 * std::sin(i * 1.3e-3) + noise * std::sin(i * 0.7);
     return v;
 }
 
@@ -288,26 +288,52 @@ void BM_PaintLine100kWidth2(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintLine100kWidth2)->Unit(benchmark::kMicrosecond);
 
-// Floor: the memory work of a paint, and each point mapped with a multiply-add and written as
-// a 2 x 2 block of pixels.
-void BM_PaintLine100kWidth2_Floor_FillCopyAndBlocks(benchmark::State& state) {
+// Floor of a paint of a 100k-point line: the memory work of a paint, and each point mapped with
+// a multiply-add and written as a block of pixels as wide as the line.
+void LineFloor(benchmark::State& state, const std::vector<double>& ys, int width) {
     TLiveChart chart;
     SetUpMainChart(chart);
     RawPaint raw(chart);
-    const std::vector<double> xs = LineXs(100000, 0.2), ys = NoisyWave(100000);
+    const std::vector<double> xs = LineXs(ys.size(), 0.2);
     const double kx = (raw.w - 1) / 0.2, ky = -(raw.h - 1) / 10.0, dy = raw.h - 1;
     for (auto _ : state) {
         raw.Run();
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            const long x = std::clamp(std::lrint(xs[i] * kx), 0L, long(raw.w - 2));
-            const long y = std::clamp(std::lrint(ys[i] * ky + dy), 0L, long(raw.h - 2));
+            const long x = std::clamp(std::lrint(xs[i] * kx), 0L, long(raw.w - width));
+            const long y = std::clamp(std::lrint(ys[i] * ky + dy), 0L, long(raw.h - width));
             std::uint32_t* p = &raw.area[std::size_t(y) * std::size_t(raw.w) + std::size_t(x)];
-            p[0] = p[1] = p[raw.w] = p[raw.w + 1] = 0;
+            for (int r = 0; r < width; ++r, p += raw.w) std::fill_n(p, width, 0u);
         }
         benchmark::DoNotOptimize(raw.area.data());
     }
 }
+
+void BM_PaintLine100kWidth2_Floor_FillCopyAndBlocks(benchmark::State& state) { LineFloor(state, NoisyWave(100000), 2); }
 BENCHMARK(BM_PaintLine100kWidth2_Floor_FillCopyAndBlocks)->Unit(benchmark::kMicrosecond);
+
+// A dense 100k-point line one pixel wide whose noise spans half the chart's height: some 130
+// points to a pixel column, a segment about 100 rows long. Dashed with a solid fill, the gaps are
+// painted too, in the fill colour, and later segments paint over earlier ones. Beside the same
+// line solid and the floor of both.
+std::vector<double> JaggedWave() { return NoisyWave(100000, 2.5); }
+
+void PaintJaggedLine(benchmark::State& state, TPenStyle style) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    chart.SetPenStyle(style);
+    chart.AddPolyline(1, LineXs(100000, 0.2), JaggedWave());
+    PaintEach(state, chart);
+}
+
+void BM_PaintLine100kDash(benchmark::State& state) { PaintJaggedLine(state, psDash); }
+BENCHMARK(BM_PaintLine100kDash)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintLine100kDash_SolidPen(benchmark::State& state) { PaintJaggedLine(state, psSolid); }
+BENCHMARK(BM_PaintLine100kDash_SolidPen)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintLine100kDash_Floor_FillCopyAndPixels(benchmark::State& state) { LineFloor(state, JaggedWave(), 1); }
+BENCHMARK(BM_PaintLine100kDash_Floor_FillCopyAndPixels)->Unit(benchmark::kMicrosecond);
 
 // Live data: a host appends one reading to a 1M-point line and the chart paints. The chart's
 // index of the line grows with the list instead of being built again.

@@ -27,8 +27,12 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
     const TLayerMap& m = Maps[std::size_t(first.Layer)];
     if (first.Kind == ekMarker) Markers(list, i, end, m, s);
     else if (C.SolidCopyPen()) SolidLine(list, i, end, m, s);
-    else
-        for (; i < end; ++i) Append(ToCanvas(m, list[i].X, list[i].Y));
+    else {
+        auto fromRecord = [&](const TDataElement& e) { Append(ToCanvas(m, e.X, e.Y)); };
+        if (s) ForPoints(list, i, end, m, *s, [&](int x, int y) { Append({x, y}); }, fromRecord);
+        else
+            for (; i < end; ++i) fromRecord(list[i]);
+    }
     return end;
 }
 

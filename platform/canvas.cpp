@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -15,22 +16,42 @@ namespace {
 
 using i64 = long long;
 using i128 = __int128;
+using u128 = unsigned __int128;
 
 // floor(a / b) and ceil(a / b) for b > 0.
 i128 FloorDiv(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
 
-// On/off runs of the styled width-1 pens, starting with "on".
+// The patterns of the styled width-1 pens all repeat every 24 steps (the dot's 6 four times): one
+// period for all, a constant, so that a remainder by it is a multiplication.
+constexpr int kDashPeriod = 24;
+
+// A pattern: bit i of Ahead tells whether step i is drawn, repeated for as many bits as fit, so
+// that the 64 steps from any step of the first period are one shift away; Back holds step -i at
+// bit i, the same read backwards.
 struct DashPattern {
-    int Runs[6];
-    int Count;
-    int Period;
+    u128 Ahead, Back;
 };
+// From the lengths of the on and off runs, starting with "on", which divide the period.
+constexpr DashPattern Dashes(std::initializer_list<int> runs) {
+    bool on[kDashPeriod] = {};
+    for (int step = 0, draw = 1; step < kDashPeriod;)
+        for (int run : runs) {
+            for (int i = 0; i < run; ++i) on[step++] = draw;
+            draw = !draw;
+        }
+    DashPattern p{0, 0};
+    for (int i = 0; i < 128; ++i) {
+        p.Ahead |= u128(on[i % kDashPeriod]) << i;
+        p.Back |= u128(on[(kDashPeriod - i % kDashPeriod) % kDashPeriod]) << i;
+    }
+    return p;
+}
 const DashPattern* PatternOf(TPenStyle style) {
-    static const DashPattern dash{{18, 6}, 2, 24};
-    static const DashPattern dot{{3, 3}, 2, 6};
-    static const DashPattern dashDot{{9, 6, 3, 6}, 4, 24};
-    static const DashPattern dashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+    static constexpr DashPattern dash = Dashes({18, 6});
+    static constexpr DashPattern dot = Dashes({3, 3});
+    static constexpr DashPattern dashDot = Dashes({9, 6, 3, 6});
+    static constexpr DashPattern dashDotDot = Dashes({9, 3, 3, 3, 3, 3});
     switch (style) {
         case psDash: return &dash;
         case psDot: return &dot;
@@ -39,14 +60,11 @@ const DashPattern* PatternOf(TPenStyle style) {
         default: return nullptr;
     }
 }
-bool DashOn(const DashPattern& p, i64 index) {
-    int pos = int(index % p.Period);
-    for (int i = 0; i < p.Count; ++i) {
-        if (pos < p.Runs[i]) return (i & 1) == 0;
-        pos -= p.Runs[i];
-    }
-    return false;
-}
+// Whether step index >= 0 of a line is drawn.
+bool DashOn(const DashPattern& p, i64 index) { return (std::uint32_t(p.Ahead) >> (std::uint64_t(index) % kDashPeriod)) & 1; }
+
+// Point k of a path, k up to its size: a closed path's last segment ends at its first point.
+TPoint PathPoint(std::span<const TPoint> pts, std::size_t k) { return pts[k < pts.size() ? k : 0]; }
 
 static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
 
@@ -258,7 +276,7 @@ void TCanvas::StrokeSegment(int x0, int y0, int x1, int y1) {
         else if (opaque) PlotPixel(x, y, back, mode);
     });
     const i64 steps = std::max(std::llabs(i64(x1) - x0), std::llabs(i64(y1) - y0));
-    FDashPhase = (phase + steps) % pattern->Period;
+    FDashPhase = (phase + steps) % kDashPeriod;
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -312,6 +330,85 @@ void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
     flush();
 }
 
+// Needs: a run of vertical segments in one column (segment k from point k to point k + 1) and a
+// styled width-1 pen in copy mode. Each pixel must end as LineTo after LineTo leaves it, with the
+// value of its last writer: the last segment over it when the brush is solid (gaps take the brush
+// colour), the last with a dash on it when the brush is clear. So the segments go from the last
+// back, each writing only the rows no later one has decided, and each pixel is written once. A
+// segment's phase is the phase after the run less the lengths from its start on: arithmetic.
+void TCanvas::StrokeDashedColumn(std::span<const TPoint> pts, const TColumnRun& run) {
+    const DashPattern& pattern = *PatternOf(FPen.Style());
+    auto y = [&](std::size_t k) { return i64(PathPoint(pts, k).Y); };
+    i64 phase = FDashPhase + run.Length;  // unreduced
+    FDashPhase = phase % kDashPeriod;
+    const std::size_t first = run.First, last = run.Last;
+    const int x = PathPoint(pts, first).X;
+    const i64 top = std::max(run.Top, 0), bottom = std::min(run.Bottom, FHeight - 1);
+    if (x < 0 || x >= FWidth || top > bottom) return;
+    std::uint32_t* const column = FPixels + x;
+    const std::size_t stride = std::size_t(FWidth);
+    const std::uint32_t pen = ColorToPixel(FPen.Color()), back = ColorToPixel(FBrush.Color());
+    // Bit j: whether row r + j, r one of the rows of the segment from y0 in direction dir, is
+    // in a dash. Row r is step s = phase + dir (r - y0) >= 0 of the pattern, and the rows after
+    // it are the steps after s (dir 1) or before it (dir -1).
+    auto dashes = [&](i64 r, i64 y0, int dir) {
+        const unsigned s = unsigned(std::uint64_t(phase + dir * (r - y0)) % kDashPeriod);
+        return std::uint64_t(dir > 0 ? pattern.Ahead >> s : pattern.Back >> (kDashPeriod - s));
+    };
+    i64 y1 = y(last);  // the end of segment k, the start of segment k + 1
+    if (FBrush.Style() == bsSolid) {
+        // The rows of the segments after k, on the surface or not: one interval, since each ends
+        // where the next begins, and it holds the end of segment k. They are decided; a segment
+        // that starts among them, as most in a dense line do, has nothing left to write, and
+        // another adds the rows from its start up to them. Done once they hold the column's rows
+        // on the surface.
+        i64 coveredTop = INT64_MAX, coveredBottom = INT64_MIN;
+        for (std::size_t k = last; k-- > first && (coveredTop > top || coveredBottom < bottom); y1 = y(k)) {
+            const i64 y0 = y(k);
+            phase -= std::llabs(y1 - y0);
+            if (y0 == y1 || (coveredTop <= y0 && y0 <= coveredBottom)) continue;
+            const int dir = y1 > y0 ? 1 : -1;
+            const i64 from = std::min(y0, y1 - dir), to = std::max(y0, y1 - dir);  // the end row left out
+            const i64 lo = std::max(y0 < coveredTop ? from : coveredBottom + 1, top);
+            const i64 hi = std::min(y0 < coveredTop ? std::min(to, coveredTop - 1) : to, bottom);
+            coveredTop = std::min(coveredTop, from), coveredBottom = std::max(coveredBottom, to);
+            for (i64 r = lo; r <= hi; r += 64) {
+                const std::uint64_t on = dashes(r, y0, dir);
+                std::uint32_t* p = column + std::size_t(r) * stride;
+                // Branch-free: a branch on the pattern's edges would be mispredicted.
+                for (int j = 0; j <= std::min<i64>(hi - r, 63); ++j, p += stride)
+                    *p = back ^ ((pen ^ back) & (0u - std::uint32_t((on >> j) & 1)));
+            }
+        }
+        return;
+    }
+    // A clear brush: a row is decided by the last segment with a dash on it. The rows still
+    // undecided, a bit each, 64 to a word from row top on.
+    FUndecided.assign(std::size_t((bottom - top) / 64 + 1), ~std::uint64_t(0));
+    i64 left = bottom - top + 1;
+    for (std::size_t k = last; left > 0 && k-- > first; y1 = y(k)) {
+        const i64 y0 = y(k);
+        phase -= std::llabs(y1 - y0);
+        if (y0 == y1) continue;
+        const int dir = y1 > y0 ? 1 : -1;
+        const i64 lo = std::max(std::min(y0, y1 - dir), top), hi = std::min(std::max(y0, y1 - dir), bottom);
+        for (i64 w = (lo - top) / 64; lo <= hi && w <= (hi - top) / 64; ++w) {
+            const i64 base = top + 64 * w, r = std::max(lo, base);  // the word's first row, and the segment's
+            std::uint64_t& undecided = FUndecided[std::size_t(w)];
+            const std::uint64_t rows = (~std::uint64_t(0) << (r - base)) & (~std::uint64_t(0) >> (63 - std::min<i64>(hi - base, 63)));
+            std::uint64_t write = undecided & rows & (dashes(r, y0, dir) << (r - base));
+            undecided &= ~write;
+            while (write) {  // a run of rows at a time
+                const int j = std::countr_zero(write), n = std::countr_one(write >> j);
+                std::uint32_t* p = column + std::size_t(base + j) * stride;
+                for (int i = 0; i < n; ++i, p += stride) *p = pen;
+                write = j + n < 64 ? write & (~std::uint64_t(0) << (j + n)) : 0;
+                left -= n;
+            }
+        }
+    }
+}
+
 // Strokes a path of segments. Wide xor paths go through a coverage mask so that the round
 // joins, where segments overlap, flip their pixels only once.
 void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
@@ -322,33 +419,37 @@ void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
         return;
     }
     const std::size_t n = closed ? pts.size() : pts.size() - 1;
+    auto at = [&](std::size_t k) { return PathPoint(pts, k); };
     const TPoint saved = FPenPos;
-    const bool mask = FPen.Width() > 1 && FPen.Mode() == pmXor;
+    const bool wide = FPen.Width() > 1;
+    const bool mask = wide && FPen.Mode() == pmXor;
     if (mask) FCoverage.assign(std::size_t(FWidth) * FHeight, 0);
-    // A solid wide pen's pixels are the union of its segments': consecutive vertical segments of
-    // one column, which a dense line has many of, cover what the one from the least to the
-    // greatest of their rows covers, caps included.
-    const bool merge = FPen.Width() > 1 && SolidCopyPen();
-    int column = 0, lo = 1, hi = 0;  // the pending vertical run, none while lo > hi
+    // Consecutive vertical segments of one column, which a dense line has many of, are drawn as
+    // one run: a solid wide pen's pixels are the union of theirs, which the one segment from the
+    // least to the greatest of their rows has, caps included; a thin pen in copy mode here is a
+    // styled one, for StrokeDashedColumn.
+    const bool merge = wide ? SolidCopyPen() : FPen.Mode() == pmCopy;
+    TColumnRun run;  // pending, none while First == Last
     auto flush = [&] {
-        if (lo <= hi) StrokeSegment(column, lo, column, hi);
-        lo = 1, hi = 0;
+        if (run.First == run.Last) return;
+        const int column = at(run.First).X;
+        if (wide) StrokeSegment(column, run.Top, column, run.Bottom);
+        else StrokeDashedColumn(pts, run);
+        run.First = run.Last;
     };
     FDashPhase = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        const TPoint a = at(i), b = at(i + 1);
         if (mask) {
             WideLine(a.X, a.Y, b.X, b.Y, [&](int y, int xa, int xb) {
                 std::memset(&FCoverage[std::size_t(y) * FWidth + xa], 1, std::size_t(xb - xa + 1));
             });
         } else if (merge && a.X == b.X) {
-            // Each segment starts where the last one ended, inside the pending run.
-            if (lo > hi || column != a.X) {
-                flush();
-                column = a.X, lo = a.Y, hi = a.Y;
-            }
-            lo = std::min(lo, b.Y);
-            hi = std::max(hi, b.Y);
+            // Each segment starts where the last one ended, in the pending run's column.
+            if (run.First == run.Last) run = {i, i, a.Y, a.Y, 0};
+            run.Last = i + 1;
+            run.Top = std::min(run.Top, b.Y), run.Bottom = std::max(run.Bottom, b.Y);
+            run.Length += std::llabs(i64(b.Y) - a.Y);
         } else {
             flush();
             StrokeSegment(a.X, a.Y, b.X, b.Y);

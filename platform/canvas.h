@@ -100,6 +100,14 @@ private:
     void StrokeSegment(int x0, int y0, int x1, int y1);
     void StrokePath(std::span<const TPoint> points, bool closed);
     void StrokeThinPath(std::span<const TPoint> points, bool closed);
+    // Consecutive vertical segments First..Last-1 of a path, in one column: rows Top..Bottom,
+    // Length steps in all.
+    struct TColumnRun {
+        std::size_t First = 0, Last = 0;
+        int Top = 0, Bottom = 0;
+        long long Length = 0;
+    };
+    void StrokeDashedColumn(std::span<const TPoint> points, const TColumnRun& run);
     void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
@@ -116,6 +124,7 @@ private:
     std::shared_ptr<TFontFace> FFace;  // held: the face map may drop it meanwhile
     std::vector<double> FCrossings;       // scratch of the polygon scanline
     std::vector<std::uint8_t> FCoverage;  // scratch of xor primitives that overlap themselves
+    std::vector<std::uint64_t> FUndecided;  // scratch of StrokeDashedColumn
     std::vector<int> FColumnMap;          // scratch of StretchDraw
 };
 

@@ -92,15 +92,41 @@ TEST(Canvas, PolylineDoesNotMovePen) {
     EXPECT_EQ(Picture(b.bmp), Rows({"#####", "....#", "....#", "....."}));
 }
 
+// A random dense path as a chart line draws it.
+struct Walk {
+    const char* name;
+    int stepX, stepY;    // largest step between points
+    int farOneIn;        // one point in this many jumps some 2e9 pixels away (0: never)
+    int shiftOneIn = 1;  // x may change at one step in this many: long vertical runs in few columns
+};
+
+// n steps around a W x H surface, partly off it; far(p) is where a jump from p lands.
+template <class Far>
+std::vector<TPoint> RandomPath(std::mt19937& rng, const Walk& w, int W, int H, int n, Far&& far) {
+    std::uniform_int_distribution<int> dx(-w.stepX, w.stepX), dy(-w.stepY, w.stepY), jump(0, w.farOneIn), shift(1, w.shiftOneIn);
+    std::vector<TPoint> pts{{std::uniform_int_distribution<int>(-3, W + 2)(rng), std::uniform_int_distribution<int>(-6, H + 5)(rng)}};
+    for (int i = 0; i < n; ++i) {
+        TPoint p = pts.back();
+        if (std::abs(p.X) > 1000 || std::abs(p.Y) > 1000) p = {W / 2, H / 2};
+        const int sx = w.shiftOneIn == 1 || shift(rng) == 1 ? dx(rng) : 0;
+        p = {std::clamp(p.X + sx, -4, W + 3), std::clamp(p.Y + dy(rng), -8, H + 7)};
+        if (w.farOneIn && jump(rng) == 0) p = far(p);
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+// Draws the points with MoveTo and LineTo, back to the first when closed.
+void LineByLine(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
+    c.MoveTo(pts[0].X, pts[0].Y);
+    for (std::size_t i = 1; i < pts.size(); ++i) c.LineTo(pts[i].X, pts[i].Y);
+    if (closed) c.LineTo(pts[0].X, pts[0].Y);
+}
+
 // Dense paths as a chart line draws them: many points per column, back and forth, steep and
 // shallow, partly or far off the surface. A polyline (and a polygon's outline) must set exactly
 // the pixels of drawing each segment with LineTo.
 TEST(Canvas, PolylineHasThePixelsOfItsSegments) {
-    struct Walk {
-        const char* name;
-        int stepX, stepY;  // largest step between points
-        int farOneIn;      // one point in this many jumps some 2e9 pixels away (0: never)
-    };
     const Walk walks[] = {
         {"dense columns", 1, 6, 0}, {"vertical only", 0, 9, 0}, {"steep", 2, 40, 0},
         {"shallow", 40, 2, 0},      {"far points", 1, 8, 7},    {"mixed", 5, 5, 0},
@@ -109,30 +135,77 @@ TEST(Canvas, PolylineHasThePixelsOfItsSegments) {
     for (const Walk& w : walks) {
         for (int trial = 0; trial < 40; ++trial) {
             const int W = 24, H = 16;
-            std::uniform_int_distribution<int> dx(-w.stepX, w.stepX), dy(-w.stepY, w.stepY), far(0, w.farOneIn);
-            std::vector<TPoint> pts{{std::uniform_int_distribution<int>(-3, W + 2)(rng), std::uniform_int_distribution<int>(-6, H + 5)(rng)}};
-            for (int i = 0; i < 300; ++i) {
-                TPoint p = pts.back();
-                if (std::abs(p.X) > 1000 || std::abs(p.Y) > 1000) p = {W / 2, H / 2};
-                p = {std::clamp(p.X + dx(rng), -4, W + 3), std::clamp(p.Y + dy(rng), -8, H + 7)};
-                if (w.farOneIn && far(rng) == 0) p = {p.X + (trial % 2 ? 2000000000 : -5), (trial % 3 ? -2000000000 : 2000000000)};
-                pts.push_back(p);
-            }
+            const std::vector<TPoint> pts = RandomPath(rng, w, W, H, 300, [&](TPoint p) {
+                return TPoint{p.X + (trial % 2 ? 2000000000 : -5), (trial % 3 ? -2000000000 : 2000000000)};
+            });
             for (bool closed : {false, true}) {
                 Board fast(W, H), slow(W, H);
                 fast.c.Brush().SetStyle(bsClear);
                 if (closed) fast.c.Polygon(pts);
                 else fast.c.Polyline(pts);
-                slow.c.MoveTo(pts[0].X, pts[0].Y);
-                for (std::size_t i = 1; i <= pts.size(); ++i) {
-                    if (i == pts.size() && !closed) break;
-                    const TPoint q = pts[i % pts.size()];
-                    slow.c.LineTo(q.X, q.Y);
-                }
+                LineByLine(slow.c, pts, closed);
                 ASSERT_EQ(Picture(fast.bmp), Picture(slow.bmp)) << w.name << " trial " << trial << (closed ? " closed" : "");
             }
         }
     }
+}
+
+// Styled pens on dense paths, cut into pieces as a chart hands a long line over: each pixel
+// must end as LineTo after LineTo leaves it, where segments paint over the ones before them
+// (the gaps too, in the brush colour, while the brush is solid), the pattern going on from
+// segment to segment within a piece and on into a LineTo after the last piece.
+TEST(Canvas, StyledPolylinesHaveThePixelsOfLineToAfterLineTo) {
+    const Walk walks[] = {
+        {"long columns", 1, 30, 0, 10}, {"far points", 1, 20, 5, 6},
+        {"dense columns", 1, 12, 0},    {"mixed", 4, 8, 0, 2},
+    };
+    std::mt19937 rng(7);
+    for (const Walk& w : walks)
+        for (TPenStyle style : {psDash, psDot, psDashDot, psDashDotDot})
+            for (TBrushStyle brush : {bsSolid, bsClear})
+                for (int trial = 0; trial < 8; ++trial) {
+                    const int W = 10, H = 40;
+                    const std::vector<TPoint> line = RandomPath(rng, w, W, H, 500, [&](TPoint p) {
+                        // Vertical through the whole surface and beyond, or off to the side.
+                        return TPoint{trial % 4 ? p.X : -2000000000, std::uniform_int_distribution<int>(0, 1)(rng) ? INT_MIN : INT_MAX};
+                    });
+                    // Pieces that mostly share their end points (a gap leaves an end uncovered),
+                    // some drawn as polygons.
+                    std::vector<std::pair<std::vector<TPoint>, bool>> pieces;
+                    std::uniform_int_distribution<int> oneIn4(0, 3);
+                    for (std::size_t i = 0; i + 1 < line.size();) {
+                        const std::size_t end = std::min(line.size() - 1, i + std::uniform_int_distribution<std::size_t>(1, 199)(rng));
+                        pieces.emplace_back(std::vector<TPoint>(line.begin() + std::ptrdiff_t(i), line.begin() + std::ptrdiff_t(end) + 1),
+                                            oneIn4(rng) == 0);
+                        i = oneIn4(rng) == 0 ? end + 1 : end;
+                    }
+                    const TPoint after{std::uniform_int_distribution<int>(-2, W + 1)(rng), std::uniform_int_distribution<int>(-60, H + 60)(rng)};
+                    Board fast(W, H), slow(W, H);
+                    for (Board* b : {&fast, &slow}) {
+                        b->c.Pen().SetStyle(style);
+                        b->c.Brush().SetStyle(brush);
+                    }
+                    // The pen stays where it was, for the LineTo after: where the last piece ends.
+                    const auto& [last, lastClosed] = pieces.back();
+                    const TPoint from = lastClosed ? last.front() : last.back();
+                    fast.c.MoveTo(from.X, from.Y);
+                    for (const auto& [pts, closed] : pieces) {
+                        if (closed) fast.c.Polygon(pts);
+                        else fast.c.Polyline(pts);
+                    }
+                    fast.c.LineTo(after.X, after.Y);
+                    for (const auto& [pts, closed] : pieces) {
+                        if (closed) {  // the fill alone, then the outline
+                            slow.c.Pen().SetStyle(psClear);
+                            slow.c.Polygon(pts);
+                            slow.c.Pen().SetStyle(style);
+                        }
+                        LineByLine(slow.c, pts, closed);
+                    }
+                    slow.c.LineTo(after.X, after.Y);
+                    ASSERT_EQ(Picture(fast.bmp), Picture(slow.bmp))
+                        << w.name << ", style " << int(style) << (brush == bsSolid ? ", solid brush" : ", clear brush") << ", trial " << trial;
+                }
 }
 
 TEST(Canvas, XorOutlineTwiceRestoresPixels) {
