@@ -107,7 +107,7 @@ std::vector<TPoint> RandomPath(std::mt19937& rng, const Walk& w, int W, int H, i
     std::vector<TPoint> pts{{std::uniform_int_distribution<int>(-3, W + 2)(rng), std::uniform_int_distribution<int>(-6, H + 5)(rng)}};
     for (int i = 0; i < n; ++i) {
         TPoint p = pts.back();
-        if (std::abs(p.X) > 1000 || std::abs(p.Y) > 1000) p = {W / 2, H / 2};
+        if (std::llabs(p.X) > 1000 || std::llabs(p.Y) > 1000) p = {W / 2, H / 2};  // far points reach INT_MIN
         const int sx = w.shiftOneIn == 1 || shift(rng) == 1 ? dx(rng) : 0;
         p = {std::clamp(p.X + sx, -4, W + 3), std::clamp(p.Y + dy(rng), -8, H + 7)};
         if (w.farOneIn && jump(rng) == 0) p = far(p);
