@@ -64,7 +64,8 @@ long long Resident() {
 }
 
 // A series of state.range(0) points zoomed out to its whole range: the paint must not grow
-// with the points. The resident bytes a point once painted are the counter.
+// with the points. The bytes a point once painted (the columns and the index) are the counters:
+// what the series holds, and how much the process grew.
 void BM_SeriesPaintZoomedOut(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     TLiveChart chart;
@@ -76,7 +77,8 @@ void BM_SeriesPaintZoomedOut(benchmark::State& state) {
         s.Append(d.X, d.Y);
     }
     chart.Render();
-    state.counters["bytes_per_point"] = double(Resident() - before) / double(n);
+    state.counters["resident_per_point"] = double(Resident() - before) / double(n);
+    state.counters["bytes_per_point"] = double(s.MemoryBytes()) / double(n);
     PaintEach(state, chart);
 }
 BENCHMARK(BM_SeriesPaintZoomedOut)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);

@@ -17,10 +17,11 @@ namespace plotvane {
 // its x values never decrease. With sorted x, the points of one pixel column are consecutive:
 // a zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that
 // its cost grows with the columns shown, not with the points. Brought up to date lazily, at the
-// cost of the points appended since; a few bytes per 64 points besides the gaps.
+// cost of the points appended since; about a byte a point besides the gaps. Small blocks keep
+// the points a column's bounds read at its ends few: for a long series they lie beyond the cache.
 class TSeriesIndex {
 public:
-    static constexpr std::size_t kBlock = 64;  // points of a level-0 block; each level up: kBlock times more
+    static constexpr std::size_t kBlock = 16;  // points of a level-0 block; each level up: kBlock times more
     struct TBounds {
         double Min = std::numeric_limits<double>::infinity(), Max = -std::numeric_limits<double>::infinity();
         // Never a NaN: gaps stay out of the bounds.

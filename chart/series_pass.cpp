@@ -17,29 +17,35 @@ namespace {
 constexpr std::size_t kColumnAtOnce = 8;
 
 // The first index in [lo, hi) that passes `beyond`, which holds from some index on; hi when
-// none. `guess`, a likely distance from lo (the last column's count of points), is tried first:
-// a time series spaced evenly has its answer there or next to it, found in two reads close
-// together rather than a search across the column's points. Then galloping: the next point is
-// most often in the next column.
+// none. The search gallops out from lo + guess (0: from lo), then bisects: with the last
+// column's count of points as the guess, a time series spaced evenly has its answer there or
+// next to it, found in a few reads close together rather than a search across the column's
+// points; without one, the next point is most often in the next column.
 template <class Beyond>
 std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond, std::size_t guess = 0) {
-    if (guess > 0 && guess < hi - lo) {
-        const std::size_t p = lo + guess;
-        if (beyond(p)) {
-            if (!beyond(p - 1)) return p;
-            hi = p - 1;
-        } else {
-            if (p + 1 == hi || beyond(p + 1)) return p + 1;
-            lo = p + 2;
+    std::size_t p = guess < hi - lo ? lo + guess : lo;
+    if (p < hi && beyond(p)) {
+        // Down from p, which passes: the answer is in [lo, p].
+        for (std::size_t step = 1; p > lo; step *= 2) {
+            const std::size_t q = p - std::min(p - lo, step);
+            if (!beyond(q)) {
+                lo = q + 1;
+                break;
+            }
+            p = q;
         }
-    }
-    for (std::size_t step = 1; lo < hi; step *= 2) {
-        const std::size_t probe = lo + std::min(hi - lo, step) - 1;
-        if (beyond(probe)) {
-            hi = probe;
-            break;
+        hi = p;
+    } else if (p < hi) {
+        // Up from p, which does not: the answer is in (p, hi].
+        lo = p + 1;
+        for (std::size_t step = 1; lo < hi; step *= 2) {
+            const std::size_t q = lo + std::min(hi - lo, step) - 1;
+            if (beyond(q)) {
+                hi = q;
+                break;
+            }
+            lo = q + 1;
         }
-        lo = probe + 1;
     }
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
