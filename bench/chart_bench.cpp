@@ -335,6 +335,41 @@ BENCHMARK(BM_PaintLine100kDash_SolidPen)->Unit(benchmark::kMicrosecond);
 void BM_PaintLine100kDash_Floor_FillCopyAndPixels(benchmark::State& state) { LineFloor(state, JaggedWave(), 1); }
 BENCHMARK(BM_PaintLine100kDash_Floor_FillCopyAndPixels)->Unit(benchmark::kMicrosecond);
 
+// The same noisy line over a y range of 0.5..10, on a logarithmic y axis (argument 1) and on a
+// linear one (argument 0, whose floor is the one above): what the logarithm adds to a paint.
+void BM_PaintLine100kYAxis(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    chart.SetLineWidth(2);
+    chart.Scale1Y().SetRangeLow(0.5);
+    chart.Scale1Y().SetLogarithmic(state.range(0) != 0);
+    chart.AddPolyline(1, LineXs(100000, 0.2), NoisyWave(100000));
+    PaintEach(state, chart);
+}
+BENCHMARK(BM_PaintLine100kYAxis)->ArgName("log")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Floor of the logarithmic one: the memory work of a paint, and each point mapped with a double
+// logarithm and a multiply-add and written as a 2 x 2 block of pixels.
+void BM_PaintLine100kYAxis_Floor_FillCopyLogAndBlocks(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    RawPaint raw(chart);
+    const std::vector<double> xs = LineXs(100000, 0.2), ys = NoisyWave(100000);
+    const double kx = (raw.w - 1) / 0.2, ky = -(raw.h - 1) / std::log(20.0), dy = raw.h - 1 - ky * std::log(0.5);
+    for (auto _ : state) {
+        raw.Run();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const long x = std::clamp(std::lrint(xs[i] * kx), 0L, long(raw.w - 2));
+            const long y = std::clamp(std::lrint(std::log(ys[i]) * ky + dy), 0L, long(raw.h - 2));
+            std::uint32_t* p = &raw.area[std::size_t(y) * std::size_t(raw.w) + std::size_t(x)];
+            p[0] = p[1] = p[raw.w] = p[raw.w + 1] = 0;
+        }
+        benchmark::DoNotOptimize(raw.area.data());
+    }
+}
+BENCHMARK(BM_PaintLine100kYAxis_Floor_FillCopyLogAndBlocks)->Unit(benchmark::kMicrosecond);
+
 // Live data: a host appends one reading to a 1M-point line and the chart paints. The chart's
 // index of the line grows with the list instead of being built again.
 void BM_AppendPointAndPaint1M(benchmark::State& state) {

@@ -202,6 +202,10 @@ private:
     // Needs nothing: each point mapped from its offsets, or from its record where they cannot
     // be trusted.
     void PointByPoint(const TBlockMap& map, std::size_t j, std::size_t end, const TOffset* off) {
+        if (!map.Linear()) {  // no offset maps (a logarithmic axis): each point from its record
+            for (; j < end; ++j) Point(j);
+            return;
+        }
         for (; j < end; ++j, ++off) {
             int x, y;
             if (LastSide == 0) {

@@ -8,10 +8,10 @@
 namespace plotvane {
 
 // One axis of a layer transform. Exact() is the extended-precision arithmetic of DataToPixel.
-// operator() gives the same pixel for a small part of the cost: a double multiply-add rounded
-// with one instruction, trusted only when the value lies farther from a rounding boundary
-// (a half-integer) than the double arithmetic can err; the rare others, logarithmic axes and
-// far-away or NaN values take Exact().
+// operator() gives the same pixel for a small part of the cost: a double multiply-add (of the
+// value's double logarithm on a logarithmic axis) rounded with one instruction, trusted only when
+// the result lies farther from a rounding boundary (a half-integer) than the double arithmetic
+// can err; the rare others, far-away or NaN values and those without a logarithm take Exact().
 struct TAxisMap {
     long double K = 0, D = 0;  // pixel = K * value + D, or K * ln(value) + D on a logarithmic axis
     bool Logarithmic = false;
@@ -36,40 +36,54 @@ struct TAxisMap {
     // path's store as a double (|e|). With |K v| and |FK v| below |a| + |D| and |e| below |a|,
     // for a result trusted within half a pixel, they sum to 2^-53 (4 |a| + 3 |D|); the long
     // double's own roundings (2^-64 each) and those magnitudes' slack stay below the bound.
+    // On a logarithmic axis, a = FK * log(v) + FD: the double logarithm errs by less than an ulp
+    // of ln v, two half-ulps of |K ln v| once multiplied, and the same five roundings follow, with
+    // |K ln v| in place of |K v|: 2^-53 (4 |K ln v| + |D| + 2 |a|), within 2^-53 (6 |a| + 5 |D|)
+    // as |K ln v| is below |a| + |D|. The bound leaves room for the extended logarithm's error
+    // (a few units of 2^-64) beside the long double's roundings. A K or D below the normal doubles
+    // rounds by 2^-1075 at most, which |ln v| < 710 leaves far below the margin of a result near
+    // a half-integer.
     static constexpr double kRelativeError = 0x1p-50;
     // A result is trusted only this many times farther from a rounding boundary than it can err.
     static constexpr double kSafety = 2;
     // The distance to a half-integer beyond which a is trusted, slack = |D| as a double.
     static double Margin(double a, double slack) { return kSafety * kRelativeError * (std::fabs(a) + slack); }
 
-    int operator()(double v) const {
-        if (!Logarithmic) {
-            const double a = FK * v + FD;
-            if (std::fabs(a) < 0x1p30) {
-                const long r = std::lrint(a);
-                if (0.5 - std::fabs(a - double(r)) > Margin(a, FSlack)) return int(r);
-            }
-        }
-        return Exact(v);
-    }
+    int operator()(double v) const { return Logarithmic ? RoundedLog(v) : Rounded(FK * v + FD, v); }
 
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So
     // every result is within the limit, and the margin a constant, Margin(kPixelLimit + 1).
-    int Clamped(double v) const { return Logarithmic ? LimitPixel(Exact(v)) : ClampedLinear(v); }
+    int Clamped(double v) const { return Logarithmic ? ClampedLog(v) : ClampedLinear(v); }
     // Clamped for an axis known to be linear.
-    int ClampedLinear(double v) const {
+    int ClampedLinear(double v) const { return Limited(FK * v + FD, v); }
+
+private:
+    // The logarithmic ways, out of line as Exact(): small next to the logarithm, and the linear
+    // ways stay small enough to inline where they are used.
+    int RoundedLog(double v) const;
+    int ClampedLog(double v) const;
+    // a, the double arithmetic's pixel value of v, rounded where it is trusted.
+    int Rounded(double a, double v) const {
+        if (std::fabs(a) < 0x1p30) {
+            const long r = std::lrint(a);
+            if (0.5 - std::fabs(a - double(r)) > Margin(a, FSlack)) return int(r);
+        }
+        return Exact(v);
+    }
+    // The same limited, a first.
+    int Limited(double a, double v) const {
         // min and max rather than std::clamp: one instruction each, and NaN stays NaN.
-        const double a = std::min(std::max(FK * v + FD, -kPixelLimit - 1.0), kPixelLimit + 1.0);
+        a = std::min(std::max(a, -kPixelLimit - 1.0), kPixelLimit + 1.0);
         const long r = std::lrint(a);
-        // NaN (from an infinite value on a flat axis) fails the test and goes the exact way.
+        // NaN (from an infinite value or logarithm on a flat axis) fails the test and goes the
+        // exact way.
         if (std::fabs(a - double(r)) < FClampedTrust) return LimitPixel(r);
         return LimitPixel(Exact(v));
     }
 
-private:
     double FK = 0, FD = 0, FSlack = 0;
-    double FClampedTrust = 0;  // ClampedLinear trusts a double result closer than this to an integer
+    double FClampedTrust = 0;  // Clamped trusts a double result closer than this to an integer
 };
 
 struct TLayerMap {

@@ -22,6 +22,15 @@ int TAxisMap::Exact(double v) const {
     return RoundToPixel(Floor);
 }
 
+// A double above the double nearest the logarithm threshold is above the threshold too.
+constexpr double kLogLow = double(kLogThreshold);
+
+int TAxisMap::RoundedLog(double v) const { return v > kLogLow ? Rounded(FK * std::log(v) + FD, v) : Exact(v); }
+
+int TAxisMap::ClampedLog(double v) const {
+    return v > kLogLow ? Limited(FK * std::log(v) + FD, v) : LimitPixel(Exact(v));
+}
+
 TLayerMap TCustomPlotvane::LayerMap(int layer) const {
     const std::size_t L = std::size_t(NearestLayer(layer));
     const TScaleProps& xp = *FXProps[L];

@@ -68,7 +68,9 @@ std::vector<TDataElement> RandomList(unsigned seed) {
 }
 
 TEST(ElementRuns, SamePixelsAsElementByElement) {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        // Two of the lists on logarithmic axes, where the values below zero take the floor.
+        const bool logarithmic = seed > 4;
         const std::vector<TDataElement> list = RandomList(seed);
         std::vector<TDataElement> broken;
         for (const TDataElement& e : list) {
@@ -82,6 +84,11 @@ TEST(ElementRuns, SamePixelsAsElementByElement) {
             for (TRunChart* c : {&a, &b}) {
                 c->SetClassDrawFlag(2, !hideSome);
                 c->SetLayerDrawFlag(2, !hideSome);
+                for (int layer = 1; logarithmic && layer <= 2; ++layer) {
+                    c->SetLayerRanges(layer, false, 0.5, 0.5, 100, 100, false);
+                    c->XAxisProps(layer).SetLogarithmic(true);
+                    c->YAxisProps(layer).SetLogarithmic(true);
+                }
             }
             a.AddElements(list);
             b.AddElements(broken);
