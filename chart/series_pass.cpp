@@ -107,7 +107,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
                 if (pen > 1) {
                     C.MoveTo(q.X, q.Y);
                     C.LineTo(q.X, q.Y);
-                } else {
+                } else if (s.PenStyle != psClear) {
                     C.SetPixel(q.X, q.Y, c);
                 }
             }

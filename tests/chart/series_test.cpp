@@ -161,11 +161,14 @@ TEST(Series, DrawFlagsAndVisibilityHideIt) {
     chart.SetLayerRanges(2, false, 0, 0, 100, 100, false);
     s.SetClassNumber(3);
     for (int k = 0; k <= 100; ++k) s.Append(k, k);
+    s.Append(kNaN, kNaN);
+    s.Append(50, 20);  // a lone point: a dot, but not of a clear pen
     chart.Render();
     EXPECT_NE(chart.Shown(), empty);
     const std::function<void(bool)> hides[] = {[&](bool h) { chart.SetClassDrawFlag(3, !h); },
                                                [&](bool h) { chart.SetLayerDrawFlag(2, !h); },
-                                               [&](bool h) { s.SetVisible(!h); }};
+                                               [&](bool h) { s.SetVisible(!h); },
+                                               [&](bool h) { s.SetPenStyle(h ? psClear : psSolid); }};
     for (const auto& hide : hides) {
         hide(true);
         chart.Render();
