@@ -18,6 +18,9 @@ namespace plotvane {
 template <class Reserve>
 void ReserveRoom(std::size_t n, std::size_t size, std::size_t capacity, std::size_t bytes, std::size_t maxSize,
                  const char* what, Reserve&& reserve) {
+    // What fits asks nothing of the system: a host appending one point at a time comes here
+    // for each.
+    if (size <= capacity && n <= capacity - size) return;
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     const std::size_t machine = pages > 0 && pageSize > 0 ? std::size_t(pages) * std::size_t(pageSize) : SIZE_MAX;
     const std::size_t room = std::min(maxSize, machine / bytes);
