@@ -68,14 +68,14 @@ TSeriesData& TSeries::Editable() {
 }
 
 void TSeries::AttributesChanged() { FChart.SeriesAttributesChanged(*FData); }
-void TSeries::PointsChanged(bool) { FChart.SeriesPointsChanged(); }
+void TSeries::PointsChanged() { FChart.SeriesPointsChanged(); }
 
 void TSeries::Append(double x, double y) {
     TSeriesData& d = Editable();
     ReservePoints(d, 1);
     d.X.push_back(x);
     d.Y.push_back(y);
-    PointsChanged(true);
+    PointsChanged();
 }
 
 void TSeries::Append(std::span<const double> x, std::span<const double> y) {
@@ -96,7 +96,7 @@ void TSeries::Append(std::span<const double> x, std::span<const double> y) {
     ReservePoints(d, x.size());
     d.X.insert(d.X.end(), x.begin(), x.end());
     d.Y.insert(d.Y.end(), y.begin(), y.end());
-    PointsChanged(true);
+    PointsChanged();
 }
 
 void TSeries::Clear() {
@@ -105,7 +105,7 @@ void TSeries::Clear() {
     std::vector<double>().swap(d.X);
     std::vector<double>().swap(d.Y);
     d.Index = TSeriesIndex();
-    PointsChanged(false);
+    PointsChanged();
 }
 
 void TSeries::Reserve(std::size_t n) { ReservePoints(Editable(), n); }

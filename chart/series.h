@@ -77,7 +77,7 @@ private:
     TSeriesData& Editable();
     // After a change of an attribute, or of the points.
     void AttributesChanged();
-    void PointsChanged(bool appended);
+    void PointsChanged();
 
     TCustomPlotvane& FChart;
     std::shared_ptr<TSeriesData> FData;
