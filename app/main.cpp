@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/viewer.h"
@@ -16,23 +17,27 @@ using namespace plotvane;
 
 namespace {
 
-void ShowData(TForm1& form, const std::optional<TCsvData>& data, const std::string& file) {
-    if (!data) return;
-    ShowSeries(*form.Plotvane1, *data);
-    MakeViewer(form, *form.Plotvane1, file, SeriesLayers(*data));
+// The viewer for the data, if there is a file; its notes on standard error.
+std::unique_ptr<TViewer> ShowData(TForm1& form, const std::optional<TCsvData>& data, const std::string& file,
+                                  const TViewerOptions& options) {
+    if (!data) return nullptr;
+    auto viewer = std::make_unique<TViewer>(form, *form.Plotvane1, *data, file, options);
+    for (const std::string& note : viewer->Notes()) std::cerr << "timediagram: " << note << "\n";
+    return viewer;
 }
 
 // Without a display the main window is painted off screen and written to a file.
-int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file) {
+int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file, const TViewerOptions& options) {
     const std::string out = std::filesystem::absolute("timediagram.png").string();
     Screen().SetPixelsPerInch(120);
     auto form = std::make_unique<TForm1>(nullptr);
     form->InitForm();
-    ShowData(*form, data, file);
+    auto viewer = ShowData(*form, data, file, options);
     form->Show();
     WindowSystem().ProcessMessages();
     TBitmap picture;
     ComposeWindowPicture(*form, picture);
+    viewer.reset();
     form.reset();
     picture.SavePngFile(out);
     std::cout << "timediagram: no X display to show the window on; wrote its picture to " << out << "\n";
@@ -40,9 +45,10 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: timediagram [FILE.csv]\n"
-           "       FILE.csv: a time column (ISO 8601 date/time or a number) and one or more columns of numbers,\n"
-           "       separated by commas, semicolons or tabs, with an optional header row of names\n";
+    out << "usage: timediagram [OPTIONS] [FILE.csv]\n"
+           "       FILE.csv: a time column (dates, times or numbers) and one or more columns of numbers,\n"
+           "       separated by commas, semicolons or tabs, with an optional header row of names\n"
+        << kViewerOptionsUsage;
     return status;
 }
 
@@ -50,25 +56,35 @@ int Usage(std::ostream& out, int status) {
 
 int main(int argc, char** argv) {
     std::string file;
-    if (argc > 2) return Usage(std::cerr, 2);
-    if (argc == 2) {
-        file = argv[1];
-        if (file == "--help" || file == "-h") return Usage(std::cout, 0);
+    TViewerOptions options;
+    std::vector<std::string> files;
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        for (const std::string& a : args)
+            if (a == "--help" || a == "-h") return Usage(std::cout, 0);
+        files = TakeViewerOptions(args, options);
+    } catch (const EViewerUsage& e) {
+        std::cerr << "timediagram: " << e.Message() << "\n";
+        return Usage(std::cerr, 2);
     }
+    if (files.size() > 1 || (files.size() == 1 && files[0].starts_with("--"))) return Usage(std::cerr, 2);
+    const bool withFile = files.size() == 1;
+    if (withFile) file = files[0];
     const char* doing = "starting";
     try {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
-        if (argc == 2) {
+        if (withFile) {
             doing = "reading the data file";
             data = ReadCsvFile(file);
+            ChooseColumns(*data, options);  // a column the file does not have, before any window
         }
         doing = "starting";
         RegisterTimeDiagram();
         std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
         if (!x11) {
             doing = "painting the main window without a display";
-            return RenderWithoutDisplay(data, file);
+            return RenderWithoutDisplay(data, file, options);
         }
         SetWindowSystem(std::move(x11));
         Application().Initialize();
@@ -76,9 +92,10 @@ int main(int argc, char** argv) {
         doing = "creating the main window";
         Application().CreateForm(Form1);
         doing = "showing the main window";
-        ShowData(*Form1, data, file);
+        std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file, options);
         data.reset();  // the chart holds its own copy of the points
         Application().Run();
+        viewer.reset();
         delete Form1;
         SetWindowSystem(nullptr);
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,18 @@
 #include "app/viewer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/dates.h"
 #include "platform/sysutils.h"
+#include "platform/window_system.h"
 
 namespace plotvane {
 
@@ -13,6 +22,17 @@ constexpr int kHelpRow = 16;
 constexpr int kDotMarker = 26;                // a filled circle five pixels across
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
+constexpr int kRightMargin = 100;             // room for the right axis's labels
+constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
+constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
+constexpr TColor kReadoutLineColor = 0x00909090;
+// Beyond this many series the legend stands outside the chart area.
+constexpr std::size_t kLegendInsideMost = 6;
+// A column goes to the other axis when its magnitude is this many decades from the first's.
+constexpr double kOtherAxisDecades = 1.0;
+// Points per series looked at to find the corner for the legend.
+constexpr std::size_t kLegendSamples = 4000;
+constexpr int kLegendClearance = 10;
 
 // Axis captions stay short enough not to run into each other.
 std::string Shortened(std::string s) {
@@ -22,58 +42,262 @@ std::string Shortened(std::string s) {
 }
 
 // A value between gaps (or alone) has no line to show it: it is drawn as a dot.
-void AddLonePoints(TCustomPlotvane& chart, int layer, const std::vector<double>& x, const std::vector<double>& y) {
+void AddLonePoints(TCustomPlotvane& chart, const TSeries& s) {
     std::vector<double> lx, ly;
+    const std::span<const double> x = s.XValues(), y = s.YValues();
     for (std::size_t i = 0; i < y.size(); ++i) {
         const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
         if (std::isnan(y[i]) || before || after) continue;
         lx.push_back(x[i]);
         ly.push_back(y[i]);
     }
-    if (!lx.empty()) chart.AddMarkers(layer, lx, ly, kDotMarker);
+    if (lx.empty()) return;
+    const TColor saved = chart.DataColor();
+    chart.SetDataColor(s.Color());
+    chart.AddMarkers(s.Layer(), lx, ly, kDotMarker);
+    chart.SetDataColor(saved);
+}
+
+// log10 of the largest magnitude of a column's values; NaN when it has none.
+double Magnitude(const std::vector<double>& values) {
+    double m = 0;
+    for (double v : values)
+        if (std::isfinite(v)) m = std::max(m, std::fabs(v));
+    return m > 0 ? std::log10(m) : std::nan("");
+}
+
+// An axis becomes logarithmic only over a positive range: it gets one until the fit.
+void SetLogarithmic(TScalePropsVert& axis, bool log) {
+    if (log) {
+        axis.SetRangeLow(1);
+        axis.SetRangeHigh(10);
+    }
+    axis.SetLogarithmic(log);
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        out.push_back(text.substr(from, comma - from));
+        if (comma == std::string::npos) return out;
+        from = comma + 1;
+    }
+}
+
+std::string FormatValue(double v) {
+    if (std::isnan(v)) return "no value";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
 }
 
 }  // namespace
 
-void ShowSeries(TCustomPlotvane& chart, const TCsvData& data) {
+const char* const kViewerOptionsUsage =
+    "       --time FORMAT   the time column's format: iso, basic, year, quarter, epoch, epoch-ms, days,\n"
+    "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
+    "       --columns A,B   the columns shown, in this order\n"
+    "       --right NAME    the column on the right axis\n"
+    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n";
+
+std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log") {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw EViewerUsage(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--time") {
+            options.Time = v;
+        } else if (a == "--columns") {
+            options.Columns = Split(v);
+            for (const std::string& c : options.Columns)
+                if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
+        } else if (a == "--right") {
+            options.Right = v;
+        } else if (v == "left") {
+            options.LogLeft = true;
+        } else if (v == "right") {
+            options.LogRight = true;
+        } else {
+            throw EViewerUsage("--log " + v + ": the axis is left or right");
+        }
+    }
+    return rest;
+}
+
+std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options) {
+    auto find = [&](const std::string& name) {
+        for (std::size_t k = 0; k < data.Series.size(); ++k)
+            if (data.Series[k].Name == name) return k;
+        std::string names;
+        for (const TCsvSeries& s : data.Series) names += (names.empty() ? "" : ", ") + s.Name;
+        throw EViewerUsage("no column \"" + name + "\" in the file; its columns: " + names);
+    };
+    std::vector<TViewerColumn> shown;
+    if (options.Columns.empty()) {
+        for (std::size_t k = 0; k < data.Series.size(); ++k) shown.push_back({k});
+    } else {
+        for (const std::string& name : options.Columns) shown.push_back({find(name)});
+    }
+    if (!options.Right.empty()) {
+        const std::size_t right = find(options.Right);
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const TViewerColumn& c) { return c.Column == right; });
+        if (it == shown.end()) shown.push_back({right, true});
+        else it->Right = true;
+        return shown;
+    }
+    // Columns of magnitudes far apart squash each other on one axis: those far from the first
+    // column's go right, where they share the axis with whichever of them comes first.
+    if (shown.size() < 2) return shown;
+    const double left = Magnitude(data.Series[shown[0].Column].Values);
+    double right = std::nan("");
+    for (TViewerColumn& c : shown) {
+        const double m = Magnitude(data.Series[c.Column].Values);
+        if (std::isnan(m) || std::isnan(left) || std::fabs(m - left) <= kOtherAxisDecades) continue;
+        if (std::isnan(right)) right = m;
+        c.Right = std::fabs(m - right) < std::fabs(m - left);
+    }
+    return shown;
+}
+
+TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, const std::string& fileName,
+                 const TViewerOptions& options)
+    : FForm(form), FChart(chart), FFileName(fileName), FDateTimes(data.DateTimes) {
     TPaintBatch batch(chart);
-    // One allocation for all the lines: a move and the line segments per point of each series.
-    chart.ReserveElements(data.Times.size() * data.Series.size());
-    const TColor savedColor = chart.DataColor();
-    std::string names[3];
-    for (std::size_t k = 0; k < data.Series.size(); ++k) {
-        const int layer = SeriesLayer(k);
-        chart.SetDataColor(kSeriesColors[k % std::size(kSeriesColors)]);
-        chart.AddPolyline(layer, data.Times, data.Series[k].Values);
-        std::string& n = names[layer];
-        n += (n.empty() ? "" : ", ") + data.Series[k].Name;
+    form.SetCaption(std::filesystem::path(fileName).filename().string());
+    // The top line gets a row of its own above the axis captions.
+    chart.SetMarginTop(chart.MarginTop() + kHelpRow);
+    chart.SetCaptionPosY(chart.CaptionPosY() - kHelpRow);
+    chart.SetWheelZoom(true);
+    chart.SetChartColor(clWhite);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridDx(0);
+    chart.SetGridDy(0);
+    chart.SetGridColor(kGridColor);
+    ShowColumns(data, ChooseColumns(data, options), options);
+    FRead = data.TimeNote;
+    if (!FRead.empty()) FNotes.insert(FNotes.begin(), FRead);
+    UpdateTopLine();
+
+    // Keys reach the chart when it has the focus, the form otherwise.
+    auto keys = [this](TObject*, int& key, TShiftState shift) {
+        if (Key(key, shift)) key = 0;
+    };
+    form.OnKeyDown = keys;
+    chart.OnKeyDown = keys;
+    auto chars = [this](TObject*, char& c) {
+        if (c == '?') {
+            Key(kVK_F1, {});
+            c = 0;
+        }
+    };
+    form.OnKeyPress = chars;
+    chart.OnKeyPress = chars;
+    // The modifier held at the press chooses what the drag does.
+    const TMouseActMode plain = chart.MouseAction();
+    chart.OnMouseDown = [this, plain](TObject*, TMouseButton, TShiftState shift, int, int) {
+        FChart.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
+        HideReadout();
+    };
+    chart.OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) { Hover(FChart.InChartArea(x, y), shift, x, y); };
+    chart.OnMouseLeave = [this](TObject*) { HideReadout(); };
+    chart.OnDataRendered = [this](TObject*, TCanvas* c, int top, int left) { DrawOverlays(*c, top, left); };
+    // The chart keeps its distance to the form's right and bottom edges as the form is resized.
+    FGapRight = form.Width() - (chart.Left() + chart.Width());
+    FGapBottom = form.Height() - (chart.Top() + chart.Height());
+    form.SetBorderStyle(bsSizeable);
+    form.OnResize = [this](TObject*) { FollowForm(); };
+    Fit();
+}
+
+TViewer::~TViewer() {
+    FForm.OnKeyDown = nullptr;
+    FForm.OnKeyPress = nullptr;
+    FForm.OnResize = nullptr;
+    FChart.OnKeyDown = nullptr;
+    FChart.OnKeyPress = nullptr;
+    FChart.OnMouseDown = nullptr;
+    FChart.OnMouseMove = nullptr;
+    FChart.OnMouseLeave = nullptr;
+    FChart.OnDataRendered = nullptr;
+}
+
+void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>& columns, const TViewerOptions& options) {
+    std::string captions[2];
+    std::size_t leftOut[2] = {0, 0};
+    const bool anyRight = std::any_of(columns.begin(), columns.end(), [](const TViewerColumn& c) { return c.Right; });
+    FRightLayer = anyRight ? 2 : 0;
+    std::vector<double> values;
+    for (const TViewerColumn& c : columns) {
+        const TCsvSeries& column = data.Series[c.Column];
+        const int side = c.Right ? 1 : 0;
+        const bool log = c.Right ? options.LogRight : options.LogLeft;
+        TSeries& s = FChart.AddSeries(c.Right ? 2 : 1, column.Name);
+        values = column.Values;
+        if (log)
+            for (double& v : values)
+                if (v <= 0) {
+                    v = std::nan("");
+                    ++leftOut[side];
+                }
+        s.Append(data.Times, values);
+        FSeries.push_back(&s);
+        std::string& caption = captions[side];
+        caption += (caption.empty() ? "" : ", ") + column.Name;
     }
     // The dots after all lines, so that no line covers one.
-    for (std::size_t k = 0; k < data.Series.size(); ++k) {
-        chart.SetDataColor(kSeriesColors[k % std::size(kSeriesColors)]);
-        AddLonePoints(chart, SeriesLayer(k), data.Times, data.Series[k].Values);
+    for (const TSeries* s : FSeries) AddLonePoints(FChart, *s);
+    FLayers = {1};
+    if (FRightLayer) FLayers.push_back(FRightLayer);
+    // Times that are not dates are numbers on the time axis.
+    FChart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
+    FChart.YAxisProps(1).SetCaption(Shortened(captions[0]));
+    SetLogarithmic(FChart.YAxisProps(1), options.LogLeft);
+    TScalePropsVert& right = FChart.YAxisProps(2);
+    right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
+    if (FRightLayer) {
+        right.SetCaption(Shortened(captions[1]));
+        SetLogarithmic(right, options.LogRight);
+        right.SetScaleLocation(slRight);
+        right.SetScalePos(0);
+        FChart.SetMarginRight(std::max(FChart.MarginRight(), kRightMargin));
+        // The caption in the left one's row, mirrored: ending at the chart area's right edge, clear
+        // of the axis's labels and of the control's edge.
+        const TScalePropsVert& left = FChart.YAxisProps(1);
+        right.SetCaptionAnchor(left.CaptionAnchor());
+        right.SetCaptionPosY(left.CaptionPosY());
+        right.SetCaptionAlignment(taRightJustify);
     }
-    chart.SetDataColor(savedColor);
-    chart.YAxisProps(1).SetCaption(Shortened(names[1]));
-    chart.YAxisProps(2).SetCaption(Shortened(names[2]));
-    if (data.Series.size() < 2) chart.YAxisProps(2).SetVisible(false);  // an axis without data would only confuse
-    FitToData(chart, SeriesLayers(data));
+    // Grid lines at the labelled ticks only: between them they would crowd the data.
+    FChart.YAxisProps(1).SetShortTicks(false);
+    FChart.YAxisProps(2).SetShortTicks(false);
+    for (int side = 0; side < 2; ++side)
+        if (leftOut[side])
+            FNotes.push_back(std::to_string(leftOut[side]) + " values <= 0 left out of the logarithmic " +
+                             (side ? "right" : "left") + " axis");
+    for (int L : FLayers) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
+    FChart.Legend().SetVisible(!FSeries.empty());
+    if (FSeries.size() > kLegendInsideMost) {
+        FChart.Legend().SetPosition(lpOutsideRight);
+        TBitmap scratch(1, 1);
+        FChart.SetMarginRight(FChart.MarginRight() + FChart.Legend().Extent(scratch.Canvas()).cx + 2 * TLegend::kInset);
+    }
 }
 
-std::vector<int> SeriesLayers(const TCsvData& data) {
-    std::vector<int> layers;
-    for (std::size_t k = 0; k < data.Series.size() && k < 2; ++k) layers.push_back(SeriesLayer(k));
-    return layers;
-}
-
-void FitToData(TCustomPlotvane& chart, const std::vector<int>& layers) {
+void TViewer::Fit() {
     struct TFit { int Layer; double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0; };
     std::vector<TFit> fits;
     double xLow = INFINITY, xHigh = -INFINITY;
-    for (int L : layers) {
+    for (int L : FLayers) {
         TFit f{L};
         double x0, y0, x1, y1;
-        if (!chart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !chart.DataExtent(L, x0, y0, x1, y1)) continue;
+        if (!FChart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !FChart.DataExtent(L, x0, y0, x1, y1)) continue;
         // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
         // second layer's is a number axis, which would widen one time by a share of its day number.
         xLow = std::fmin(xLow, x0);
@@ -82,46 +306,280 @@ void FitToData(TCustomPlotvane& chart, const std::vector<int>& layers) {
     }
     if (fits.empty()) return;
     if (xLow == xHigh) {  // one instant
-        xLow -= kLoneTimeMargin;
-        xHigh += kLoneTimeMargin;
+        const double margin = FDateTimes ? kLoneTimeMargin : std::max(1.0, std::fabs(xLow) * 1e-3);
+        xLow -= margin;
+        xHigh += margin;
     }
     if (!(xLow < xHigh)) return;
-    TPaintBatch batch(chart);
-    for (const TFit& f : fits) chart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
-    chart.PushRangeHistory();
+    TPaintBatch batch(FChart);
+    for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
+    FChart.PushRangeHistory();
+    PlaceLegend();  // on the new ranges: setting them brought the transforms up to date
 }
 
-bool ViewerKey(TCustomPlotvane& chart, const std::vector<int>& layers, int key, TShiftState shift) {
-    const bool alt = shift.Contains(ssAlt);
-    if (key == VK_BACK || (alt && key == VK_LEFT)) chart.HistoryBack();
-    else if (alt && key == VK_RIGHT) chart.HistoryForward();
-    else if (key == VK_HOME) FitToData(chart, layers);
-    else return false;
+// Whether the segment from a to b passes through the box (clipping it to the box's slab in x,
+// then testing the y it spans there).
+static bool Crosses(double ax, double ay, double bx, double by, const TRect& box) {
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const double left = std::max(ax, double(box.Left)), right = std::min(bx, double(box.Right));
+    if (left > right) return false;
+    auto yAt = [&](double x) { return bx == ax ? ay : ay + (by - ay) * (x - ax) / (bx - ax); };
+    const double y0 = bx == ax ? std::min(ay, by) : std::min(yAt(left), yAt(right));
+    const double y1 = bx == ax ? std::max(ay, by) : std::max(yAt(left), yAt(right));
+    return y0 <= box.Bottom && y1 >= box.Top;
+}
+
+// The legend goes to the corner the fitted view's lines cross least: a sample of each series,
+// as segments between its points in pixels.
+void TViewer::PlaceLegend() {
+    TLegend& legend = FChart.Legend();
+    if (!legend.Visible() || legend.Position() == lpOutsideRight) return;
+    const TLegendPosition corners[] = {lpTopRight, lpTopLeft, lpBottomRight, lpBottomLeft};
+    TRect boxes[4];
+    TBitmap scratch(1, 1);
+    const TRect area = FChart.ChartArea();
+    for (int k = 0; k < 4; ++k) {
+        legend.SetPosition(corners[k]);
+        const TRect b = LegendBox(scratch.Canvas());
+        // With room around it: a line just beside the box looks as crowded as one under it.
+        boxes[k] = {b.Left + area.Left - kLegendClearance, b.Top + area.Top - kLegendClearance,
+                    b.Right + area.Left + kLegendClearance, b.Bottom + area.Top + kLegendClearance};
+    }
+    std::size_t hits[4] = {0, 0, 0, 0};
+    for (const TSeries* s : FSeries) {
+        const std::span<const double> x = s->XValues(), y = s->YValues();
+        const std::size_t step = std::max<std::size_t>(1, x.size() / kLegendSamples);
+        bool have = false;
+        int lastX = 0, lastY = 0;
+        for (std::size_t i = 0; i < x.size(); i += step) {
+            if (std::isnan(y[i])) {
+                have = false;
+                continue;
+            }
+            int px = 0, py = 0;
+            FChart.DataToPixel(s->Layer(), x[i], y[i], px, py);
+            for (int k = 0; k < 4; ++k) hits[k] += Crosses(have ? lastX : px, have ? lastY : py, px, py, boxes[k]);
+            have = true;
+            lastX = px;
+            lastY = py;
+        }
+    }
+    legend.SetPosition(corners[std::min_element(hits, hits + 4) - hits]);
+}
+
+bool TViewer::Key(int key, TShiftState shift) {
+    const bool alt = shift.Contains(ssAlt), ctrl = shift.Contains(ssCtrl);
+    if (FHelp && (key == VK_ESCAPE || key == kVK_F1)) {
+        FHelp = false;
+        FChart.Repaint();
+        return true;
+    }
+    if (key == VK_BACK || (alt && key == VK_LEFT)) FChart.HistoryBack();
+    else if (alt && key == VK_RIGHT) FChart.HistoryForward();
+    else if (key == VK_HOME) Fit();
+    else if (ctrl && key == 'S') {
+        try {
+            SaveView();
+        } catch (const Exception& e) {
+            SetMessage(std::string("not saved: ") + e.what());
+        }
+    } else if (key == kVK_F1) {
+        FHelp = true;
+        FChart.Repaint();
+    } else {
+        return false;
+    }
     return true;
 }
 
-void MakeViewer(TForm& form, TCustomPlotvane& chart, const std::string& fileName, const std::vector<int>& layers) {
-    form.SetCaption(std::filesystem::path(fileName).filename().string() + " - " + form.Caption());
-    // The help line gets a row of its own above the axis captions.
-    TPaintBatch batch(chart);
-    chart.SetMarginTop(chart.MarginTop() + kHelpRow);
-    chart.SetCaptionPosY(chart.CaptionPosY() - kHelpRow);
-    chart.SetCaption(kViewerHelp);
-    chart.SetWheelZoom(true);
-    // Fewer, wider-spaced time ticks than the plain diagram's: a file may span days, and a day's
-    // label ("10-Dec-2025") is wider than the spacing six ticks would leave.
-    for (int L : layers) chart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
-    // Keys reach the chart when it has the focus, the form otherwise.
-    auto keys = [&chart, layers](TObject*, int& key, TShiftState shift) {
-        if (ViewerKey(chart, layers, key, shift)) key = 0;
+std::string TViewer::SaveView() {
+    const std::string stem = std::filesystem::path(FFileName).stem().string();
+    TBitmap picture;
+    ComposeWindowPicture(FForm, picture);
+    for (int k = 1; k < 100000; ++k) {
+        const std::string path = std::filesystem::absolute(stem + "-" + std::to_string(k) + ".png").string();
+        // Created here, so that no other file of that name is ever written over.
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            throw Exception("cannot create " + path + ": " + std::strerror(errno));
+        }
+        close(fd);
+        try {
+            picture.SavePngFile(path);
+        } catch (...) {
+            std::filesystem::remove(path);
+            throw;
+        }
+        SetMessage("saved " + path);
+        return path;
+    }
+    throw Exception("no free name " + stem + "-N.png in the current folder");
+}
+
+void TViewer::FollowForm() {
+    const int w = FForm.Width() - FChart.Left() - FGapRight, h = FForm.Height() - FChart.Top() - FGapBottom;
+    if (w == FChart.Width() && h == FChart.Height()) return;
+    TPaintBatch batch(FChart);
+    FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
+}
+
+void TViewer::SetMessage(const std::string& message) {
+    FMessage = message;
+    UpdateTopLine();
+}
+
+void TViewer::UpdateTopLine() {
+    FTopLine = FRead;
+    if (!FMessage.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FMessage;
+    FTopLine += std::string(FTopLine.empty() ? "" : "   ") + "F1: help";
+    FChart.SetCaption(FTopLine);
+}
+
+void TViewer::Hover(bool inside, TShiftState shift, int x, int y) {
+    const bool buttons = shift.Contains(ssLeft) || shift.Contains(ssRight) || shift.Contains(ssMiddle);
+    if (!inside || buttons) {
+        HideReadout();
+        return;
+    }
+    if (FHover && x == FHoverX && y == FHoverY) return;
+    FHover = true;
+    FHoverX = x;
+    FHoverY = y;
+    FChart.Repaint();
+}
+
+void TViewer::HideReadout() {
+    if (!FHover) return;
+    FHover = false;
+    FChart.Repaint();
+}
+
+std::vector<std::string> TViewer::ReadoutLines() const {
+    std::vector<std::string> lines;
+    if (!FHover) return lines;
+    double t = 0, unused = 0;
+    FChart.PixelToData(1, FHoverX, FHoverY, t, unused);
+    if (FDateTimes) {
+        // Seconds only where the view is short enough to tell them apart.
+        const double span = FChart.XAxisProps(1).RangeHigh() - FChart.XAxisProps(1).RangeLow();
+        lines.push_back(FormatDateTime(span < 1.0 / 24 ? "yyyy-mm-dd hh:nn:ss" : span < 30 ? "yyyy-mm-dd hh:nn" : "yyyy-mm-dd", t));
+    } else {
+        // As many decimals as a pixel's width of the axis tells apart.
+        const double perPixel = std::fabs(FChart.XAxisProps(1).RangeHigh() - FChart.XAxisProps(1).RangeLow()) /
+                                double(std::max<long long>(1, FChart.ChartArea().Width()));
+        const int decimals = std::clamp(int(std::ceil(-std::log10(perPixel))), 0, 12);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, t);
+        lines.push_back(buf);
+    }
+    for (const TSeries* s : FSeries) {
+        if (!s->Visible() || s->Count() == 0) continue;
+        // The nearest sample in time: the first at or after t, or the one before it.
+        const std::span<const double> x = s->XValues();
+        std::size_t i = std::size_t(std::lower_bound(x.begin(), x.end(), t) - x.begin());
+        if (i == x.size() || (i > 0 && t - x[i - 1] < x[i] - t)) --i;
+        lines.push_back(s->Name() + ": " + FormatValue(s->Y(i)));
+    }
+    return lines;
+}
+
+void TViewer::DrawOverlays(TCanvas& c, int top, int left) {
+    if (FHover) DrawReadout(c, top, left);
+    if (FHelp) DrawHelp(c, top, left);
+}
+
+TRect TViewer::LegendBox(TCanvas& c) const {
+    const TLegend& legend = FChart.Legend();
+    if (!legend.Visible() || legend.Position() == lpOutsideRight) return {};
+    const TSize size = legend.Extent(c);
+    const TRect area = FChart.ChartArea();
+    const int w = int(area.Width()), h = int(area.Height()), inset = TLegend::kInset + 1;
+    const int x = legend.Position() == lpTopLeft || legend.Position() == lpBottomLeft ? inset : w - inset - size.cx;
+    const int y = legend.Position() == lpTopLeft || legend.Position() == lpTopRight ? inset : h - inset - size.cy;
+    return {x, y, x + size.cx, y + size.cy};
+}
+
+namespace {
+// A box of text lines, each in its colour, with a frame; at (x, y) in the canvas.
+struct TTextBox {
+    static constexpr int kPad = 4;
+    std::vector<std::pair<std::string, TColor>> Lines;
+    TSize Size(TCanvas& c) const {
+        int w = 0, h = 0;
+        for (const auto& [text, color] : Lines) {
+            const TSize s = c.TextExtent(text);
+            w = std::max(w, s.cx);
+            h += s.cy;
+        }
+        return {w + 2 * kPad, h + 2 * kPad};
+    }
+    void Draw(TCanvas& c, int x, int y) const {
+        const TSize s = Size(c);
+        c.Pen().SetColor(0x00808080);
+        c.Pen().SetStyle(psSolid);
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(clWhite);
+        c.Rectangle(x, y, x + s.cx, y + s.cy);
+        c.Brush().SetStyle(bsClear);
+        int row = y + kPad;
+        for (const auto& [text, color] : Lines) {
+            c.Font().SetColor(color);
+            c.TextOut(x + kPad, row, text);
+            row += c.TextHeight(text);
+        }
+    }
+};
+}  // namespace
+
+void TViewer::DrawReadout(TCanvas& c, int top, int left) {
+    const TRect area = FChart.ChartArea();
+    const int x = FHoverX - left, w = int(area.Width()), h = int(area.Height());
+    c.Pen().SetColor(kReadoutLineColor);
+    c.Pen().SetStyle(psSolid);
+    c.Pen().SetWidth(1);
+    c.MoveTo(x, 1);
+    c.LineTo(x, h - 1);
+    TTextBox box;
+    const std::vector<std::string> lines = ReadoutLines();
+    std::size_t k = 0;
+    for (const std::string& line : lines) {
+        TColor color = clBlack;
+        if (k > 0) {
+            // Skip the hidden series, as ReadoutLines did.
+            while (!FSeries[k - 1]->Visible() || FSeries[k - 1]->Count() == 0) ++k;
+            color = FSeries[k - 1]->Color();
+        }
+        box.Lines.emplace_back(line, color);
+        ++k;
+    }
+    c.Font().Assign(FChart.Legend().Font());
+    const TSize s = box.Size(c);
+    const TRect legend = LegendBox(c);
+    // Right of the line and below the pointer if it fits, else the other side; away from the
+    // legend where it would cover it.
+    const int y0 = std::clamp(FHoverY - top + 12, 2, std::max(2, h - s.cy - 2));
+    const int right = x + 8, leftSide = x - 8 - s.cx;
+    int bx = right + s.cx <= w - 2 ? right : leftSide;
+    const TRect at{bx, y0, bx + s.cx, y0 + s.cy};
+    auto overlaps = [](const TRect& a, const TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
     };
-    form.OnKeyDown = keys;
-    chart.OnKeyDown = keys;
-    // The modifier held at the press chooses what the drag does.
-    const TMouseActMode plain = chart.MouseAction();
-    chart.OnMouseDown = [&chart, plain](TObject*, TMouseButton, TShiftState shift, int, int) {
-        chart.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
-    };
+    if (overlaps(at, legend)) bx = bx == right && leftSide >= 2 ? leftSide : (right + s.cx <= w - 2 ? right : bx);
+    box.Draw(c, bx, y0);
+}
+
+void TViewer::DrawHelp(TCanvas& c, int /*top*/, int /*left*/) {
+    const TRect area = FChart.ChartArea();
+    TTextBox box;
+    box.Lines.emplace_back("Gestures", clBlack);
+    for (const char* line : kViewerHelp) box.Lines.emplace_back(line, clBlack);
+    c.Font().Assign(FChart.Legend().Font());
+    const TSize s = box.Size(c);
+    box.Draw(c, std::max(2, int(area.Width() - s.cx) / 2), std::max(2, int(area.Height() - s.cy) / 2));
 }
 
 }  // namespace plotvane

@@ -1,6 +1,8 @@
 #pragma once
-// The time diagram as a viewer of time series: the series of a CSV file on the chart's layers,
-// ranges fitted to them, and the gestures of a viewer.
+// The time diagram as a viewer of time series: each column of a CSV file a series, on a left
+// and a right axis, with a legend, a grid at the ticks, a value readout under the mouse, a window
+// that can be resized, and the view saved as a picture.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,27 +12,104 @@
 
 namespace plotvane {
 
-// The gestures, as the window's help line shows them.
-inline constexpr const char* kViewerHelp =
-    "drag: pan   wheel: zoom   Ctrl+drag: zoom window   Backspace, Alt+Left: back   Alt+Right: forward   Home: fit";
+// The gestures, as the help box shows them.
+inline constexpr const char* kViewerHelp[] = {
+    "drag: pan",
+    "wheel: zoom about the pointer",
+    "Ctrl+drag: zoom to a window",
+    "Backspace, Alt+Left: back",
+    "Alt+Right: forward",
+    "Home: fit to the data",
+    "Ctrl+S: save the view as a PNG",
+    "F1, ?: this help (Esc closes it)",
+};
 
-// Line colours of the series in file order; later series take them again from the start.
-inline constexpr TColor kSeriesColors[] = {0x00B04000, clMaroon, clGreen, 0x000080FF, clPurple, clTeal, clOlive, clRed};
+// What the command line asks of the viewer besides the file.
+struct TViewerOptions {
+    std::string Time;                  // the time column's format; empty: detected
+    std::vector<std::string> Columns;  // the columns shown, in this order; empty: all
+    std::string Right;                 // the column on the right axis; empty: chosen by magnitude
+    bool LogLeft = false, LogRight = false;
+};
 
-// The layer of each series: the first on layer 1, the second on layer 2 (the diagram's second
-// vertical axis), the rest on layer 1 again.
-inline int SeriesLayer(std::size_t series) { return series == 1 ? 2 : 1; }
+// A command line the viewer cannot take; the message says why.
+class EViewerUsage : public Exception { using Exception::Exception; };
 
-// Draws the series as lines (a gap breaks a line) and fits the ranges to them.
-void ShowSeries(TCustomPlotvane& chart, const TCsvData& data);
-// The layers the series of a file go to.
-std::vector<int> SeriesLayers(const TCsvData& data);
-// Fits the layers: one time span for all, each vertical range to its own data. One history entry.
-void FitToData(TCustomPlotvane& chart, const std::vector<int>& layers);
-// The viewer on a form showing `chart`: the wheel zooms, the keys step through the history,
-// a Ctrl+drag draws a zoom window, and the help line and the file's name are shown.
-void MakeViewer(TForm& form, TCustomPlotvane& chart, const std::string& fileName, const std::vector<int>& layers);
-// True when the key is one of the viewer's (and it was acted on).
-bool ViewerKey(TCustomPlotvane& chart, const std::vector<int>& layers, int key, TShiftState shift);
+// Takes the viewer's options out of args (from the program's first argument on) and returns the
+// rest, the file names; raises EViewerUsage for an option it does not know or one without value.
+std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options);
+// The options' part of a usage text.
+extern const char* const kViewerOptionsUsage;
+
+// The side of each shown column: the data columns in the order shown, each with its axis.
+struct TViewerColumn {
+    std::size_t Column = 0;  // index into TCsvData::Series
+    bool Right = false;
+};
+// The columns shown and their axes: the chosen ones (or all), and on the right the one asked for,
+// else the columns whose magnitude is far from the first's. Raises EViewerUsage for a name the
+// file does not have.
+std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options);
+
+// The viewer on a form showing `chart`. It holds the form's and the chart's events while it
+// lives; the form and the chart must outlive it.
+class TViewer {
+public:
+    TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, const std::string& fileName,
+            const TViewerOptions& options = {});
+    ~TViewer();
+    TViewer(const TViewer&) = delete;
+    TViewer& operator=(const TViewer&) = delete;
+
+    // One time span for all series, each axis fitted to its own; one history entry. Places the
+    // legend in the corner the data crosses least.
+    void Fit();
+    // True when the key is one of the viewer's (and it was acted on).
+    bool Key(int key, TShiftState shift);
+    // Writes the window's picture to NAME-k.png in the current folder (k the first number whose
+    // file does not exist), says where in the top line, and returns its path.
+    std::string SaveView();
+    // The chart fills the form, margins kept; the form's OnResize calls it.
+    void FollowForm();
+
+    // The text of the top line: what was read, then the last message.
+    const std::string& TopLine() const { return FTopLine; }
+    void SetMessage(const std::string& message);
+    // Notes on standard error's line, for the program to print: the time format chosen, and
+    // values left out of a logarithmic axis.
+    const std::vector<std::string>& Notes() const { return FNotes; }
+
+    // The readout: shown while the mouse hovers over the chart area with no button down.
+    bool ReadoutShown() const { return FHover; }
+    // Its lines as shown: the time, then "name: value" for each visible series.
+    std::vector<std::string> ReadoutLines() const;
+    bool HelpShown() const { return FHelp; }
+    int RightLayer() const { return FRightLayer; }
+    const std::vector<TSeries*>& Series() const { return FSeries; }
+
+private:
+    void ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>& columns, const TViewerOptions& options);
+    void Hover(bool inside, TShiftState shift, int x, int y);
+    void HideReadout();
+    void DrawOverlays(TCanvas& canvas, int top, int left);
+    void DrawReadout(TCanvas& canvas, int top, int left);
+    void DrawHelp(TCanvas& canvas, int top, int left);
+    void PlaceLegend();
+    void UpdateTopLine();
+    TRect LegendBox(TCanvas& canvas) const;
+
+    TForm& FForm;
+    TCustomPlotvane& FChart;
+    std::string FFileName;
+    std::vector<TSeries*> FSeries;
+    std::vector<int> FLayers;
+    int FRightLayer = 0;  // 0: no right axis
+    bool FDateTimes = false;
+    std::string FTopLine, FRead, FMessage;
+    std::vector<std::string> FNotes;
+    bool FHover = false, FHelp = false;
+    int FHoverX = 0, FHoverY = 0;
+    int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges
+};
 
 }  // namespace plotvane

@@ -24,6 +24,7 @@ struct TCsvData {
     std::vector<double> Times;   // ascending
     std::vector<TCsvSeries> Series;
     char Separator = ',';
+    std::string TimeNote;        // what the time column was read as, in one line
 };
 
 // Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:

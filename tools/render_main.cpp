@@ -21,17 +21,30 @@ namespace {
 
 // Beyond this the main window's picture no longer fits the largest bitmap.
 constexpr int kMinPpi = 24, kMaxPpi = 1200;
+constexpr int kMaxSide = 16384;
 
 // Asked for, on standard output with status 0; after a bad command line, on the error output with 2.
 int Usage(bool asked = false) {
     (asked ? std::cout : std::cerr)
-        << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N] [--data FILE.csv]\n"
+        << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N] [--size WxH] [--data FILE.csv [OPTIONS]]\n"
            "       plotvane-render --help\n"
            "       without a form file, the built-in main window is rendered\n"
            "       N is the screen resolution in pixels per inch, "
         << kMinPpi << " to " << kMaxPpi << " (default 120)\n"
-        << "       --data: the CSV file's time series in the form's first chart\n";
+        << "       --size: the picture's size in pixels (default: the form's own)\n"
+        << "       --data: the CSV file's time series in the form's first chart, shown as the viewer shows\n"
+        << "       them, with the viewer's options:\n"
+        << kViewerOptionsUsage;
     return asked ? 0 : 2;
+}
+
+// "WxH", each 1 to the largest bitmap side.
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const char* end = text.data() + text.size();
+    const auto a = std::from_chars(text.data(), end, w);
+    if (a.ec != std::errc() || a.ptr == end || (*a.ptr != 'x' && *a.ptr != 'X')) return false;
+    const auto b = std::from_chars(a.ptr + 1, end, h);
+    return b.ec == std::errc() && b.ptr == end && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
 }
 
 bool ParsePpi(const std::string& text, int& ppi) {
@@ -53,14 +66,25 @@ int main(int argc, char** argv) {
     std::string input, output, dataFile;
     std::vector<std::string> paths;
     int ppi = 120;  // the main window's designed resolution, unless asked otherwise
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    int width = 0, height = 0;
+    TViewerOptions options;
+    std::vector<std::string> args;
+    try {
+        args = TakeViewerOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+    } catch (const EViewerUsage& e) {
+        std::cerr << "plotvane-render: " << e.Message() << "\n";
+        return Usage();
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return Usage(true);
         if (arg == "--ppi") {
-            if (i + 1 >= argc || !ParsePpi(argv[++i], ppi)) return Usage();
+            if (i + 1 >= args.size() || !ParsePpi(args[++i], ppi)) return Usage();
+        } else if (arg == "--size") {
+            if (i + 1 >= args.size() || !ParseSize(args[++i], width, height)) return Usage();
         } else if (arg == "--data") {
-            if (i + 1 >= argc || !*argv[i + 1]) return Usage();
-            dataFile = argv[++i];
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage();
+            dataFile = args[++i];
         } else if (arg.empty() || arg.starts_with("-")) {
             return Usage();  // an empty path, or an option we do not know, would be taken for a file
         } else {
@@ -86,6 +110,7 @@ int main(int argc, char** argv) {
         }
         RegisterTimeDiagram();
         std::unique_ptr<TForm> form;
+        std::unique_ptr<TViewer> viewer;  // gone before the form
         if (input.empty()) {
             form = std::make_unique<TForm1>(nullptr);
             form->InitForm();
@@ -110,14 +135,15 @@ int main(int argc, char** argv) {
                 std::cerr << "plotvane-render: " << input << " holds no chart to show " << dataFile << " in\n";
                 return 1;
             }
-            ShowSeries(*chart, *data);
-            if (input.empty()) MakeViewer(*form, *chart, dataFile, SeriesLayers(*data));  // as the viewer shows the file
+            viewer = std::make_unique<TViewer>(*form, *chart, *data, dataFile, options);
         }
+        if (width > 0) form->SetBounds(form->Left(), form->Top(), width, height);
         doing = "painting";
         form->Show();
         WindowSystem().ProcessMessages();
         TBitmap picture;
         ComposeWindowPicture(*form, picture);
+        viewer.reset();
         doing = "writing the picture of";
         picture.SavePngFile(output);
     } catch (const std::bad_alloc&) {

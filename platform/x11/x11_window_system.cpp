@@ -54,12 +54,16 @@ public:
 
     TWinControl& Control() { return FControl; }
     Window Id() const { return FWindow; }
+    // The user (through the window manager) gave the top-level window a new size: the control
+    // takes it, without sending it back to the server.
+    void Resized(int width, int height);
 
 private:
     TX11WindowSystem& FSystem;
     TWinControl& FControl;
     Window FWindow = 0;
     bool FTopLevel = false;
+    bool FResizing = false;
 };
 
 class TX11WindowSystem : public TWindowSystem {
@@ -288,6 +292,13 @@ void TX11WindowSystem::Handle(XEvent& ev) {
             Mouse(*w, WM_MOUSEMOVE, Keys(ev.xmotion.state), ev.xmotion.x, ev.xmotion.y);
             break;
         }
+        case ConfigureNotify: {
+            // Only the last of a run of sizes matters: a drag of the frame sends many.
+            XEvent next;
+            while (XCheckTypedWindowEvent(FDisplay, ev.xany.window, ConfigureNotify, &next)) ev = next;
+            w->Resized(ev.xconfigure.width, ev.xconfigure.height);
+            break;
+        }
         case EnterNotify:
             FPointerWindow = w->Id();
             w->Control().Perform(CM_MOUSEENTER, 0, 0);
@@ -399,7 +410,15 @@ TX11Window::~TX11Window() {
     XFlush(FSystem.Dpy());
 }
 
+void TX11Window::Resized(int width, int height) {
+    if (!FTopLevel || (width == FControl.Width() && height == FControl.Height())) return;
+    FResizing = true;
+    FControl.SetBounds(FControl.Left(), FControl.Top(), width, height);
+    FResizing = false;
+}
+
 void TX11Window::BoundsChanged() {
+    if (FResizing) return;
     XMoveResizeWindow(FSystem.Dpy(), FWindow, FControl.Left(), FControl.Top(), unsigned(std::max(1, FControl.Width())),
                       unsigned(std::max(1, FControl.Height())));
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "app/form1.h"
 #include "platform/dates.h"
@@ -20,11 +23,10 @@ void ExpectNear(const R& got, const R& want) {
 }
 
 // The main window showing a small file, as timediagram shows it.
-class TViewer {
+class TShown {
 public:
-    explicit TViewer(const std::string& csv) : Data(ParseCsv(csv, "small.csv")) {
-        ShowSeries(Chart, Data);
-        MakeViewer(Form, Chart, "/some/where/small.csv", SeriesLayers(Data));
+    explicit TShown(const std::string& csv, const TViewerOptions& options = {}) : Data(ParseCsv(csv, "small.csv")) {
+        Viewer = std::make_unique<TViewer>(Form, Chart, Data, "/some/where/small.csv", options);
         Form.Show();
         WindowSystem().ProcessMessages();
     }
@@ -40,6 +42,7 @@ public:
         TMessage m = WheelMessage(0, delta, x, y);
         Chart.WndProc(m);
     }
+    void Mouse(unsigned msg, unsigned keys, int x, int y) { Chart.Perform(msg, keys, MouseMessage(0, 0, x, y).LParam); }
     static TPlotvane& Made(TForm1& form) {
         RegisterTimeDiagram();
         form.InitForm();
@@ -48,18 +51,20 @@ public:
     TCsvData Data;
     TForm1 Form{nullptr};
     TPlotvane& Chart = Made(Form);
+    std::unique_ptr<TViewer> Viewer;
 };
 
-TEST(Viewer, SeriesGoToLayersInTheirColours) {
-    TViewer v("t,a,b,c\n0.25,1,100,-1\n0.5,,300,\n0.75,3,200,-2\n");
-    const TDisplayList& list = *v.Chart.DisplayList();
-    ASSERT_EQ(list.size(), 9u + 4);  // the lines, then a dot for each value between gaps
+TEST(Viewer, ColumnsAreSeriesOnTheirAxes) {
+    TShown v("t,a,b,c\n0.25,1,100,-1\n0.5,,300,\n0.75,3,200,-2\n");
+    // b's magnitude is two decades from a's: it goes to the right axis; c stays with a.
+    ASSERT_EQ(v.Chart.SeriesCount(), 3);
+    const char* names[] = {"a", "b", "c"};
     const int layers[] = {1, 2, 1};
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(list[3 * k].Kind, ekMoveTo);
-        EXPECT_EQ(list[3 * k].Layer, layers[k]);
-        EXPECT_EQ(list[3 * k + 2].Color, kSeriesColors[k]);
+        EXPECT_EQ(v.Chart.Series(k).Name(), names[k]);
+        EXPECT_EQ(v.Chart.Series(k).Layer(), layers[k]);
+        EXPECT_EQ(v.Chart.Series(k).Color(), TCustomPlotvane::SeriesPalette()[std::size_t(k)]);
     }
     // One time span for both layers; each vertical range fitted to its own series.
     ExpectNear(v.Ranges(1), R{0.25, 0.75, -3, 4});
@@ -67,20 +72,75 @@ TEST(Viewer, SeriesGoToLayersInTheirColours) {
     EXPECT_EQ(v.Ranges(3), (R{0, 1, 0, 1}));
     EXPECT_EQ(v.Chart.YAxisProps(1).Caption(), "a, c");
     EXPECT_EQ(v.Chart.YAxisProps(2).Caption(), "b");
-    EXPECT_EQ(v.Chart.Caption(), kViewerHelp);
-    EXPECT_EQ(v.Form.Caption(), "small.csv - Glimmerod Time Zozaderu Vandorel 4");
+    EXPECT_EQ(v.Chart.YAxisProps(2).ScaleLocation(), slRight);
+    EXPECT_TRUE(v.Chart.Legend().Visible());
+    EXPECT_EQ(v.Chart.GridDx(), 0);
+    EXPECT_EQ(v.Chart.GridDy(), 0);
+    EXPECT_EQ(v.Form.Caption(), "small.csv");
     EXPECT_TRUE(v.Chart.WheelZoom());
 }
 
+// Which columns are shown and on which side: chosen by name, or by magnitude.
+TEST(Viewer, ColumnsAndAxesChosen) {
+    const TCsvData data = ParseCsv("t,open,close,volume,temp\n1,10,11,1e8,20\n2,12,13,2e8,21\n", "c.csv");
+    struct Case { const char* name; TViewerOptions options; std::vector<std::pair<std::size_t, bool>> want; };
+    const Case cases[] = {
+        {"by magnitude", {}, {{0, false}, {1, false}, {2, true}, {3, false}}},
+        {"chosen and ordered", {"", {"close", "open"}}, {{1, false}, {0, false}}},
+        {"a right column asked for", {"", {"open"}, "temp"}, {{0, false}, {3, true}}},
+        {"a shown column put right", {"", {}, "close"}, {{0, false}, {1, true}, {2, false}, {3, false}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::pair<std::size_t, bool>> got;
+        for (const TViewerColumn& c : ChooseColumns(data, k.options)) got.emplace_back(c.Column, c.Right);
+        EXPECT_EQ(got, k.want);
+    }
+    try {
+        ChooseColumns(data, {"", {"open", "high"}});
+        ADD_FAILURE() << "an unknown column was taken";
+    } catch (const EViewerUsage& e) {
+        EXPECT_STREQ(e.what(), "no column \"high\" in the file; its columns: open, close, volume, temp");
+    }
+}
+
+// The command line's options, and the ones refused.
+TEST(Viewer, CommandLineOptions) {
+    TViewerOptions o;
+    const std::vector<std::string> rest =
+        TakeViewerOptions({"--time", "%d/%m/%Y", "data.csv", "--columns", "a,b", "--right", "b", "--log", "right"}, o);
+    EXPECT_EQ(rest, std::vector<std::string>{"data.csv"});
+    EXPECT_EQ(o.Time, "%d/%m/%Y");
+    EXPECT_EQ(o.Columns, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(o.Right, "b");
+    EXPECT_TRUE(o.LogRight);
+    EXPECT_FALSE(o.LogLeft);
+    const std::vector<std::vector<std::string>> bad = {{"--time"}, {"--log", "up"}, {"--columns", "a,,b"}, {"--right", ""}};
+    for (const auto& args : bad) EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args[0];
+}
+
+// A logarithmic axis leaves out the values it cannot show, and says how many.
+TEST(Viewer, LogarithmicAxisLeavesOutNonPositiveValues) {
+    TViewerOptions o;
+    o.LogLeft = true;
+    TShown v("t,a\n1,10\n2,0\n3,-5\n4,1000\n", o);
+    EXPECT_TRUE(v.Chart.YAxisProps(1).Logarithmic());
+    EXPECT_TRUE(std::isnan(v.Chart.Series(0).Y(1)));
+    EXPECT_TRUE(std::isnan(v.Chart.Series(0).Y(2)));
+    ASSERT_FALSE(v.Viewer->Notes().empty());
+    EXPECT_EQ(v.Viewer->Notes().back(), "2 values <= 0 left out of the logarithmic left axis");
+    EXPECT_GT(v.Ranges(1)[2], 0);
+}
+
 TEST(Viewer, OneSeriesHidesTheSecondAxis) {
-    TViewer v("2026-12-12 00:00;5\n2026-12-12 12:00;7\n");
+    TShown v("2026-12-12 00:00;5\n2026-12-12 12:00;7\n");
     EXPECT_FALSE(v.Chart.YAxisProps(2).Visible());
     ExpectNear(v.Ranges(1), R{EncodeDate(2026, 12, 12), EncodeDate(2026, 12, 12) + 0.5, 4.8, 7.2});
     EXPECT_EQ(v.Ranges(2), (R{0, 1, 0, 50}));
 }
 
 TEST(Viewer, KeysStepThroughTheHistoryAndHomeFits) {
-    TViewer v("t,a,b\n0,0,0\n1,10,5\n");
+    TShown v("t,a,b\n0,0,0\n1,10,5\n");
     const R fitted = v.Ranges(1), fitted2 = v.Ranges(2);
     v.Wheel(120, 400, 200);
     const R zoomed = v.Ranges(1);
@@ -108,7 +168,7 @@ TEST(Viewer, KeysStepThroughTheHistoryAndHomeFits) {
 }
 
 TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
-    TViewer v("t,a\n0,0\n1,1\n");
+    TShown v("t,a\n0,0\n1,1\n");
     const R fitted = v.Ranges(1);
     double x1, y1, x2, y2;
     v.Chart.PixelToData(1, 200, 100, x1, y1);
@@ -131,20 +191,23 @@ TEST(Viewer, CtrlDragZoomsToTheWindowAPlainDragPans) {
 }
 
 // The time axis spans the times of all series, widened only when they are one instant: as times,
-// an hour each side, never a share of the day number.
+// an hour each side, never a share of the day number; plain numbers by one.
 TEST(Viewer, TimeAxisSpansTheData) {
     struct Case { const char* name; const char* csv; double low, high; };
     const double hour = 1.0 / 24;
     const Case cases[] = {
         {"a second series of one value", "t,a,b\n46000,1,\n46001,2,5\n46003,3,\n", 46000, 46003},
-        {"every row at one time", "t,a,b\n46000.5,1,2\n46000.5,3,4\n", 46000.5 - hour, 46000.5 + hour},
+        {"every row at one time", "t,a,b\n2026-12-12 12:00,1,2\n2026-12-12 12:00,3,4\n", EncodeDate(2026, 12, 12) + 0.5 - hour,
+         EncodeDate(2026, 12, 12) + 0.5 + hour},
+        {"every row at one number", "x,a\n5,1\n5,2\n", 4, 6},
         {"one row", "2026-12-12 06:00,7\n", EncodeDate(2026, 12, 12) + 0.25 - hour,
          EncodeDate(2026, 12, 12) + 0.25 + hour},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TViewer v(k.csv);
-        for (int layer : SeriesLayers(v.Data)) {
+        TShown v(k.csv);
+        for (int layer : {1, v.Viewer->RightLayer()}) {
+            if (layer == 0) continue;
             EXPECT_NEAR(v.Ranges(layer)[0], k.low, 1e-9) << layer;
             EXPECT_NEAR(v.Ranges(layer)[1], k.high, 1e-9) << layer;
         }
@@ -162,7 +225,7 @@ TEST(Viewer, LonePointsAreDots) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TViewer v(k.csv);
+        TShown v(k.csv);
         v.Chart.Repaint();
         const TCanvas& c = v.Chart.ControlBitmap().Canvas();
         int lone = 0;
@@ -173,11 +236,12 @@ TEST(Viewer, LonePointsAreDots) {
                 if (std::isnan(y[i]) || before || after) continue;
                 ++lone;
                 int px = 0, py = 0;
-                v.Chart.DataToPixel(SeriesLayer(s), v.Data.Times[i], y[i], px, py);
+                const TSeries& series = v.Chart.Series(int(s));
+                v.Chart.DataToPixel(series.Layer(), v.Data.Times[i], y[i], px, py);
                 // At the ends of the time axis the plot's frame covers half of the dot.
                 int hits = 0;
                 for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) hits += c.Pixels(px + dx, py + dy) == kSeriesColors[s];
+                    for (int dx = -1; dx <= 1; ++dx) hits += c.Pixels(px + dx, py + dy) == series.Color();
                 EXPECT_GE(hits, 3) << "series " << s << ", row " << i;
             }
         }
@@ -192,7 +256,7 @@ TEST(Viewer, LonePointsAreDots) {
 TEST(Viewer, LongCaptionsAreCutBetweenCharacters) {
     std::string name;
     for (int i = 0; i < 30; ++i) name += "\xC3\xA4";  // a-umlaut, two bytes
-    TViewer v("t," + name + "\n1,2\n2,3\n");
+    TShown v("t," + name + "\n1,2\n2,3\n");
     const std::string caption = v.Chart.YAxisProps(1).Caption();
     ASSERT_GE(caption.size(), 3u);
     EXPECT_EQ(caption.substr(caption.size() - 3), "...");
@@ -213,7 +277,7 @@ TEST(Viewer, TimeLabelsDoNotOverlap) {
     for (double days : {1.0 / 24, 1.0, 11.5, 90.0}) {
         std::string csv = "t,v\n";
         for (int i = 0; i <= 200; ++i) csv += std::to_string(46000 + days * i / 200) + "," + std::to_string(i % 7) + "\n";
-        TViewer v(csv);
+        TShown v(csv);
         std::vector<std::pair<int, std::string>> labels;  // pixel, text
         v.Chart.OnBeforeTickLabel = [&](TObject*, TScaleType type, double value, std::string& text) {
             if (type != v.Chart.XAxisProps(1).ScaleType() || text.empty()) return;
@@ -233,6 +297,130 @@ TEST(Viewer, TimeLabelsDoNotOverlap) {
             const int need = (b.Canvas().TextWidth(labels[k].second) + b.Canvas().TextWidth(labels[k - 1].second)) / 2;
             EXPECT_GT(room, need) << labels[k - 1].second << " and " << labels[k].second;
         }
+    }
+}
+
+
+// The readout follows the mouse over the chart area with no button down: the time and each
+// series' value at its nearest sample; a press, a move with a button, leaving the area or the
+// control hide it. Each step paints once.
+TEST(Viewer, ReadoutWhileHovering) {
+    TShown v("t,a,b\n0,1,\n1,2,7\n2,4,8\n3,8,9\n");
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
+    int px = 0, py = 0;
+    v.Chart.DataToPixel(1, 1.2, 3, px, py);  // nearer the second sample than the third
+    v.Mouse(WM_MOUSEMOVE, 0, px, py);
+    EXPECT_TRUE(v.Viewer->ReadoutShown());
+    EXPECT_EQ(paints, 1);
+    const std::vector<std::string> lines = v.Viewer->ReadoutLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NEAR(std::stod(lines[0]), 1.2, 0.01) << lines[0];
+    EXPECT_EQ(lines[0].size(), 5u) << "decimals for a pixel of 3 / 600: " << lines[0];
+    EXPECT_EQ(lines[1], "a: 2");
+    EXPECT_EQ(lines[2], "b: 7");
+    // Its line is drawn at the pointer.
+    const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+    int line = 0;
+    for (int y = v.Chart.ChartArea().Top + 2; y < v.Chart.ChartArea().Bottom - 2; ++y) line += c.Pixels(px, y) != v.Chart.ChartColor();
+    EXPECT_GT(line, (v.Chart.ChartArea().Height() - 4) * 3 / 4);
+
+    v.Chart.Series(1).SetVisible(false);
+    EXPECT_EQ(v.Viewer->ReadoutLines().size(), 2u);
+    v.Chart.Series(1).SetVisible(true);
+
+    struct Step { const char* name; unsigned msg, keys; int x, y; };
+    const Step hiding[] = {
+        {"a move with the button down", WM_MOUSEMOVE, MK_LBUTTON, px + 5, py},
+        {"a move outside the chart area", WM_MOUSEMOVE, 0, 2, 2},
+        {"a press", WM_LBUTTONDOWN, MK_LBUTTON, px, py},
+    };
+    for (const Step& h : hiding) {
+        SCOPED_TRACE(h.name);
+        v.Mouse(WM_LBUTTONUP, 0, px, py);
+        v.Mouse(WM_MOUSEMOVE, 0, px + 1, py);
+        ASSERT_TRUE(v.Viewer->ReadoutShown());
+        v.Mouse(h.msg, h.keys, h.x, h.y);
+        EXPECT_FALSE(v.Viewer->ReadoutShown());
+    }
+    v.Mouse(WM_LBUTTONUP, 0, px, py);
+    v.Mouse(WM_MOUSEMOVE, 0, px, py);
+    ASSERT_TRUE(v.Viewer->ReadoutShown());
+    v.Chart.Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(v.Viewer->ReadoutShown());
+}
+
+// F1 and ? show the gestures; Esc and F1 hide them.
+TEST(Viewer, HelpBox) {
+    TShown v("t,a\n0,1\n1,2\n");
+    v.Key(0x70);
+    EXPECT_TRUE(v.Viewer->HelpShown());
+    v.Key(VK_ESCAPE);
+    EXPECT_FALSE(v.Viewer->HelpShown());
+    TMessage ch{WM_CHAR, '?', 0, 0};
+    v.Form.DispatchKey(ch);
+    EXPECT_TRUE(v.Viewer->HelpShown());
+    v.Key(0x70);
+    EXPECT_FALSE(v.Viewer->HelpShown());
+}
+
+// Ctrl+S writes the window's picture next to the working folder's files, never over one.
+TEST(Viewer, SavingTheViewNeverOverwrites) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_save_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    {
+        std::ofstream(dir / "small-1.png") << "keep";
+        TShown v("t,a\n0,1\n1,2\n");
+        v.Key('S', MK_CONTROL);
+        EXPECT_EQ(v.Viewer->TopLine().find("saved " + (dir / "small-2.png").string()) != std::string::npos, true)
+            << v.Viewer->TopLine();
+        EXPECT_EQ(v.Viewer->SaveView(), (dir / "small-3.png").string());
+        TBitmap saved;
+        saved.LoadFromFile((dir / "small-2.png").string());
+        EXPECT_EQ(saved.Width(), v.Form.Width());
+        EXPECT_EQ(saved.Height(), v.Form.Height());
+        std::ifstream kept(dir / "small-1.png");
+        std::string text;
+        kept >> text;
+        EXPECT_EQ(text, "keep");
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+// The chart follows the form's size, its margins and its distance to the form's edges kept,
+// with one paint.
+TEST(Viewer, ChartFollowsTheForm) {
+    TShown v("t,a,b\n0,1,100\n1,2,300\n");
+    const int gapRight = v.Form.Width() - v.Chart.Left() - v.Chart.Width();
+    const int gapBottom = v.Form.Height() - v.Chart.Top() - v.Chart.Height();
+    const int left = v.Chart.MarginLeft(), right = v.Chart.MarginRight();
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
+    v.Form.SetBounds(v.Form.Left(), v.Form.Top(), 1400, 900);
+    EXPECT_EQ(v.Chart.Width(), 1400 - v.Chart.Left() - gapRight);
+    EXPECT_EQ(v.Chart.Height(), 900 - v.Chart.Top() - gapBottom);
+    EXPECT_EQ(v.Chart.MarginLeft(), left);
+    EXPECT_EQ(v.Chart.MarginRight(), right);
+    EXPECT_EQ(v.Chart.ChartArea().Width(), v.Chart.Width() - left - right + 1);
+    EXPECT_EQ(paints, 1);
+}
+
+// The legend goes to the corner the data crosses least.
+TEST(Viewer, LegendInTheEmptiestCorner) {
+    struct Case { const char* name; const char* csv; TLegendPosition want; };
+    const Case cases[] = {
+        {"rising", "t,a\n0,0\n1,1\n2,2\n3,3\n4,4\n", lpTopLeft},
+        {"falling", "t,a\n0,4\n1,3\n2,2\n3,1\n4,0\n", lpTopRight},
+        {"a peak", "t,a\n0,0\n1,1\n2,4\n3,1\n4,0\n", lpTopRight},
+        {"a dip", "t,a\n0,4\n1,3\n2,0\n3,3\n4,4\n", lpBottomRight},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TShown v(k.csv);
+        EXPECT_EQ(v.Chart.Legend().Position(), k.want);
     }
 }
 

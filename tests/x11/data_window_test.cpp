@@ -1,5 +1,5 @@
-// timediagram with a CSV file in a real window: both lines shown, and a wheel notch zooms the
-// time axis about the pointer.
+// timediagram with a CSV file in a real window: both lines shown, a wheel notch zooms the time
+// axis about the pointer, the readout follows the pointer, and the chart follows the window's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,14 +21,14 @@ struct TOffScreenViewer {
         Screen().SetPixelsPerInch(120);
         Form.InitForm();
         const TCsvData data = ReadCsvFile(file);
-        ShowSeries(*Form.Plotvane1, data);
-        MakeViewer(Form, *Form.Plotvane1, file, SeriesLayers(data));
+        Viewer = std::make_unique<TViewer>(Form, *Form.Plotvane1, data, file);
         Form.Show();
         WindowSystem().ProcessMessages();
     }
     ~TOffScreenViewer() { Screen().SetPixelsPerInch(96); }
     void Picture(TBitmap& p) { ComposeWindowPicture(Form, p); }
     TForm1 Form{nullptr};
+    std::unique_ptr<TViewer> Viewer;
 };
 
 int CountColor(TBitmap& b, TColor c) {
@@ -53,15 +53,15 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, file}, x.Display);
     Display* d = XOpenDisplay(x.Display.c_str());
     ASSERT_NE(d, nullptr);
-    const Window w = test::AwaitTopLevel(d, std::string("two.csv - ") + test::kMainCaption);
+    const Window w = test::AwaitTopLevel(d, "two.csv");
     ASSERT_NE(w, 0u);
 
     TOffScreenViewer v(file);
     TPlotvane& chart = *v.Form.Plotvane1;
     TBitmap before;
     v.Picture(before);
-    EXPECT_GT(CountColor(before, kSeriesColors[0]), 300);
-    EXPECT_GT(CountColor(before, kSeriesColors[1]), 300);
+    EXPECT_GT(CountColor(before, chart.Series(0).Color()), 300);
+    EXPECT_GT(CountColor(before, chart.Series(1).Color()), 300);
     EXPECT_EQ(test::AwaitPicture(d, w, before), "");
 
     // One notch up over chart pixel (300, 200), at screen (364 + 8 + 300, 218 + 8 + 200).
@@ -76,9 +76,32 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     chart.PixelToData(1, 300, 200, atAfter, y);
     EXPECT_NEAR(chart.Scale1X().RangeHigh() - chart.Scale1X().RangeLow(), 0.8 * width, 1e-12);
     EXPECT_NEAR(atAfter, atBefore, width / 761);
+    // The pointer rests over the chart area: the readout shows there.
+    chart.Perform(WM_MOUSEMOVE, 0, MouseMessage(0, 0, 300, 200).LParam);
+    ASSERT_TRUE(v.Viewer->ReadoutShown());
     TBitmap after;
     v.Picture(after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
+
+    // Leaving the window takes the readout away.
+    test::XdoTool(x.Display, {"mousemove", "--sync", "5", "5"});
+    chart.Perform(CM_MOUSELEAVE, 0, 0);
+    ASSERT_FALSE(v.Viewer->ReadoutShown());
+    TBitmap left;
+    v.Picture(left);
+    EXPECT_EQ(test::AwaitPicture(d, w, left), "");
+
+    // A new size from outside (as a window manager gives it; still on the screen, where the
+    // window can be read back): the chart fills the window, its distances to the edges kept.
+    const int gapRight = v.Form.Width() - chart.Left() - chart.Width();
+    const int gapBottom = v.Form.Height() - chart.Top() - chart.Height();
+    test::XdoTool(x.Display, {"windowsize", "--sync", std::to_string(w), "910", "780"});
+    v.Form.SetBounds(v.Form.Left(), v.Form.Top(), 910, 780);
+    EXPECT_EQ(chart.Width(), 910 - chart.Left() - gapRight);
+    EXPECT_EQ(chart.Height(), 780 - chart.Top() - gapBottom);
+    TBitmap resized;
+    v.Picture(resized);
+    EXPECT_EQ(test::AwaitPicture(d, w, resized), "");
 
     EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);
