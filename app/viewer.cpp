@@ -26,6 +26,7 @@ constexpr int kRightMargin = 100;             // room for the right axis's label
 constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
 constexpr TColor kReadoutLineColor = 0x00909090;
+constexpr int kRing = 4;  // the radius of the rings on the samples read
 // Beyond this many series the legend stands outside the chart area.
 constexpr std::size_t kLegendInsideMost = 6;
 // A column goes to the other axis when its magnitude is this many decades from the first's.
@@ -461,8 +462,7 @@ void TViewer::HideReadout() {
 std::vector<std::string> TViewer::ReadoutLines() const {
     std::vector<std::string> lines;
     if (!FHover) return lines;
-    double t = 0, unused = 0;
-    FChart.PixelToData(1, FHoverX, FHoverY, t, unused);
+    const double t = HoverTime();
     if (FDateTimes) {
         // Seconds only where the view is short enough to tell them apart.
         const double span = FChart.XAxisProps(1).RangeHigh() - FChart.XAxisProps(1).RangeLow();
@@ -476,15 +476,23 @@ std::vector<std::string> TViewer::ReadoutLines() const {
         std::snprintf(buf, sizeof buf, "%.*f", decimals, t);
         lines.push_back(buf);
     }
-    for (const TSeries* s : FSeries) {
-        if (!s->Visible() || s->Count() == 0) continue;
-        // The nearest sample in time: the first at or after t, or the one before it.
-        const std::span<const double> x = s->XValues();
-        std::size_t i = std::size_t(std::lower_bound(x.begin(), x.end(), t) - x.begin());
-        if (i == x.size() || (i > 0 && t - x[i - 1] < x[i] - t)) --i;
-        lines.push_back(s->Name() + ": " + FormatValue(s->Y(i)));
-    }
+    for (const TSeries* s : FSeries)
+        if (s->Visible() && s->Count() > 0) lines.push_back(s->Name() + ": " + FormatValue(s->Y(NearestSample(*s, t))));
     return lines;
+}
+
+double TViewer::HoverTime() const {
+    double t = 0, unused = 0;
+    FChart.PixelToData(1, FHoverX, FHoverY, t, unused);
+    return t;
+}
+
+// The nearest sample in time: the first at or after t, or the one before it (times ascend).
+std::size_t TViewer::NearestSample(const TSeries& s, double t) {
+    const std::span<const double> x = s.XValues();
+    std::size_t i = std::size_t(std::lower_bound(x.begin(), x.end(), t) - x.begin());
+    if (i == x.size() || (i > 0 && t - x[i - 1] < x[i] - t)) --i;
+    return i;
 }
 
 void TViewer::DrawOverlays(TCanvas& c, int top, int left) {
@@ -543,6 +551,18 @@ void TViewer::DrawReadout(TCanvas& c, int top, int left) {
     c.Pen().SetWidth(1);
     c.MoveTo(x, 1);
     c.LineTo(x, h - 1);
+    // A ring on each series at the sample the box reads.
+    const double t = HoverTime();
+    c.Brush().SetStyle(bsClear);
+    for (const TSeries* s : FSeries) {
+        if (!s->Visible() || s->Count() == 0) continue;
+        const std::size_t i = NearestSample(*s, t);
+        if (std::isnan(s->Y(i))) continue;
+        int px = 0, py = 0;
+        FChart.DataToPixel(s->Layer(), s->X(i), s->Y(i), px, py);
+        c.Pen().SetColor(s->Color());
+        c.Ellipse(px - left - kRing, py - top - kRing, px - left + kRing + 1, py - top + kRing + 1);
+    }
     TTextBox box;
     const std::vector<std::string> lines = ReadoutLines();
     std::size_t k = 0;

@@ -95,6 +95,8 @@ private:
     void DrawReadout(TCanvas& canvas, int top, int left);
     void DrawHelp(TCanvas& canvas, int top, int left);
     void PlaceLegend();
+    double HoverTime() const;
+    static std::size_t NearestSample(const TSeries& s, double t);
     void UpdateTopLine();
     TRect LegendBox(TCanvas& canvas) const;
 
