@@ -296,6 +296,9 @@ bool ParseTimePattern(std::string_view pattern, std::string_view text, double& d
 }
 
 std::string CheckTimePattern(std::string_view pattern) {
+    // Every cell walks the pattern: a long one would make a large file slow for nothing.
+    constexpr std::size_t kLongest = 100;
+    if (pattern.size() > kLongest) return "it is longer than " + std::to_string(kLongest) + " characters";
     bool year = false, date = false, any = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') continue;

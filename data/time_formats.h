@@ -45,7 +45,7 @@ bool ParseQuarter(std::string_view text, int& quarter);
 // those of 1 January of its year, or of day 0 when it has no year (a time of day alone).
 bool ParseTimePattern(std::string_view pattern, std::string_view text, double& days);
 // What is wrong with a pattern, or "" when it is a good one: an unknown or unfinished %
-// directive, a month or day without a year, or no directive at all.
+// directive, a month or day without a year, no directive at all, or more than 100 characters.
 std::string CheckTimePattern(std::string_view pattern);
 
 }  // namespace plotvane

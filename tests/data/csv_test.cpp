@@ -130,7 +130,7 @@ TEST(Csv, TimeFormats) {
         {"quarter,gdp\n1974Q2,1\n1974-Q3,2\n", "", At(1974, 4, 1), true, "years and quarters"},
         {"19-Sep-03\t1\n20 September 2003 14:30\t2\n", "", At(2003, 9, 19), true, "time column 1: day-month-year dates"},
         {"d,v\n1/Jan/69,1\n", "", At(1969, 1, 1), true, "day-month-year dates"},
-        {"d,v\n\"Jan 1, 1995\",1\nJan-2-68,2\n", "", At(1995, 1, 1), true, "month-day-year dates"},
+        {"d,v\nJan-1-1995,1\n\"Jan 2, 1995\",2\nJan-2-68,3\n", "", At(1995, 1, 1), true, "month-day-year dates"},
         {"Year,Month,sales\n2020,3,1\n2020,Apr,2\n", "", At(2020, 3, 1), true,
          "time columns \"Year\" and \"Month\": years and months"},
         {"year;quarter;gdp\n2020;Q3;1\n", "", At(2020, 7, 1), true, "years and quarters"},
@@ -198,6 +198,8 @@ TEST(Csv, TimeRefusals) {
         {"t,v\n1,1\n", "%d/%m", "the time format \"%d/%m\" cannot be used: it has a month or day but no year (%Y or %y)"},
         {"t,v\n1,1\n", "%Y%", "the time format \"%Y%\" cannot be used: it ends in a lone %"},
         {"t,v\n1,1\n", "100%%", "the time format \"100%%\" cannot be used: it has no % field"},
+        {"t,v\n1,1\n", "%Y" + std::string(99, '-'),
+         "the time format \"%Y" + std::string(38, '-') + "...\" cannot be used: it is longer than 100 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.option);
