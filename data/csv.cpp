@@ -305,12 +305,16 @@ struct TNumberColumn {
     bool Integers = true;
     bool BasicDates = true;  // every value a whole YYYYMMDD number that is a valid date
 
+    // On every row of a file of numbers: plain comparisons, and the whole-number checks only
+    // while they can still hold.
     void Add(double v) {
-        Min = std::fmin(Min, v);
-        Max = std::fmax(Max, v);
-        Integers = Integers && v == std::trunc(v);
-        double days;
-        BasicDates = BasicDates && Integers && IsoBasicNumberToDays(v, days);
+        if (v < Min) Min = v;
+        if (v > Max) Max = v;
+        if (Integers) {
+            Integers = v == std::trunc(v);
+            double days;
+            BasicDates = BasicDates && Integers && IsoBasicNumberToDays(v, days);
+        }
     }
 
     // The rules of ParseCsv's comment. Ranges keep out what a name alone would misread: a

@@ -91,9 +91,13 @@ struct TCursor {
         return true;
     }
     bool TakeAny(std::string_view set) {
-        if (I >= S.size() || set.find(S[I]) == std::string_view::npos) return false;
-        ++I;
-        return true;
+        if (I >= S.size()) return false;
+        for (const char c : set)  // not find(): a library call per field of every date
+            if (S[I] == c) {
+                ++I;
+                return true;
+            }
+        return false;
     }
     bool Blanks() {
         const std::size_t start = I;
