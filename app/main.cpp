@@ -46,8 +46,10 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 
 int Usage(std::ostream& out, int status) {
     out << "usage: timediagram [OPTIONS] [FILE.csv]\n"
-           "       FILE.csv: a time column (dates, times or numbers) and one or more columns of numbers,\n"
-           "       separated by commas, semicolons or tabs, with an optional header row of names\n"
+           "       FILE.csv: a time column and one or more columns of numbers, separated by commas, semicolons\n"
+           "       or tabs, with an optional header row of names; lines starting with # are comments. Times:\n"
+           "       ISO 8601 (2026-12-12 14:03, 1958-03), 19580301, 1974Q1, 19-Sep-03, Jan-1-1995, or numbers:\n"
+           "       years, Unix seconds or milliseconds under a name such as year or time, else plain numbers\n"
         << kViewerOptionsUsage;
     return status;
 }
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         std::optional<TCsvData> data;
         if (withFile) {
             doing = "reading the data file";
-            data = ReadCsvFile(file);
+            data = ReadCsvFile(file, TCsvOptions{options.Time});
             ChooseColumns(*data, options);  // a column the file does not have, before any window
         }
         doing = "starting";

@@ -33,9 +33,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 // A cell as it goes into a message: short, and without control bytes that would upset a terminal.
-std::string Quoted(std::string_view cell) {
-    constexpr std::size_t kShown = 40;
-    const std::size_t n = Utf8Prefix(cell, kShown);
+std::string Quoted(std::string_view cell, std::size_t shown = 40) {
+    const std::size_t n = Utf8Prefix(cell, shown);
     std::string out = "\"";
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(cell[i]);
@@ -62,13 +61,16 @@ public:
         FStop[static_cast<unsigned char>(separator)] = FStop['\n'] = FStop['\r'] = true;
     }
 
-    std::int64_t Line() const { return FLine; }
     const char* Position() const { return FPos; }
+    // Where the record Next returned last began.
+    const char* RecordStart() const { return FRecord; }
 
     // False at the end of the text. Views stay valid until the next call.
     bool Next(std::vector<TCell>& cells) {
         cells.clear();
+        while (FPos < FEnd && *FPos == '#') SkipLine();
         if (FPos >= FEnd) return false;
+        FRecord = FPos;
         bool escapes = false;
         for (;;) {
             TCell c;
@@ -107,6 +109,13 @@ public:
     }
 
 private:
+    void SkipLine() {
+        while (FPos < FEnd && *FPos != '\n' && *FPos != '\r') ++FPos;
+        if (FPos < FEnd && *FPos == '\r' && FPos + 1 < FEnd && FPos[1] == '\n') ++FPos;
+        if (FPos < FEnd) ++FPos;
+        ++FLine;
+    }
+
     void ReadQuoted(const char* s, TCell& c, int column) {
         const char* p = s;
         for (;; ++p) {
@@ -149,6 +158,7 @@ private:
     }
 
     const char* FPos;
+    const char* FRecord = nullptr;
     const char* FEnd;
     char FSep;
     std::string_view FFile;
@@ -158,7 +168,7 @@ private:
 };
 
 // The separator that splits the first line into most cells, checked against the second line:
-// tab, then semicolon, then comma when counts tie. Quoted text is not counted.
+// tab, then semicolon, then comma when counts tie. Quoted text and comment lines are not counted.
 char DetectSeparator(std::string_view text) {
     constexpr std::array<char, 3> kCandidates = {'\t', ';', ','};
     std::array<std::array<int, 3>, 2> counts{};
@@ -166,6 +176,10 @@ char DetectSeparator(std::string_view text) {
     bool inQuotes = false, content = false;
     for (std::size_t i = 0; i < text.size() && line < 2; ++i) {
         const char c = text[i];
+        if (c == '#' && !inQuotes && (i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r')) {
+            while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+            continue;
+        }
         if (c == '"') inQuotes = !inQuotes;
         if (inQuotes) continue;
         if (c == '\n' || c == '\r') {
@@ -214,135 +228,317 @@ TNumber ParseNumber(std::string_view s, char separator, double& v) {
     return nbBad;
 }
 
-// Exactly n decimal digits at s[pos].
-bool Digits(std::string_view s, std::size_t pos, int n, int& out) {
-    if (pos + std::size_t(n) > s.size()) return false;
-    out = 0;
-    for (int k = 0; k < n; ++k) {
-        const char c = s[pos + std::size_t(k)];
-        if (c < '0' || c > '9') return false;
-        out = out * 10 + (c - '0');
+ECsvError CellError(std::string_view file, std::int64_t line, std::size_t column, const std::string& what) {
+    return ECsvError(std::string(file) + ":" + std::to_string(line) + ": column " + std::to_string(column) + ": " + what);
+}
+
+// How the time column is read.
+enum TTimeFormat : unsigned char {
+    tfDetect,   // no time read yet
+    tfNumbers,  // numbers so far: what they are is decided from the whole column at the end
+    tfNumber, tfDays, tfYear, tfEpoch, tfEpochMs,                                    // numbers
+    tfIso, tfBasic, tfDayMonthYear, tfMonthDayYear, tfQuarter, tfPattern,            // texts
+    tfYearQuarter, tfYearMonth,                                                      // two columns
+};
+
+struct TFormatInfo {
+    TTimeFormat Format;
+    std::string_view Option;  // its value of TCsvOptions::Time
+    std::string_view Note;    // its part of TCsvData::TimeNote
+    std::string_view Cell;    // what a cell that does not fit is not
+    bool (*Parse)(std::string_view, double&) = nullptr;  // a format of texts that is detected
+    std::string_view Tried = {};                         // and its name in the list of those tried
+};
+
+constexpr std::string_view kAYear = "a year (a whole number 1 to 9999)";
+
+// The formats of texts that are detected come first, in the order they are tried; no text fits two.
+constexpr TFormatInfo kFormats[] = {
+    {tfIso, "iso", "ISO 8601 dates", "an ISO 8601 date/time", ParseIsoDateTime, "ISO 8601"},
+    {tfBasic, "basic", "ISO basic dates (YYYYMMDD)", "an ISO basic date/time (YYYYMMDD)", ParseIsoBasic, "ISO basic"},
+    {tfDayMonthYear, "", "day-month-year dates", "a day-month-year date (19-Sep-2003)", ParseDayMonthYear,
+     "day-month-year"},
+    {tfMonthDayYear, "", "month-day-year dates", "a month-day-year date (Sep-19-2003)", ParseMonthDayYear,
+     "month-day-year"},
+    {tfQuarter, "quarter", "years and quarters", "a year and quarter (1974Q1)", ParseYearQuarter, "year and quarter"},
+    {tfYear, "year", "plain years", kAYear},
+    {tfEpoch, "epoch", "Unix epoch seconds", "a time in Unix epoch seconds (years 1 to 9999)"},
+    {tfEpochMs, "epoch-ms", "Unix epoch milliseconds", "a time in Unix epoch milliseconds (years 1 to 9999)"},
+    {tfDays, "days", "days since 30 Dec 1899", "a number of days within the years 1 to 9999"},
+    {tfNumber, "number", "plain numbers", "a number"},
+    {tfYearQuarter, "year+quarter", "years and quarters", ""},
+    {tfYearMonth, "year+month", "years and months", ""},
+};
+
+// The kinds of names a time column goes by, from the words of its header cell.
+enum TNameKind : unsigned char { nkYear = 1, nkDate = 2, nkTime = 4, nkMonth = 8, nkQuarter = 16 };
+
+unsigned NameKinds(std::string_view name) {
+    struct TWord { std::string_view Word; unsigned Kinds; };
+    static constexpr TWord kWords[] = {
+        {"year", nkYear}, {"years", nkYear}, {"yr", nkYear}, {"yyyy", nkYear}, {"jahr", nkYear},
+        {"date", nkDate | nkTime}, {"datum", nkDate | nkTime}, {"datetime", nkDate | nkTime},
+        {"time", nkTime}, {"zeit", nkTime}, {"timestamp", nkTime}, {"epoch", nkTime}, {"unix", nkTime},
+        {"unixtime", nkTime}, {"posix", nkTime}, {"ts", nkTime}, {"utc", nkTime},
+        {"month", nkMonth}, {"months", nkMonth}, {"mon", nkMonth}, {"monat", nkMonth},
+        {"quarter", nkQuarter}, {"qtr", nkQuarter}, {"quartal", nkQuarter},
+    };
+    unsigned kinds = 0;
+    std::string word;
+    auto flush = [&] {
+        for (const TWord& w : kWords)
+            if (word == w.Word) kinds |= w.Kinds;
+        word.clear();
+    };
+    for (const char c : name) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum && word.size() < 16) word += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        else if (!alnum) flush();
     }
+    flush();
+    return kinds;
+}
+
+// What a whole column of numbers holds, gathered as it is read.
+struct TNumberColumn {
+    double Min = INFINITY, Max = -INFINITY;
+    bool Integers = true;
+    bool BasicDates = true;  // every value a whole YYYYMMDD number that is a valid date
+
+    // On every row of a file of numbers: plain comparisons, and the whole-number checks only
+    // while they can still hold.
+    void Add(double v) {
+        if (v < Min) Min = v;
+        if (v > Max) Max = v;
+        if (Integers) {
+            Integers = v == std::trunc(v);
+            double days;
+            BasicDates = BasicDates && Integers && IsoBasicNumberToDays(v, days);
+        }
+    }
+
+    // The rules of ParseCsv's comment. Ranges keep out what a name alone would misread: a
+    // "year" column of study years 1 to 30, a "time" column of seconds from 0.
+    TTimeFormat Format(unsigned kinds) const {
+        auto within = [&](double low, double high) { return Min >= low && Max <= high; };
+        if (BasicDates) return tfBasic;
+        if ((kinds & (nkYear | nkDate)) && Integers && within(1000, 9999)) return tfYear;
+        if ((kinds & nkTime) && within(1e8, 4.1e9)) return tfEpoch;
+        if ((kinds & nkTime) && within(1e11, 4.1e12)) return tfEpochMs;
+        if ((kinds & nkDate) && within(10000, MaxDateTimeDay)) return tfDays;
+        return tfNumber;
+    }
+};
+
+// A number in the given format as days, or as itself for plain numbers.
+bool NumberToTime(TTimeFormat f, double v, double& t) {
+    switch (f) {
+    case tfDays:
+        if (!(v >= MinDateTimeDay && v < MaxDateTimeDay + 1)) return false;
+        break;
+    case tfYear: return YearToDays(v, t);
+    case tfBasic: return IsoBasicNumberToDays(v, t);
+    case tfEpoch: return UnixSecondsToDays(v, t);
+    case tfEpochMs: return UnixSecondsToDays(v / 1000, t);
+    default: break;
+    }
+    t = v;
     return true;
 }
 
-// Days from 1 January 1970 of a proleptic Gregorian date.
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (long long)doe - 719468;
-}
+// The time column: its format, given or detected, and the reading of its cells.
+class TTimeColumn {
+public:
+    // Raises ECsvError for an option that names no format.
+    explicit TTimeColumn(std::string_view option) {
+        if (option.empty()) return;
+        for (const TFormatInfo& i : kFormats)
+            if (!i.Option.empty() && option == i.Option) {
+                Use(i.Format);
+                return;
+            }
+        if (option.find('%') == option.npos)
+            throw ECsvError("the time format " + Quoted(option) +
+                            " is not known: expected iso, basic, year, quarter, epoch, epoch-ms, days, number, "
+                            "year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M");
+        if (const std::string problem = CheckTimePattern(option); !problem.empty())
+            throw ECsvError("the time format " + Quoted(option) + " cannot be used: " + problem);
+        Use(tfPattern);
+        FPattern = option;
+    }
 
-constexpr long long kDaysFrom1899To1970 = 25569;
+    // The number of columns the time takes.
+    std::size_t Columns() const { return FFormat == tfYearQuarter || FFormat == tfYearMonth ? 2 : 1; }
+
+    // Whether the first cell of the first row is a time rather than a name.
+    bool IsTime(std::string_view cell, char separator) const {
+        double t;
+        if (ParseNumber(cell, separator, t) == nbValue) return true;
+        for (const TFormatInfo& i : kFormats)
+            if (i.Parse && i.Parse(cell, t)) return true;
+        return FFormat == tfPattern && ParseTimePattern(FPattern, cell, t);
+    }
+
+    // The header's names of the first two columns, when it has them. A year then a month or a
+    // quarter are one time.
+    void SetNames(std::string_view first, std::string_view second, std::size_t columns) {
+        FNames[0] = first;
+        FNames[1] = second;
+        FKinds = NameKinds(first);
+        if (FFormat != tfDetect || columns < 3 || !(FKinds & nkYear)) return;
+        const unsigned next = NameKinds(second);
+        if (next & nkMonth) Use(tfYearMonth);
+        else if (next & nkQuarter) Use(tfYearQuarter);
+    }
+
+    // The time of a row.
+    double Read(const std::vector<TCell>& cells, std::string_view file, char separator) {
+        const TCell& cell = cells[0];
+        double t = 0;
+        switch (FFormat) {
+        case tfNumbers: {
+            const TNumber n = ParseNumber(cell.Text, separator, t);
+            if (n != nbValue)
+                throw CellError(file, cell.Line, 1,
+                                Quoted(cell.Text) + (n == nbOutOfRange ? " is out of range" : " is not a number"));
+            FNumbers.Add(t);
+            return t;
+        }
+        case tfDetect: Detect(cell, file, separator); return Read(cells, file, separator);
+        case tfPattern:
+            if (!ParseTimePattern(FPattern, cell.Text, t))
+                throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not a date/time in the format " + FPattern);
+            return t;
+        case tfYearQuarter:
+        case tfYearMonth: return ReadTwoColumns(cells, file, separator);
+        default: break;
+        }
+        if (FInfo->Parse ? !FInfo->Parse(cell.Text, t)
+                         : ParseNumber(cell.Text, separator, t) != nbValue || !NumberToTime(FFormat, t, t))
+            throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not " + std::string(FInfo->Cell));
+        return t;
+    }
+
+    // Turns a column of numbers into what the whole of it holds, and says how the times were read.
+    void Finish(TCsvData& data) {
+        std::string_view aside;
+        if (FFormat == tfNumbers) {
+            Use(FNumbers.Format(FKinds));
+            if (FFormat != tfNumber)
+                for (double& t : data.Times) NumberToTime(FFormat, t, t);
+            if (FFormat == tfDays) aside = " (numbers named as dates)";
+        }
+        data.DateTimes = FFormat != tfNumber;
+        auto name = [&](std::size_t k) { return FNames[k].empty() ? std::to_string(k + 1) : Quoted(FNames[k], 20); };
+        data.TimeNote = Columns() == 2 ? "time columns " + name(0) + " and " + name(1) : "time column " + name(0);
+        data.TimeNote += ": " + (FFormat == tfPattern ? "dates in the format " + Quoted(FPattern, 20) : std::string(FInfo->Note));
+        data.TimeNote += aside;
+    }
+
+private:
+    void Use(TTimeFormat f) {
+        FFormat = f;
+        FInfo = &kFormats[0];
+        for (const TFormatInfo& i : kFormats)
+            if (i.Format == f) FInfo = &i;
+    }
+
+    // The format of the first time: a number says little yet, a text fits one format at most.
+    void Detect(const TCell& cell, std::string_view file, char separator) {
+        double t;
+        if (ParseNumber(cell.Text, separator, t) == nbValue) {
+            Use(tfNumbers);
+            return;
+        }
+        std::string tried;
+        for (const TFormatInfo& i : kFormats) {
+            if (!i.Parse) continue;
+            if (i.Parse(cell.Text, t)) {
+                Use(i.Format);
+                return;
+            }
+            tried += std::string(i.Tried) + ", ";
+        }
+        throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not a time: tried " + tried + "numbers");
+    }
+
+    double ReadTwoColumns(const std::vector<TCell>& cells, std::string_view file, char separator) {
+        double year = 0, t = 0;
+        if (ParseNumber(cells[0].Text, separator, year) != nbValue || !YearToDays(year, t))
+            throw CellError(file, cells[0].Line, 1, Quoted(cells[0].Text) + " is not " + std::string(kAYear));
+        const TCell second = cells.size() > 1 ? cells[1] : TCell{{}, cells[0].Line};
+        const bool months = FFormat == tfYearMonth;
+        int part = 0;
+        if (months ? !ParseMonth(second.Text, part) : !ParseQuarter(second.Text, part))
+            throw CellError(file, second.Line, 2,
+                            Quoted(second.Text) + (months ? " is not a month (1 to 12 or a name)"
+                                                          : " is not a quarter (1 to 4 or Q1 to Q4)"));
+        DateToDays(int(year), months ? part : 3 * part - 2, 1, t);
+        return t;
+    }
+
+    TTimeFormat FFormat = tfDetect;
+    const TFormatInfo* FInfo = &kFormats[0];
+    std::string FPattern;
+    std::string FNames[2];
+    unsigned FKinds = 0;
+    TNumberColumn FNumbers;
+};
 
 }  // namespace
 
-bool ParseIsoDateTime(std::string_view s, double& days) {
-    s = Trim(s);
-    int y = 0, mo = 0, d = 0;
-    if (!Digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
-        !Digits(s, 8, 2, d))
-        return false;
-    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) return false;
-    double seconds = 0;
-    bool leapSecond = false;
-    std::size_t i = 10;
-    if (i < s.size()) {
-        if (s[i] != 'T' && s[i] != 't' && s[i] != ' ') return false;
-        int h = 0, mi = 0, sec = 0;
-        if (!Digits(s, i + 1, 2, h) || i + 3 >= s.size() || s[i + 3] != ':' || !Digits(s, i + 4, 2, mi)) return false;
-        i += 6;
-        double fraction = 0;
-        if (i < s.size() && s[i] == ':') {
-            if (!Digits(s, i + 1, 2, sec)) return false;
-            i += 3;
-            if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-                const std::size_t start = ++i;
-                double scale = 0.1;
-                for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) fraction += (s[i] - '0') * scale;
-                if (i == start) return false;
-            }
-        }
-        if (h > 23 || mi > 59 || sec > 60) return false;
-        leapSecond = sec == 60;
-        seconds = h * 3600.0 + mi * 60.0 + (leapSecond ? 60 : sec + fraction);
-        if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) ++i;
-        else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-            const int sign = s[i] == '+' ? 1 : -1;
-            int oh = 0, om = 0;
-            if (!Digits(s, i + 1, 2, oh)) return false;
-            i += 3;
-            if (i < s.size() && s[i] == ':') ++i;
-            if (i < s.size()) {
-                if (!Digits(s, i, 2, om)) return false;
-                i += 2;
-            }
-            if (oh > 23 || om > 59) return false;
-            seconds -= sign * (oh * 3600.0 + om * 60.0);  // local time back to UTC
-        }
-        if (i != s.size()) return false;
-    }
-    days = double(DaysFromCivil(y, unsigned(mo), unsigned(d)) + kDaysFrom1899To1970) + seconds / 86400.0;
-    // A leap second is the last instant of its minute: after all its other seconds, before the next
-    // minute, so that rows keep their order.
-    if (leapSecond) days = std::nextafter(days, -INFINITY);
-    return true;
-}
-
-TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine) {
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine, const TCsvOptions& options) {
+    TTimeColumn time(options.Time);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string file(fileName);
-    auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) -> ECsvError {
-        return ECsvError(file + ":" + std::to_string(line) + ": column " + std::to_string(column) + ": " + what);
+    auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) {
+        return CellError(file, line, column, what);
     };
 
     TCsvData data;
     data.Separator = DetectSeparator(text);
     TScanner scanner(text, data.Separator, fileName, firstLine);
     std::vector<TCell> cells;
-    std::size_t columns = 0;
+    std::size_t columns = 0, timeColumns = 1;
     bool headerNamed = false;
-    enum { tmUnknown, tmNumber, tmDate } timeMode = tmUnknown;
     std::vector<std::vector<double>*> outs;
     std::vector<bool> named;
 
-    const char* recordStart = scanner.Position();
-    for (; scanner.Next(cells); recordStart = scanner.Position()) {
+    while (scanner.Next(cells)) {
         if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
         const std::int64_t line = cells[0].Line;
-        double t = 0;
         if (columns == 0) {
             // The first record: names, unless its first cell is already a time.
-            auto isTime = [&](std::string_view cell) {
-                return ParseNumber(cell, data.Separator, t) == nbValue || ParseIsoDateTime(cell, t);
-            };
-            headerNamed = !isTime(cells[0].Text);
+            headerNamed = !time.IsTime(cells[0].Text, data.Separator);
             // One mark is the encoding's; a time behind another is a data row, not a header.
             std::string_view behind = Trim(cells[0].Text);
             if (headerNamed && behind.starts_with(kByteOrderMark)) {
                 while (behind.starts_with(kByteOrderMark)) behind.remove_prefix(kByteOrderMark.size());
-                if (isTime(behind)) throw fail(line, 1, "a second byte-order mark before " + Quoted(behind));
+                if (time.IsTime(behind, data.Separator))
+                    throw fail(line, 1, "a second byte-order mark before " + Quoted(behind));
             }
             columns = cells.size();
-            if (columns < 2)
+            auto name = [&](std::size_t c) { return headerNamed && c < columns ? Trim(cells[c].Text) : std::string_view{}; };
+            time.SetNames(name(0), name(1), columns);
+            timeColumns = time.Columns();
+            if (columns < timeColumns + 1)
                 throw ECsvError(file + ":" + std::to_string(line) + ": " +
                                 (headerNamed ? "the header names " : "the first row holds ") +
-                                "no time column and data column: expected at least two cells separated by a "
-                                "comma, semicolon or tab");
-            data.TimeName = headerNamed ? std::string(Trim(cells[0].Text)) : "time";
-            data.Series.resize(columns - 1);
-            named.resize(columns - 1);
-            for (std::size_t c = 1; c < columns; ++c) {
-                const std::string_view name = headerNamed ? Trim(cells[c].Text) : std::string_view{};
-                named[c - 1] = !name.empty();
-                data.Series[c - 1].Name = name.empty() ? "column " + std::to_string(c + 1) : std::string(name);
+                                (timeColumns == 1 ? "no time column and data column: expected at least two cells"
+                                                  : "no two time columns and data column: expected at least three cells") +
+                                " separated by a comma, semicolon or tab");
+            data.TimeName = !headerNamed ? "time"
+                            : timeColumns == 1 ? std::string(name(0))
+                                               : std::string(name(0)) + ", " + std::string(name(1));
+            data.Series.resize(columns - timeColumns);
+            named.resize(columns - timeColumns);
+            for (std::size_t c = timeColumns; c < columns; ++c) {
+                named[c - timeColumns] = !name(c).empty();
+                data.Series[c - timeColumns].Name = name(c).empty() ? "column " + std::to_string(c + 1) : std::string(name(c));
             }
             // Room for the rows this file probably holds, when that stays near the file's own size.
-            const std::size_t lineBytes = std::max<std::size_t>(8, std::size_t(scanner.Position() - recordStart));
+            const std::size_t lineBytes = std::max<std::size_t>(8, std::size_t(scanner.Position() - scanner.RecordStart()));
             const std::size_t rows = text.size() / lineBytes + 16;
             if (rows * columns * sizeof(double) <= 4 * text.size() + 4096) {
                 data.Times.reserve(rows);
@@ -355,26 +551,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         if (data.Times.size() >= kMaxCsvCells / columns)
             throw ECsvError(file + ":" + std::to_string(line) + ": more than " + std::to_string(kMaxCsvCells) +
                             " cells: too large to show");
-        const std::string_view timeCell = cells[0].Text;
-        bool ok = false;
-        if (timeMode != tmDate) {
-            const TNumber n = ParseNumber(timeCell, data.Separator, t);
-            ok = n == nbValue;
-            if (ok) timeMode = tmNumber;
-            else if (timeMode == tmNumber)
-                throw fail(line, 1, Quoted(timeCell) + (n == nbOutOfRange ? " is out of range" : " is not a number"));
-        }
-        if (!ok) {
-            ok = ParseIsoDateTime(timeCell, t);
-            if (!ok)
-                throw fail(line, 1, Quoted(timeCell) + (timeMode == tmDate ? " is not a date/time"
-                                                                           : " is neither a date/time nor a number"));
-            timeMode = tmDate;
-        }
-        data.Times.push_back(t);
+        data.Times.push_back(time.Read(cells, file, data.Separator));
 
         const std::size_t given = std::min(cells.size(), columns);
-        for (std::size_t c = 1; c < given; ++c) {
+        for (std::size_t c = timeColumns; c < given; ++c) {
             double v = kGap;
             switch (ParseNumber(cells[c].Text, data.Separator, v)) {
             case nbValue: break;
@@ -382,9 +562,9 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             case nbBad: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is not a number");
             case nbOutOfRange: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is out of range");
             }
-            outs[c - 1]->push_back(v);
+            outs[c - timeColumns]->push_back(v);
         }
-        for (std::size_t c = given; c < columns; ++c) outs[c - 1]->push_back(kGap);  // a short row: gaps
+        for (std::size_t c = std::max(given, timeColumns); c < columns; ++c) outs[c - timeColumns]->push_back(kGap);  // a short row: gaps
         for (std::size_t c = columns; c < cells.size(); ++c)
             if (!Trim(cells[c].Text).empty())
                 throw fail(cells[c].Line, c + 1,
@@ -399,7 +579,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
     if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
         throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
-    data.DateTimes = timeMode == tmDate;
+    time.Finish(data);
 
     // Rows in any order: sort them by time, keeping the file's order among equal times.
     if (!std::is_sorted(data.Times.begin(), data.Times.end())) {
@@ -417,7 +597,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     return data;
 }
 
-TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) {
+TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) { return ReadCsvFile(path, {}, maxBytes); }
+
+TCsvData ReadCsvFile(const std::string& path, const TCsvOptions& options, std::size_t maxBytes) {
+    TTimeColumn{options.Time};  // a bad option is told before a long read
     if (path.empty()) throw ECsvError("no data file: its name is empty");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ECsvError(path + ": cannot open: " + std::strerror(errno));
@@ -442,7 +625,7 @@ TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) {
         if (std::size_t(n) > maxBytes - text.size()) throw tooLong;
         text.append(buf.data(), std::size_t(n));
     }
-    return ParseCsv(text, path);
+    return ParseCsv(text, path, 1, options);
 }
 
 }  // namespace plotvane

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/time_formats.h"
 #include "platform/exception.h"
 
 namespace plotvane {
@@ -21,10 +22,10 @@ struct TCsvSeries {
 struct TCsvData {
     std::string TimeName;
     bool DateTimes = false;      // the times were dates: days since 30 December 1899
+    std::string TimeNote;        // how the times were read, in one line: time column "year": plain years
     std::vector<double> Times;   // ascending
     std::vector<TCsvSeries> Series;
     char Separator = ',';
-    std::string TimeNote;        // what the time column was read as, in one line
 };
 
 // Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:
@@ -36,17 +37,38 @@ inline constexpr std::size_t kMaxCsvColumns = 10'000;
 // device or pipe that never ends stops here.
 inline constexpr std::size_t kMaxCsvBytes = std::size_t(256) << 20;
 
+struct TCsvOptions {
+    // How the time column is read. Empty: found from the column and its name (see ParseCsv).
+    // Else one of
+    //   iso       ISO 8601 dates: 2026-12-12, 2026-12-12 14:03:05, 1958-03
+    //   basic     ISO basic dates: 19580301, 19580301T1400
+    //   year      plain years: 1958 is 1 January 1958
+    //   quarter   1974Q1, 1974-Q1: the quarter's first day
+    //   epoch, epoch-ms  Unix time in seconds, in milliseconds
+    //   days      days since 30 December 1899
+    //   number    plain numbers, no dates
+    //   year+quarter, year+month  the first two columns, a year and a quarter or month, as one time
+    // or a pattern such as "%d/%m/%Y %H:%M" or "%d-%b-%y" (see ParseTimePattern).
+    std::string Time;
+};
+
 // Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
-// messages.
-TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine = 1);
+// messages. Lines starting with '#' are skipped. Raises ECsvError for an unknown options.Time.
+//
+// Unless options.Time says otherwise, a time column of texts takes the first of ISO 8601, ISO
+// basic, day-month-year, month-day-year and year-and-quarter that reads its first time, and
+// every time must be of that format. A column of numbers stays plain numbers unless the whole
+// column and its name say more: whole YYYYMMDD numbers that are all valid dates are dates;
+// under a name such as "year" or "date", whole numbers 1000 to 9999 are years; under a name such as
+// "time", "timestamp", "epoch" or "date", numbers within 1e8 to 4.1e9 are Unix seconds (1973 to
+// 2099) and within 1e11 to 4.1e12 Unix milliseconds; under a name such as "date", numbers within
+// 10000 to 2958465 can only be days since 30 December 1899. A header "year" then "month" or
+// "quarter" makes the first two columns one time. TimeNote says what was chosen.
+TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine = 1,
+                  const TCsvOptions& options = {});
 // Reads a whole file; raises ECsvError when it cannot be opened or read, is longer than maxBytes,
 // or holds no series.
+TCsvData ReadCsvFile(const std::string& path, const TCsvOptions& options, std::size_t maxBytes = kMaxCsvBytes);
 TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes = kMaxCsvBytes);
-
-// An ISO 8601 date with an optional time of day ("2026-12-12", "2026-12-12 14:03",
-// "2026-12-12T14:03:05.250", with "Z" or an offset such as "+01:00" taken back to UTC) as days
-// since 30 December 1899; a leap second (second 60) is the last instant of its minute. False when
-// the text is not such a date/time.
-bool ParseIsoDateTime(std::string_view text, double& days);
 
 }  // namespace plotvane

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         std::optional<TCsvData> data;
         if (!dataFile.empty()) {
             try {
-                data = ReadCsvFile(dataFile);
+                data = ReadCsvFile(dataFile, TCsvOptions{options.Time});
             } catch (const ECsvError& e) {
                 std::cerr << "plotvane-render: " << e.Message() << "\n";
                 return 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -95,40 +96,136 @@ TEST(Csv, DateTimeColumn) {
     EXPECT_EQ(Show(d.Series[0].Values), "4 3 1 2");
 }
 
-TEST(Csv, IsoDateTimes) {
-    struct Case { const char* text; bool ok; double days; };
+// How the time column is read: found from its cells and its name, or as the option says.
+TEST(Csv, TimeFormats) {
+    struct Case {
+        std::string text, option;
+        double first;  // the earliest time
+        bool dateTimes;
+        std::string note;
+    };
+    const double unix17 = DateTimeFromUnix(1'700'000'000);
     const Case cases[] = {
-        {"1899-12-30", true, 0},
-        {"1900-01-01", true, 2},
-        {"0001-01-01", true, -693593},
-        {"2000-02-29 12:00", true, At(2000, 2, 29, 12)},
-        {"2026-12-12T14:03:05Z", true, At(2026, 12, 12, 14, 3, 5)},
-        {"2026-12-12T14:03:05,5", true, At(2026, 12, 12, 14, 3, 5, 500)},
-        {"2026-12-12T14:03:05+01:30", true, At(2026, 12, 12, 12, 33, 5)},
-        {"2026-12-12T00:30-0100", true, At(2026, 12, 12, 1, 30)},
-        {" 2026-12-12 ", true, At(2026, 12, 12)},
-        {"2026-02-29", false, 0},
-        {"2026-13-01", false, 0},
-        {"0000-01-01", false, 0},
-        {"2026-12-12 24:00", false, 0},
-        {"2026-12-12 23:60", false, 0},
-        {"2016-12-31T23:59:60Z", true, At(2017, 1, 1)},
-        {"2017-01-01T00:59:60.5+01:00", true, At(2017, 1, 1)},
-        {"2016-12-31T23:59:61Z", false, 0},
-        {"2026-12-12T14", false, 0},
-        {"2026-12-12T14:03:05.", false, 0},
-        {"2026-12-12x", false, 0},
-        {"2026-12-12 14:03+25:00", false, 0},
-        {"12/12/2026", false, 0},
-        {"2026-1-1", false, 0},
+        // Numbers: what the whole column and its name say.
+        {"year,co2\n1700,277\n2008,385\n", "", At(1700, 1, 1), true, "time column \"year\": plain years"},
+        {"date,value\n19580301,315.7\n20241231,420\n", "", At(1958, 3, 1), true,
+         "time column \"date\": ISO basic dates (YYYYMMDD)"},
+        {"20240101;1\n20240102;2\n", "", At(2024, 1, 1), true, "time column 1: ISO basic dates (YYYYMMDD)"},
+        {"time,v\n1700000000,1\n1700003600.5,2\n", "", unix17, true, "time column \"time\": Unix epoch seconds"},
+        {"Timestamp (UTC),v\n1700000000000,1\n", "", unix17, true, "Unix epoch milliseconds"},
+        {"unixTime,v\n1700000000,1\n", "", unix17, true, "Unix epoch seconds"},
+        {"date,v\n45000.5,1\n", "", 45000.5, true,
+         "time column \"date\": days since 30 Dec 1899 (numbers named as dates)"},
+        {"t,v\n0.0,1\n0.1,2\n", "", 0, false, "time column \"t\": plain numbers"},
+        {"t,v\n1700000000,1\n", "", 1.7e9, false, "plain numbers"},        // seconds only by name
+        {"runtime,v\n1700000000,1\n", "", 1.7e9, false, "plain numbers"},  // a word, not a part of one
+        {"year,v\n1,5\n30,6\n", "", 1, false, "plain numbers"},             // study years, not AD 1
+        {"year,v\n1958.5,1\n", "", 1958.5, false, "plain numbers"},
+        {"date,v\n19580301,1\n19581301,2\n", "", 19580301, false, "plain numbers"},  // month 13
+        {"time,v\n46000.25,1\n", "", 46000.25, false, "plain numbers"},
+        // Texts: the format of the first time, which every time must have.
+        {"date,co2\n1958-03,315.7\n1958-04-15,317\n", "", At(1958, 3, 1), true, "time column \"date\": ISO 8601 dates"},
+        {"t,v\n2003-07-12 14:00:00 UTC,1\n", "", At(2003, 7, 12, 14), true, "ISO 8601 dates"},
+        {"t,v\n19580301T120000,1\n19580302,2\n", "", At(1958, 3, 1, 12), true, "ISO basic dates"},
+        {"quarter,gdp\n1974Q2,1\n1974-Q3,2\n", "", At(1974, 4, 1), true, "years and quarters"},
+        {"19-Sep-03\t1\n20 September 2003 14:30\t2\n", "", At(2003, 9, 19), true, "time column 1: day-month-year dates"},
+        {"d,v\n1/Jan/69,1\n", "", At(1969, 1, 1), true, "day-month-year dates"},
+        {"d,v\nJan-1-1995,1\n\"Jan 2, 1995\",2\nJan-2-68,3\n", "", At(1995, 1, 1), true, "month-day-year dates"},
+        {"Year,Month,sales\n2020,3,1\n2020,Apr,2\n", "", At(2020, 3, 1), true,
+         "time columns \"Year\" and \"Month\": years and months"},
+        {"year;quarter;gdp\n2020;Q3;1\n", "", At(2020, 7, 1), true, "years and quarters"},
+        // As asked.
+        {"t,v\n2,1\n", "days", 2, true, "time column \"t\": days since 30 Dec 1899"},
+        {"year,v\n1958,1\n", "number", 1958, false, "plain numbers"},
+        {"x,v\n1958,1\n", "year", At(1958, 1, 1), true, "plain years"},
+        {"x,v\n86400,1\n", "epoch", At(1970, 1, 2), true, "Unix epoch seconds"},
+        {"x,v\n-1000,1\n", "epoch-ms", At(1969, 12, 31, 23, 59, 59), true, "Unix epoch milliseconds"},
+        {"x,v\n19580301,1\n", "basic", At(1958, 3, 1), true, "ISO basic dates"},
+        {"x,v\n1958-03-01,1\n", "iso", At(1958, 3, 1), true, "ISO 8601 dates"},
+        {"x,v\n1974 q4,1\n", "quarter", At(1974, 10, 1), true, "years and quarters"},
+        {"1974,4,5\n1975,1,6\n", "year+quarter", At(1974, 10, 1), true, "time columns 1 and 2: years and quarters"},
+        {"y,m,v\n1974,december,5\n", "year+month", At(1974, 12, 1), true, "years and months"},
+        {"when,v\n12/03/2021 14:05,1\n", "%d/%m/%Y %H:%M", At(2021, 3, 12, 14, 5), true,
+         "time column \"when\": dates in the format \"%d/%m/%Y %H:%M\""},
+        {"when,v\n19-SEP-03,1\n", "%d-%b-%y", At(2003, 9, 19), true, "dates in the format"},
+        {"clock,v\n14:00:30.5,1\n", "%H:%M:%S", At(1899, 12, 30, 14, 0, 30, 500), true, "dates in the format"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        double v = -1;
-        EXPECT_EQ(ParseIsoDateTime(c.text, v), c.ok);
-        if (c.ok) {
-            EXPECT_NEAR(v, c.days, 1e-9);
+        SCOPED_TRACE(c.text + " / " + c.option);
+        const TCsvData d = ParseCsv(c.text, "data.csv", 1, {c.option});
+        ASSERT_FALSE(d.Times.empty());
+        EXPECT_NEAR(d.Times[0], c.first, 1e-9);
+        EXPECT_EQ(d.DateTimes, c.dateTimes);
+        EXPECT_NE(d.TimeNote.find(c.note), std::string::npos) << d.TimeNote;
+        EXPECT_LE(d.TimeNote.size(), 70u);
+        EXPECT_TRUE(std::is_sorted(d.Times.begin(), d.Times.end()));
+    }
+}
+
+// Two columns of time leave the rest as series; a long name is cut in the note.
+TEST(Csv, TimeNamesAndNote) {
+    const TCsvData d = ParseCsv("year,month,a,b\n2020,2,1,2\n2020,1,3,4\n", "data.csv");
+    EXPECT_EQ(Names(d), "year, month|a|b");
+    EXPECT_EQ(Show(d.Series[0].Values), "3 1");
+    const TCsvData l = ParseCsv(std::string(100, 'n') + ",v\n1,2\n", "data.csv");
+    EXPECT_EQ(l.TimeNote, "time column \"" + std::string(20, 'n') + "...\": plain numbers");
+}
+
+TEST(Csv, TimeRefusals) {
+    struct Case { std::string text, option, message; };
+    const std::string tried = "tried ISO 8601, ISO basic, day-month-year, month-day-year, year and quarter, numbers";
+    const Case cases[] = {
+        {"t,v\nabc,1\n", "", "data.csv:2: column 1: \"abc\" is not a time: " + tried},
+        {"t,v\n12/03/2021,1\n", "", "data.csv:2: column 1: \"12/03/2021\" is not a time: " + tried},
+        {"t,v\n19-Sep-03,1\n2003-09-20,2\n", "",
+         "data.csv:3: column 1: \"2003-09-20\" is not a day-month-year date (19-Sep-2003)"},
+        {"t,v\n1974Q1,1\n1974Q5,2\n", "", "data.csv:3: column 1: \"1974Q5\" is not a year and quarter (1974Q1)"},
+        {"t,v\n2019/13/45,1\n", "%Y/%m/%d", "data.csv:2: column 1: \"2019/13/45\" is not a date/time in the format %Y/%m/%d"},
+        {"t,v\n1958.5,1\n", "year", "data.csv:2: column 1: \"1958.5\" is not a year (a whole number 1 to 9999)"},
+        {"t,v\n1e300,1\n", "epoch",
+         "data.csv:2: column 1: \"1e300\" is not a time in Unix epoch seconds (years 1 to 9999)"},
+        {"t,v\n3000000,1\n", "days", "data.csv:2: column 1: \"3000000\" is not a number of days within the years 1 to 9999"},
+        {"t,v\n2019-01-01,1\n", "number", "data.csv:2: column 1: \"2019-01-01\" is not a number"},
+        {"year,month,v\n2020,1,1\n2020,13,2\n", "", "data.csv:3: column 2: \"13\" is not a month (1 to 12 or a name)"},
+        {"year,quarter,v\n2020,Q1,1\n2020\n", "", "data.csv:3: column 2: \"\" is not a quarter (1 to 4 or Q1 to Q4)"},
+        {"year,quarter,v\n2020.5,Q1,1\n", "", "data.csv:2: column 1: \"2020.5\" is not a year (a whole number 1 to 9999)"},
+        {"2020,3\n", "year+month", "data.csv:1: the first row holds no two time columns and data column: expected at "
+                                   "least three cells separated by a comma, semicolon or tab"},
+        {"t,v\n1,1\n", "fortnight",
+         "the time format \"fortnight\" is not known: expected iso, basic, year, quarter, epoch, epoch-ms, days, "
+         "number, year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M"},
+        {"t,v\n1,1\n", "%d/%q", "the time format \"%d/%q\" cannot be used: %q is not one of %Y %y %m %b %d %H %M %S %%"},
+        {"t,v\n1,1\n", "%d/%m", "the time format \"%d/%m\" cannot be used: it has a month or day but no year (%Y or %y)"},
+        {"t,v\n1,1\n", "%Y%", "the time format \"%Y%\" cannot be used: it ends in a lone %"},
+        {"t,v\n1,1\n", "100%%", "the time format \"100%%\" cannot be used: it has no % field"},
+        {"t,v\n1,1\n", "%Y" + std::string(99, '-'),
+         "the time format \"%Y" + std::string(38, '-') + "...\" cannot be used: it is longer than 100 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.option);
+        try {
+            ParseCsv(c.text, "data.csv", 1, {c.option});
+            ADD_FAILURE() << "no error";
+        } catch (const ECsvError& e) {
+            EXPECT_EQ(e.Message(), c.message);
         }
+    }
+}
+
+// Comment lines go anywhere, are no header and do not count towards the separator; line numbers
+// still count them.
+TEST(Csv, CommentLines) {
+    const TCsvData d = ParseCsv("\xEF\xBB\xBF# CO2; monthly; ppm\r\n#\nyear,\"co2\n#x\"\n# gap\n1958,315\n#1959,0\n1960,317",
+                                "data.csv");
+    EXPECT_EQ(d.Separator, ',');
+    EXPECT_EQ(Names(d), "year|co2\n#x");
+    EXPECT_EQ(Show(d.Series.at(0).Values), "315 317");
+    EXPECT_TRUE(d.DateTimes);
+    try {
+        ParseCsv("# a\n# b\nt,v\n#\n1,x\n", "data.csv");
+        ADD_FAILURE() << "no error";
+    } catch (const ECsvError& e) {
+        EXPECT_EQ(e.Message(), "data.csv:5: column 2: \"x\" is not a number");
     }
 }
 
@@ -147,9 +244,10 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
     struct Case { std::string text, message; std::int64_t firstLine = 1; };
     const Case cases[] = {
         {"t,a,b\n1,2,3\n2,4,abc\n", "data.csv:3: column 3: \"abc\" is not a number"},
-        {"t,a\n2026-12-12,1\n2026-12-13x,2\n", "data.csv:3: column 1: \"2026-12-13x\" is not a date/time"},
+        {"t,a\n2026-12-12,1\n2026-12-13x,2\n", "data.csv:3: column 1: \"2026-12-13x\" is not an ISO 8601 date/time"},
         {"t,a\n1,1\n2026-12-13,2\n", "data.csv:3: column 1: \"2026-12-13\" is not a number"},
-        {"t,a\nyesterday,1\n", "data.csv:2: column 1: \"yesterday\" is neither a date/time nor a number"},
+        {"t,a\nyesterday,1\n", "data.csv:2: column 1: \"yesterday\" is not a time: tried ISO 8601, ISO basic, "
+                               "day-month-year, month-day-year, year and quarter, numbers"},
         {"t,a\n1,1\n,2\n", "data.csv:3: column 1: \"\" is not a number"},
         {"t,a\n", "data.csv: no data rows"},
         {"t,a,b\n1,,NA\n2\n3,nan,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
