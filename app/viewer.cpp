@@ -23,6 +23,7 @@ constexpr int kDotMarker = 26;                // a filled circle five pixels acr
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 constexpr int kRightMargin = 100;             // room for the right axis's labels
+constexpr int kCaptionClearance = 8;          // between the right axis's caption and its top label
 constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
 constexpr TColor kReadoutLineColor = 0x00909090;
@@ -274,6 +275,7 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
         right.SetCaptionAnchor(left.CaptionAnchor());
         right.SetCaptionPosY(left.CaptionPosY());
         right.SetCaptionAlignment(taRightJustify);
+        right.SetCaptionPosX(-kCaptionClearance);
     }
     // Grid lines at the labelled ticks only: between them they would crowd the data.
     FChart.YAxisProps(1).SetShortTicks(false);
@@ -285,9 +287,12 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
     for (int L : FLayers) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     FChart.Legend().SetVisible(!FSeries.empty());
     if (FSeries.size() > kLegendInsideMost) {
-        FChart.Legend().SetPosition(lpOutsideRight);
+        // Beyond the right axis's labels, if there is one.
+        TLegend& legend = FChart.Legend();
+        legend.SetPosition(lpOutsideRight);
+        legend.SetOutsideGap(FRightLayer ? FChart.MarginRight() : TLegend::kInset);
         TBitmap scratch(1, 1);
-        FChart.SetMarginRight(FChart.MarginRight() + FChart.Legend().Extent(scratch.Canvas()).cx + 2 * TLegend::kInset);
+        FChart.SetMarginRight(legend.OutsideGap() + legend.Extent(scratch.Canvas()).cx + TLegend::kInset);
     }
 }
 

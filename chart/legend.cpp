@@ -116,7 +116,7 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
             y = bottom;
             break;
         case lpOutsideRight:
-            x = (long long)area.Right + kInset;
+            x = (long long)area.Right + FOutsideGap;
             y = area.Top;
             break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The chart's legend: a framed box naming the shown series, each beside a sample of its line and
 // marker, in a corner of the chart area or in the margin to its right.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -49,10 +50,14 @@ public:
     void SetFrameColor(TColor v);
     TColor BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(TColor v);
+    // Beside the chart area, the pixels between its right frame and the box: kInset by default,
+    // more where an axis on the right needs the room (negative values count as 0).
+    int OutsideGap() const { return FOutsideGap; }
+    void SetOutsideGap(int v) { Set(FOutsideGap, std::max(v, 0)); }
 
     // The box's size with the canvas's text metrics (it takes the legend's font); 0 x 0 when the
     // legend draws nothing: hidden, or no entries. Beside the chart area it needs a right margin
-    // of its width plus 2 * kInset besides any shadow, which the host sets.
+    // of its width plus OutsideGap() + kInset besides any shadow, which the host sets.
     TSize Extent(TCanvas& canvas) const;
     // Draws the box where Position puts it for a chart area covering `area` of the canvas (its
     // frame on the area's first and last columns and rows), and nothing when hidden or without
@@ -80,6 +85,7 @@ private:
     TLegendPosition FPosition = lpTopRight;
     TFont FFont;
     TColor FFrameColor = kDefaultFrameColor, FBackgroundColor = kDefaultBackgroundColor;
+    int FOutsideGap = kInset;
 };
 
 }  // namespace plotvane

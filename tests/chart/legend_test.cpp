@@ -210,27 +210,33 @@ TEST(Legend, DrawsNothingWhenHiddenOrWithoutShownSeries) {
     }
 }
 
+// Beside the chart area, OutsideGap pixels from its frame (room for an axis on the right).
 TEST(Legend, OutsideRightSitsInTheMarginTopAligned) {
-    TLegendChart plain, chart;
-    for (TLegendChart* c : {&plain, &chart}) {
-        c->AddSeries(1, "alpha");
-        c->AddSeries(1, "a longer name");
+    for (int gap : {TLegend::kInset, 60}) {
+        SCOPED_TRACE(gap);
+        TLegendChart plain, chart;
+        for (TLegendChart* c : {&plain, &chart}) {
+            c->AddSeries(1, "alpha");
+            c->AddSeries(1, "a longer name");
+        }
+        chart.Legend().SetVisible(true);
+        chart.Legend().SetPosition(lpOutsideRight);
+        if (gap != TLegend::kInset) chart.Legend().SetOutsideGap(gap);
+        EXPECT_EQ(chart.Legend().OutsideGap(), gap);
+        const TSize extent = chart.Extent();
+        for (TLegendChart* c : {&plain, &chart}) c->SetMarginRight(extent.cx + gap + TLegend::kInset);
+        plain.Render();
+        chart.Render();
+        const TRect area = chart.ChartArea(), box = chart.Box();
+        EXPECT_EQ(box.Left, area.Right + gap);
+        EXPECT_EQ(box.Top, area.Top);
+        EXPECT_EQ(box.Width(), extent.cx);
+        EXPECT_EQ(box.Height(), extent.cy);
+        EXPECT_LE(box.Right, chart.Width());
+        // The chart area is as it is without a legend.
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right; ++x) ASSERT_EQ(chart.At(x, y), plain.At(x, y)) << x << ", " << y;
     }
-    chart.Legend().SetVisible(true);
-    chart.Legend().SetPosition(lpOutsideRight);
-    const TSize extent = chart.Extent();
-    for (TLegendChart* c : {&plain, &chart}) c->SetMarginRight(extent.cx + 2 * TLegend::kInset);
-    plain.Render();
-    chart.Render();
-    const TRect area = chart.ChartArea(), box = chart.Box();
-    EXPECT_EQ(box.Left, area.Right + TLegend::kInset);
-    EXPECT_EQ(box.Top, area.Top);
-    EXPECT_EQ(box.Width(), extent.cx);
-    EXPECT_EQ(box.Height(), extent.cy);
-    EXPECT_LE(box.Right, chart.Width());
-    // The chart area is as it is without a legend.
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x) ASSERT_EQ(chart.At(x, y), plain.At(x, y)) << x << ", " << y;
 }
 
 TEST(Legend, EachChangeRepaintsOnceWithAutoRedraw) {
