@@ -282,8 +282,8 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
     FChart.YAxisProps(2).SetShortTicks(false);
     for (int side = 0; side < 2; ++side)
         if (leftOut[side])
-            FNotes.push_back(std::to_string(leftOut[side]) + " values <= 0 left out of the logarithmic " +
-                             (side ? "right" : "left") + " axis");
+            FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +
+                             " <= 0 left out of the logarithmic " + (side ? "right" : "left") + " axis");
     for (int L : FLayers) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     FChart.Legend().SetVisible(!FSeries.empty());
     if (FSeries.size() > kLegendInsideMost) {
