@@ -19,7 +19,8 @@ enum TLabelRole : std::uint8_t {
 
 struct TPlannedLabel {
     std::string Text;
-    TRect Box;            // the text's core in control pixels (LabelCore); empty for an empty text
+    TPoint Origin;        // the top-left corner of the text's cell in control pixels
+    TRect Box;            // the text's core (LabelCore); empty for an empty text
     double Value = 0;     // the tick's value as the events report it
     int Pos = 0;          // the tick's pixel along the scale
     int Tick = 0;         // which tick of the drawing sequence carries the label

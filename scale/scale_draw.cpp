@@ -85,6 +85,7 @@ struct ScaleDrawing {
         l.Yields = yields;
         const int w = C.TextWidth(l.Text);
         const TRect cell = Cell(l.Pos, w, C.TextHeight(l.Text), role);
+        l.Origin = {cell.Left, cell.Top};
         l.Box = LabelCore(cell);
         l.Displaced = Horiz && cell.Left != (long long)l.Pos - w / 2;
     }
@@ -112,13 +113,18 @@ struct ScaleDrawing {
 
     void DrawLabel(TPlannedLabel& l) {
         if (!l.Shown) return;
-        if (S.OnBeforeTickLabel) S.OnBeforeTickLabel(&S, S.ScaleType(), l.Value, l.Text);
-        const TRect cell = Cell(l.Pos, C.TextWidth(l.Text), C.TextHeight(l.Text), l.Role);
-        const TRect core = LabelCore(cell);
+        TPoint at = l.Origin;
+        TRect core = l.Box;
+        if (S.OnBeforeTickLabel) {
+            S.OnBeforeTickLabel(&S, S.ScaleType(), l.Value, l.Text);
+            const TRect cell = Cell(l.Pos, C.TextWidth(l.Text), C.TextHeight(l.Text), l.Role);
+            at = {cell.Left, cell.Top};
+            core = LabelCore(cell);
+        }
         // A handler may have lengthened the text: it is drawn only where it still fits.
         TRect& last = LastDrawn[LabelLine(l, Horiz)];
         if (LabelsCollide(last, core, Horiz, Gap) || LabelBlocked(core, Obstacles())) return;
-        C.TextOut(cell.Left, cell.Top, l.Text);
+        C.TextOut(at.X, at.Y, l.Text);
         if (core.IsEmpty()) return;
         last = core;
         if (N) N->Labels.push_back(core);
@@ -321,19 +327,29 @@ struct ScaleDrawing {
     }
 
     // A caption that the control's edge would cut is moved into the control, and one that would
-    // lie on the keep-out rectangle moves across its axis to where the labels begin. One wholly
-    // outside the control stays there, out of sight.
+    // lie on the keep-out rectangle moves across its axis to where the labels begin; a vertical
+    // scale's caption that has no room there goes above the keep-out rectangle. The keep-out
+    // rectangle may take the room above and below the figures, as labels' neighbours may. One
+    // wholly outside the control stays there, out of sight.
     void KeepCaptionInView(long long& x, long long& y, int w, int h) const {
         const TRect box = ControlBox();
         if (x + w <= box.Left || x >= box.Right || y + h <= box.Top || y >= box.Bottom) return;
+        const TRect core = LabelCore({0, 0, w, h});
         x = std::max<long long>(std::min<long long>(x, (long long)box.Right - w), box.Left);
-        y = std::max<long long>(std::min<long long>(y, (long long)box.Bottom - h), box.Top);
+        // Above the figures a cell holds no ink; below them, the descenders.
+        y = std::max<long long>(std::min<long long>(y, (long long)box.Bottom - h), (long long)box.Top - core.Top);
         const TRect keepOut = N ? N->KeepOut : TRect{};
-        const TRect r{SaturatedInt(x), SaturatedInt(y), SaturatedInt(x + w), SaturatedInt(y + h)};
+        const TRect r{SaturatedInt(x), SaturatedInt(y + core.Top), SaturatedInt(x + w), SaturatedInt(y + core.Bottom)};
         if (!LabelBlocked(r, {{}, keepOut, {}})) return;
         const TRect labels = Cell(0, w, h, lrTick);
-        if (Horiz) y = labels.Top;
-        else x = labels.Left;
+        if (Horiz) {
+            y = labels.Top;
+            return;
+        }
+        x = labels.Left;
+        if (x >= box.Left && x + w <= box.Right) return;
+        x = std::max<long long>(std::min<long long>(x, (long long)box.Right - w), box.Left);
+        y = std::max<long long>((long long)keepOut.Top - 2 - h, box.Top);
     }
 
     // Positions are any int: the sums are taken wide and saturated once.

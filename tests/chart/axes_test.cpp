@@ -18,6 +18,17 @@ std::vector<TRect> Ink(TScale& s, const std::vector<TSeenLabel>& seen) {
     return test::InkBoxes(s, font.Canvas(), seen);
 }
 
+// The ink of a text drawn alone in black on white shows in the chart at (left, top), whole.
+void ExpectInk(TLiveChart& chart, TBitmap& alone, int left, int top) {
+    for (int y = 0; y < alone.Height(); ++y)
+        for (int x = 0; x < alone.Width(); ++x) {
+            const TColor ink = alone.Canvas().Pixels(x, y);
+            if (ink != clWhite) {
+                ASSERT_EQ(chart.At(left + x, top + y), ink) << x << "," << y;
+            }
+        }
+}
+
 // The inner of two left axes has labels long enough to reach those of the outer one, which is
 // drawn later: the outer one's labels that would run into them are left out, the others stay.
 TEST(Axes, LabelsOfDifferentAxesDoNotOverlap) {
@@ -49,8 +60,9 @@ TEST(Axes, LabelsOfDifferentAxesDoNotOverlap) {
 }
 
 // An axis on the right whose caption is set up as a left axis's (ending just beside the axis
-// line, within the chart's rows) would have it painted over by the chart area: it moves to the
-// right of the area instead, whole. Its labels are whole with the margin the width query asks for.
+// line, within the chart's rows) would have it painted over by the chart area: it moves to where
+// the labels begin instead, whole, or above the area when it has no room there. The labels are
+// whole with the margin the width query asks for.
 TEST(Axes, RightAxisCaptionAndLabelsAreWhole) {
     TLiveChart chart(500, 300);
     chart.SetWindColor(clWhite);
@@ -84,9 +96,18 @@ TEST(Axes, RightAxisCaptionAndLabelsAreWhole) {
     c.Brush().SetStyle(bsClear);
     c.TextOut(0, 0, "kPa");
     const TRect area = chart.ChartArea();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(chart.At(area.Right - 1 + kVertLabelOffset + x, area.Top + 10 + y), c.Pixels(x, y)) << x << "," << y;
+    ExpectInk(chart, alone, area.Right - 1 + kVertLabelOffset, area.Top + 10);
+    // A caption with no room beside the axis goes above the chart area, whole.
+    const std::string longer = "kPa, measured at the inlet";
+    right.SetCaption(longer);
+    chart.SetMarginTop(40);
+    chart.Render();
+    const int lw = c.TextWidth(longer);
+    alone.SetSize(lw, h);
+    c.FillSolid({0, 0, lw, h}, clWhite);
+    c.TextOut(0, 0, longer);
+    const int top = chart.ChartArea().Top - 2 - h;
+    ExpectInk(chart, alone, 500 - lw, top);
     EXPECT_EQ(chart.YAxisLabelWidth(17), 0);
     right.SetLabelType(ftNoFigs);
     EXPECT_EQ(chart.YAxisLabelWidth(2), 0);

@@ -296,7 +296,8 @@ TEST(Scale, CaptionsStayWholeInTheControl) {
     // (sctXB), vertical ones at 20 (sctYL) and 279 (sctYR).
     const Case cases[] = {
         {sctXT, taRightJustify, -10, 30, 0, 50},        // off the left edge
-        {sctXB, taLeftJustify, 250, -190, -1, 0},       // off the right and the top edges
+        {sctXB, taLeftJustify, 250, -190, -1, -2},      // off the right and the top edges: the room
+                                                        // above the figures may stay outside
         {sctYL, taLeftJustify, 0, -16, 20, 4},          // whole already: stays
         {sctYR, taLeftJustify, 0, 170, -1, -1},         // off the bottom-right corner
     };
@@ -317,7 +318,8 @@ TEST(Scale, CaptionsStayWholeInTheControl) {
         TCanvas& c = target.Canvas();
         const TRect ink = test::InkOf(c, s.Caption());
         const int w = c.TextWidth(s.Caption()), h = c.TextHeight(s.Caption());
-        const int left = k.left >= 0 ? k.left : 300 - w, top = k.top >= 0 ? k.top : 200 - h;
+        const int left = k.left >= 0 ? k.left : 300 - w;
+        const int top = k.top >= 0 ? k.top : k.top == -1 ? 200 - h : -LabelCore({0, 0, w, h}).Top;
         TRect seen{300, 200, 0, 0};
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
