@@ -98,6 +98,8 @@ public:
     void SetUserTickText(const std::string& v) { FSettings.UserTickText = v; RequestRepaint(); }
 
     TScaleTickDrawnEvent OnScaleTickDrawn;
+    // Raised for each label about to be drawn, not for those left out for want of room; a text
+    // it lengthens is drawn only where it still fits.
     TBeforeTickLabelEvent OnBeforeTickLabel;
     TScaleRenderedEvent OnBeforeScaleRendered, OnAfterScaleRendered;
 
