@@ -26,4 +26,9 @@ void TCustomPlotvane::ApplyLayerScaleProps(int layer) {
     ApplyScaleProps(*FYScales[i], *FYProps[i]);
 }
 
+int TCustomPlotvane::YAxisLabelWidth(int layer) {
+    if (!IsLayer(layer)) return 0;
+    return FYScales[std::size_t(layer)]->LabelWidth(FControlBitmap.Canvas());
+}
+
 }  // namespace plotvane

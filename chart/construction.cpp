@@ -146,6 +146,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
             s->SetPaintSuspended(true);
             s->SetEmbedded(true);
             s->SetTargetCanvas(&FControlBitmap.Canvas(), 0, 0);
+            s->SetNeighbours(&FScaleNeighbours);
             s->SetName(prefix + std::to_string(n));
             s->OnScaleTickDrawn = [this](TObject*, TCanvas* c, TScaleType t, double v, int x, int y) {
                 if (OnScaleTickDrawn) OnScaleTickDrawn(this, c, t, v, x, y);

@@ -80,6 +80,9 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     else if (FLook.CaptionAlignment == taCenter) x -= tw / 2;
     if (!FLook.Caption.empty()) c.TextOut(SaturatedInt(x), SaturatedInt(y), FLook.Caption);
     UpdateTransforms();
+    // Labels keep off the chart area, which is drawn over them, and off those of earlier axes.
+    FScaleNeighbours.KeepOut = area;
+    FScaleNeighbours.Labels.clear();
     for (int n = 1; n <= kLayers; ++n) FXScales[std::size_t(n)]->PaintNow();
     for (int n = 1; n <= kLayers; ++n) FYScales[std::size_t(n)]->PaintNow();
     if (FLegend->Position() == lpOutsideRight) FLegend->Paint(c, area, false);

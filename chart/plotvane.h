@@ -154,6 +154,12 @@ public:
     void ApplyScaleProps(TScale& scale, const TScaleProps& props);
     // Both axes of a layer: the horizontal object to its scale, then the vertical one.
     void ApplyLayerScaleProps(int layer);
+    // The width in pixels of the widest tick label that vertical axis `layer` (1..16) draws at
+    // its present range, settings and the chart's size (shown or not), with the texts the scale
+    // builds, before any OnBeforeTickLabel; 0 when it draws none or the layer does not exist.
+    // Its labels begin kVertLabelOffset pixels beyond the axis line, so an axis on the right at
+    // ScalePos p shows them whole with MarginRight >= p + kVertLabelOffset + this width.
+    int YAxisLabelWidth(int layer);
 
     // ---- Joins, ranges and history ----
     void SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
@@ -480,6 +486,8 @@ private:
     std::array<std::unique_ptr<TCrossHair>, kCrossHairs + 1> FCrossHairs;
     std::array<std::unique_ptr<TTextLabel>, kTextLabels + 1> FTextLabels;
     std::array<TScale*, kLayers + 1> FXScales{}, FYScales{};  // owned as components of the chart
+    // What the internal scales share while RenderScales paints them.
+    TScaleNeighbours FScaleNeighbours;
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
     // Isometric: one data unit as long on both axes, in the screen's aspect.

@@ -9,7 +9,13 @@ namespace plotvane {
 
 // Both bounds of a logarithmic axis must be at least this.
 inline constexpr long double kLogThreshold = 1e-100L;
-inline constexpr int kMinDecPlaces = -3, kMaxDecPlaces = 12;
+// DecPlaces: 0..12 decimals; -1 scientific; -2 automatic from the range; -3 the same, with exponent
+// labels on logarithmic axes; kDecPlacesFromStep automatic from the tick step, the fewest decimals
+// that show every labelled value exactly (step 0.02: 2, step 0.5: 1, step 5: 0), or a scientific
+// form with the digits the step needs when fixed labels would be long (step 2e-7 near zero,
+// values of 1e9 and more).
+inline constexpr int kDecPlacesFromStep = -4;
+inline constexpr int kMinDecPlaces = kDecPlacesFromStep, kMaxDecPlaces = 12;
 // Time labels show four decimal places of a second.
 inline constexpr int kTimeDecPlaces = 4;
 

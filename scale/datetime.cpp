@@ -57,10 +57,10 @@ std::string Pad(long long v, int width) {
 
 }  // namespace
 
-TTimeStep ChooseTimeStep(int minTicks, long double low, long double high) {
+TTimeStep ChooseTimeStep(int minTicks, long double low, long double high, long double minPerTick) {
     TTimeStep out;
     if (!std::isfinite(low) || !std::isfinite(high) || low == high || minTicks <= 0) return out;
-    const long double perTick = std::fabs(high - low) / minTicks;
+    const long double perTick = std::fmax(std::fabs(high - low) / minTicks, minPerTick);
     int index = 0;
     for (int i = 28; i >= 1; --i)
         if (kTimeSteps[i - 1].Step <= perTick) {
@@ -228,6 +228,14 @@ TDateTimeTick& Add(TDateTimeTicks& out, long double v, bool isLong) {
     return t;
 }
 
+// Units of `unit` days per tick: from the range over MinTicks, unless labels asked for more.
+long double PerTick(const TDateTimeAxis& a, int minTicks, long double unit) {
+    if (a.MinSpanPerTick > (a.High - a.Low) / minTicks) return a.MinSpanPerTick / unit;
+    return (a.High - a.Low) / unit / minTicks;
+}
+
+constexpr long double kDaysPerMonth = 30.4375L, kDaysPerYear = 365.25L;
+
 void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
     const TDateLevel level = out.Level;
     const int row = level == dlHours ? 1 : level == dlHundredths ? 4 : 2;
@@ -237,6 +245,7 @@ void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, 
                                                    : kHundredthsPerDay;
     const long double low = a.Low, high = a.High;
     const TDateStep step = CalcDateStep(row, units, t, low);
+    out.Step = step.Long;
     const std::string_view layout = TimeLayout(level, fmt.TimeFormat());
     const std::string dateLayout = DateLayout(fmt);
     int marker = -1;  // day of the month of the last date written
@@ -275,6 +284,7 @@ void DayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateT
     for (int st : steps)
         if (st <= t) step = st;
     const int shortStep = step >= 14 ? 7 : 1;
+    out.Step = step;
     int year, month, day;
     if (!DateTimeFields(low, year, month, day)) return;
     // Steps are counted from 1 January, so a step of 7 does not follow the weekdays.
@@ -298,8 +308,10 @@ void MonthTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDate
     const long double low = a.Low, high = a.High;
     static const int steps[] = {1, 2, 3, 4, 6};
     int step = 1;
+    const long double months = PerTick(a, minTicks, kDaysPerMonth);
     for (int st : steps)
-        if (st <= (high - low) / 30.4375L / minTicks) step = st;
+        if (st <= months) step = st;
+    out.Step = step * kDaysPerMonth;
     int year, month, day;
     if (!DateTimeFields(low, year, month, day)) return;
     auto advance = [&](int by) {
@@ -322,12 +334,13 @@ void MonthTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDate
 
 void YearTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateTimeTicks& out) {
     const long double low = a.Low, high = a.High;
-    const long double span = std::max<long double>(1, (high - low) / 365.25L / minTicks);
+    const long double span = std::max<long double>(1, PerTick(a, minTicks, kDaysPerYear));
     const long double L = std::log10(span);
     const long double mantissa = std::pow(10.0L, L - std::trunc(L));
     const int f = mantissa >= 5 ? 5 : mantissa >= 2 ? 2 : 1;
     const long long Y = std::llrint(f * std::pow(10.0L, std::trunc(L)));  // years between labels
     const long long S = (!a.ShortTicks || Y <= 1) ? Y : std::llrint(std::nearbyint(Y / (f == 5 ? 5.0L : 2.0L)));
+    out.Step = Y * kDaysPerYear;
     int y0, month, day;
     if (!DateTimeFields(low, y0, month, day) || S <= 0) return;
     long long year = ((y0 - 1) / S + 1) * S;
@@ -352,13 +365,14 @@ void YearTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateT
 
 void CalcDateTimeTicks(const TDateTimeAxis& a, const TDTLabel& format, TDateTimeTicks& out) {
     out.Message = dmNone;
+    out.Step = 0;
     out.Ticks.clear();
     if (!(a.High >= a.Low) || a.Low < kMinDateTimeValue || a.High > kMaxDateTimeValue) {
         out.Message = dmInvalidScale;
         return;
     }
     const int minTicks = a.MinTicks > 0 ? a.MinTicks : 2;
-    const long double t = (a.High - a.Low) / minTicks;
+    const long double t = std::fmax((a.High - a.Low) / minTicks, a.MinSpanPerTick);
     out.Level = ChooseDateLevel(t, a.Vertical);
     switch (out.Level) {
         case dlBelowSecond: out.Message = dmBelowSecond; return;
@@ -377,11 +391,13 @@ TDateTimeTicks CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& form
 
 bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
     out.Message = dmNone;
+    out.Step = 0;
     out.Ticks.clear();
     const long double low = a.Low, high = a.High;
-    const TTimeStep step = ChooseTimeStep(a.MinTicks, low, high);
+    const TTimeStep step = ChooseTimeStep(a.MinTicks, low, high, a.MinSpanPerTick);
     if (step.Index == 0) return false;
     const long double D = step.Step, d = D / step.Divisions;
+    out.Step = std::fabs(D);
     const long double s = D > 0 ? 1 : -1;
     const long double q0 = low / D / kTickEdgeFactor;
     if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
@@ -406,6 +422,56 @@ bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
         tick.Label = TimeLabel(step.Index <= 9, v);
     }
     return true;
+}
+
+namespace {
+
+// A span per tick a hair above a step, so that the step is the largest one not above it.
+constexpr long double kAbove = 1 + 1e-9L;
+// A step is taken as coarser than another only when it is longer by more than this factor.
+constexpr long double kLonger = 1 + 1e-6L;
+
+// Step (days) and the span per tick that selects it, finest first.
+struct LadderStep {
+    long double Step, Select;
+    bool VerticalOnly;
+};
+
+std::vector<LadderStep> DateTimeLadder() {
+    std::vector<LadderStep> out;
+    for (const int u : kHundredthsRow.Long) out.push_back({u / kHundredthsPerDay, u / kHundredthsPerDay * kAbove, true});
+    for (const int u : kMinuteRow.Long) out.push_back({u / kSecondsPerDay, u / kSecondsPerDay * kAbove, false});
+    for (const int u : kMinuteRow.Long) out.push_back({u / kMinutesPerDay, u / kMinutesPerDay * kAbove, false});
+    // An hour is just under the rounded threshold of the horizontal axes' hour level.
+    for (const int u : kHourRow.Long)
+        out.push_back({u / kHoursPerDay, std::fmax(u / kHoursPerDay, kHourRounded) * kAbove, false});
+    for (const int d : {1, 2, 3, 7, 14, 28}) out.push_back({(long double)d, d * kAbove, false});
+    for (const int m : {1, 2, 3, 4, 6}) out.push_back({m * kDaysPerMonth, m * kDaysPerMonth * kAbove, false});
+    // Years: 1, 2, 5, 10, ... up to the longest range; one year is under the month level's end.
+    for (long long decade = 1; decade <= 1000; decade *= 10)
+        for (const int f : {1, 2, 5}) {
+            const long double days = f * decade * kDaysPerYear;
+            out.push_back({days, std::fmax(days, 366.0L) * kAbove, false});
+        }
+    return out;
+}
+
+}  // namespace
+
+long double CoarserTimeSpan(long double step, long double factor) {
+    // The last table step, a day, would turn the scale into a numeric one.
+    for (int i = 0; i + 1 < int(std::size(kTimeSteps)); ++i) {
+        const long double s = kTimeSteps[i].Step;
+        if (s > step * kLonger && s * kLonger >= step * factor) return s;
+    }
+    return 0;
+}
+
+long double CoarserDateTimeSpan(long double step, long double factor, bool vertical) {
+    static const std::vector<LadderStep> ladder = DateTimeLadder();
+    for (const LadderStep& l : ladder)
+        if ((vertical || !l.VerticalOnly) && l.Step > step * kLonger && l.Step * kLonger >= step * factor) return l.Select;
+    return 0;
 }
 
 }  // namespace plotvane

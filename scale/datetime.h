@@ -16,9 +16,9 @@ struct TTimeStep {
     long double Step = 0;     // seconds, signed with the direction
     int Divisions = 1;
 };
-// The largest table step not above the span per tick; Index 0 when none is, or when a tick
-// would span a day or more (the caller then draws a numeric scale).
-TTimeStep ChooseTimeStep(int minTicks, long double low, long double high);
+// The largest table step not above the span per tick (at least minPerTick seconds); Index 0
+// when none is, or when a tick would span a day or more (the caller then draws a numeric scale).
+TTimeStep ChooseTimeStep(int minTicks, long double low, long double high, long double minPerTick = 0);
 
 // " 01:02:05.500", "-00:01:30": a blank or minus, hours, minutes, seconds, milliseconds.
 std::string TimeLabel(bool withMilliseconds, long double seconds);
@@ -65,6 +65,9 @@ struct TDateTimeAxis {
     int MinTicks = 2;               // 0 counts as 2: unit ticks have no meaning on a calendar
     bool Vertical = false;          // vertical scales have their own thresholds, down to hundredths
     bool ShortTicks = true;
+    // The span per tick is at least this (days; seconds on a time scale): labels that need more
+    // room than RangeHigh - RangeLow over MinTicks leaves them ask for coarser steps with it.
+    long double MinSpanPerTick = 0;
 };
 
 enum TDateTimeMessage : std::uint8_t { dmNone, dmInvalidScale, dmBelowSecond };
@@ -80,8 +83,15 @@ struct TDateTimeTick {
 struct TDateTimeTicks {
     TDateTimeMessage Message = dmNone;  // when set, nothing but the message is drawn
     TDateLevel Level = dlDays;
+    long double Step = 0;               // between long ticks: days (months 30.4375, years 365.25), or seconds
     std::vector<TDateTimeTick> Ticks;   // in drawing order
 };
+
+// The MinSpanPerTick that selects the first step of the tables after `step` (as in
+// TDateTimeTicks) that is at least `factor` times as long; 0 when there is none. Time scales
+// (seconds) go no further than twelve hours, date/time scales up to 5000 years.
+long double CoarserTimeSpan(long double step, long double factor);
+long double CoarserDateTimeSpan(long double step, long double factor, bool vertical);
 
 // The ticks of a date/time axis with their labels, or the message it shows instead. Fills Out
 // in place, so that a scale painting again reuses its storage.

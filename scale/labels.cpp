@@ -1,9 +1,11 @@
 #include "scale/labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "scale/axis_settings.h"
 #include "scale/ticks.h"
 
 namespace plotvane {
@@ -33,19 +35,41 @@ std::string Exponent(int e, int width) {
     return std::string(e < 0 ? "-" : "+") + digits;
 }
 
+// Keeps the first `keep` digits, rounded half away from zero on the next one. True when the
+// rounding carried out of the first digit: the digits then read 1 and keep zeros.
+bool RoundDigits(std::string& digits, std::size_t keep) {
+    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (!up) return false;
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+        ++digits[i - 1];
+        return false;
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+// The first `n` significant digits of |v|, rounded, and the decimal exponent of the first.
+std::string SignificantDigits(long double v, int n, int& exponent) {
+    const Digits d = DecimalDigits(v);
+    std::string digits(d.D, 18);
+    exponent = d.Exponent;
+    if (RoundDigits(digits, std::size_t(n))) {
+        digits.resize(std::size_t(n));
+        ++exponent;
+    }
+    return digits;
+}
+
 // Sign character, d.d, E, sign and four exponent digits: two significant digits, halves away.
 std::string Scientific4(long double v) {
     if (v == 0) return " 0.0E+0000";
-    Digits d = DecimalDigits(v);
-    int first = d.D[0] - '0', second = d.D[1] - '0';
-    if (d.D[2] >= '5' && ++second == 10) {
-        second = 0;
-        if (++first == 10) {
-            first = 1;
-            ++d.Exponent;
-        }
-    }
-    return std::string(v < 0 ? "-" : " ") + char('0' + first) + "." + char('0' + second) + "E" + Exponent(d.Exponent, 4);
+    int e = 0;
+    const std::string m = SignificantDigits(v, 2, e);
+    return std::string(v < 0 ? "-" : " ") + m[0] + "." + m[1] + "E" + Exponent(e, 4);
 }
 
 std::string Fixed(int decimals, long double v) {
@@ -62,21 +86,8 @@ std::string Fixed(int decimals, long double v) {
         if (pointPos > 18) digits.append(std::size_t(pointPos - 18), '0');
         intLen = pointPos;
     }
-    const std::size_t keep = std::size_t(intLen + decimals);
-    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
     // Halves away from zero, on the magnitude.
-    const bool up = digits[keep] >= '5';
-    digits.resize(keep);
-    if (up) {
-        std::size_t i = keep;
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) {
-            digits.insert(digits.begin(), '1');
-            ++intLen;
-        } else {
-            ++digits[i - 1];
-        }
-    }
+    if (RoundDigits(digits, std::size_t(intLen + decimals))) ++intLen;
     std::string intPart = digits.substr(0, std::size_t(intLen));
     const std::size_t nz = intPart.find_first_not_of('0');
     intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
@@ -87,11 +98,21 @@ std::string Fixed(int decimals, long double v) {
     return out;
 }
 
+// The text of a value that is not a number, or empty for one that is.
+std::string NonFinite(long double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    return "";
+}
+
+// The decimal exponent of a positive finite value, a hair generous so that 1000 held as
+// 999.9999... counts as 3.
+int DecimalExponent(long double v) { return int(std::floor(std::log10(v) + 1e-9L)); }
+
 }  // namespace
 
 std::string FormatTickNumber(int decimals, long double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (!std::isfinite(value)) return NonFinite(value);
     if (decimals >= 0) {
         if (std::fabs(value) >= 1e36L) return Scientific4(value);
         return Fixed(decimals, value);
@@ -100,6 +121,18 @@ std::string FormatTickNumber(int decimals, long double value) {
     // Two exponent digits when the number allows; otherwise it cannot be shown.
     if (s[6] == '0' && s[7] == '0') return s.substr(0, 6) + s.substr(8);
     return std::string(8, '*');
+}
+
+std::string FormatScientific(int significant, long double value) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    if (value == 0) return "0";
+    const int n = std::clamp(significant, 1, 17);
+    int e = 0;
+    const std::string m = SignificantDigits(value, n, e);
+    std::string out = value < 0 ? "-" : "";
+    out += m[0];
+    if (n > 1) out += "." + m.substr(1);
+    return out + "E" + Exponent(e, 2);
 }
 
 int AutoDecimals(int decPlaces, double rangeLow, double rangeHigh) {
@@ -111,12 +144,32 @@ int AutoDecimals(int decPlaces, double rangeLow, double rangeHigh) {
 }
 
 int AutoDecimalsLog(int decPlaces, double min, double max) {
-    if (decPlaces != -2) return decPlaces;
+    if (decPlaces != -2 && decPlaces != kDecPlacesFromStep) return decPlaces;
     const long double d = (long double)max - min;
     if (!std::isfinite(d) || d >= 1000000 || d <= 1e-4) return -1;
     if (min >= 1) return 0;
     if (!(min > 0)) return -1;  // no decade to count from
     return 1 - int(std::nearbyint(std::log10((long double)min)));
+}
+
+TNumberForm StepNumberForm(long double step, long double largest) {
+    step = std::fabs(step);
+    largest = std::fabs(largest);
+    if (!(step > 0) || !std::isfinite(step)) return {};
+    const int k = DecimalExponent(step);
+    const int top = largest > 0 && std::isfinite(largest) ? std::max(k, DecimalExponent(largest)) : k;
+    const int decimals = std::max(0, -k);
+    const long long fixedLength = std::max(1, top + 1) + (decimals > 0 ? decimals + 1LL : 0LL);
+    // The digits from the largest value's first one down to the step's; a double has no more.
+    const int significant = std::min((long long)top - k + 1, 17LL);
+    const int scientificLength = significant + (significant > 1 ? 1 : 0) + 4;
+    if (fixedLength <= 8 || fixedLength <= scientificLength) return {decimals, 0};
+    return {0, significant};
+}
+
+TNumberForm LinearNumberForm(int decPlaces, double rangeLow, double rangeHigh, long double step) {
+    if (decPlaces != kDecPlacesFromStep) return {AutoDecimals(decPlaces, rangeLow, rangeHigh), 0};
+    return StepNumberForm(step, std::fmax(std::fabs(rangeLow), std::fabs(rangeHigh)));
 }
 
 std::string UserTickField(std::string_view text, int n) {
@@ -147,15 +200,13 @@ void Cut(std::string& s) {
 
 std::string LinearTickLabel(const TLabelContext& ctx, long double& v, int longIndex) {
     const long double range = (long double)ctx.RangeHigh - ctx.RangeLow;
+    const bool fromStep = ctx.DecPlaces == kDecPlacesFromStep;
     std::string text;
-    if (std::fabs(v / range) < 1e-14L) {
-        v = 0;
-        if (std::fabs(range) > 100000) text = ctx.Decimals != 0 ? "0.0" : "0";
-        else text = FormatTickNumber(ctx.Decimals, 0);
-    } else {
-        text = FormatTickNumber(ctx.Decimals, v);
-    }
-    Cut(text);
+    if (std::fabs(v / range) < 1e-14L) v = 0;
+    if (fromStep && ctx.Significant > 0) text = FormatScientific(ctx.Significant, v);
+    else if (v == 0 && !fromStep && std::fabs(range) > 100000) text = ctx.Decimals != 0 ? "0.0" : "0";
+    else text = FormatTickNumber(ctx.Decimals, v);
+    if (!fromStep) Cut(text);
     if (ctx.DecPlaces == 0 && std::fabs(v - std::nearbyint(v)) > 1e-6L) text.clear();
     if (ctx.LabelType == ftUserText) return UserTickField(ctx.UserTickText, longIndex + 1);
     return ApplyInscript(text, ctx.ScaleInscript);
@@ -168,7 +219,8 @@ std::string LogTickLabel(const TLabelContext& ctx, const TLogTick& tick, int lab
     else
         text = FormatTickNumber(ctx.Decimals, tick.Value);
     Cut(text);
-    if (ctx.DecPlaces == -2 && text.find('.') != std::string::npos && text.find_first_of("eE") == std::string::npos) {
+    const bool trim = ctx.DecPlaces == -2 || ctx.DecPlaces == kDecPlacesFromStep;
+    if (trim && text.find('.') != std::string::npos && text.find_first_of("eE") == std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();
     }

@@ -300,10 +300,7 @@ void TScale::Paint() {
     target.Font().Assign(Font());
     if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, &target);
     const bool horiz = IsHorizontal();
-    const int base = FSettings.ScaleType == sctXB ? Height() - FMarginBottom - 1
-                   : FSettings.ScaleType == sctXT ? FMarginTop
-                   : FSettings.ScaleType == sctYL ? FMarginLeft
-                                         : Width() - FMarginRight - 1;
+    const int base = BaseLine();
     if (FTransparent) {
         if (!FTargetCanvas) {
             // A window of its own shows its parent's background behind a transparent scale.
@@ -350,11 +347,21 @@ void TScale::DrawTicksAndCaption(TCanvas& c, int base) {
     else DrawVerticalScale(c, base);
 }
 
-TLabelContext TScale::LabelContext(int decimals) const {
+int TScale::BaseLine() const {
+    switch (FSettings.ScaleType) {
+        case sctXB: return Height() - FMarginBottom - 1;
+        case sctXT: return FMarginTop;
+        case sctYL: return FMarginLeft;
+        default: return Width() - FMarginRight - 1;
+    }
+}
+
+TLabelContext TScale::LabelContext(TNumberForm form) const {
     TLabelContext ctx;
     ctx.LabelType = FSettings.LabelType;
     ctx.DecPlaces = FSettings.DecPlaces;
-    ctx.Decimals = decimals;
+    ctx.Decimals = form.Decimals;
+    ctx.Significant = form.Significant;
     ctx.RangeLow = FSettings.RangeLow;
     ctx.RangeHigh = FSettings.RangeHigh;
     ctx.UserTickText = FSettings.UserTickText;

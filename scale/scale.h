@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "scale/axis_settings.h"
 #include "scale/datetime.h"
+#include "scale/label_layout.h"
 #include "scale/labels.h"
 #include "scale/ticks.h"
 
@@ -24,6 +25,8 @@ using TScaleRenderedEvent = std::function<void(TObject* Sender, TCanvas* Canvas)
 inline constexpr int kTickListCapacity = 250;
 // MinTicks is 0 (no minimum) or within these.
 inline constexpr int kMinMinTicks = 2, kMaxMinTicks = 10;
+// Labels of a vertical scale start (sctYL) or end (sctYR) this many pixels from its base line.
+inline constexpr int kVertLabelOffset = 8;
 
 class TScale : public TCustomControl {
     PLOTVANE_CLASS(TScale)
@@ -56,6 +59,8 @@ public:
     TDTLabel& DateFormat() { return FDateFormat; }
     const TDTLabel& DateFormat() const { return FDateFormat; }
     void SetDateFormat(const TDTLabel& v);
+    // Clamped to kMinDecPlaces..kMaxDecPlaces; kDecPlacesFromStep (-4) takes the decimals from
+    // the tick step (scale/axis_settings.h).
     int DecPlaces() const { return FSettings.DecPlaces; }
     void SetDecPlaces(int v);
     TFrameStyle FrameStyle() const { return FFrameStyle; }
@@ -93,6 +98,8 @@ public:
     void SetUserTickText(const std::string& v) { FSettings.UserTickText = v; RequestRepaint(); }
 
     TScaleTickDrawnEvent OnScaleTickDrawn;
+    // Raised for each label about to be drawn, not for those left out for want of room; a text
+    // it lengthens is drawn only where it still fits.
     TBeforeTickLabelEvent OnBeforeTickLabel;
     TScaleRenderedEvent OnBeforeScaleRendered, OnAfterScaleRendered;
 
@@ -111,6 +118,15 @@ public:
     void SetTargetCanvas(TCanvas* canvas, int offsetX, int offsetY);
     void SetEmbedded(bool v);
     bool Embedded() const { return FEmbedded; }
+    // Scales painted into one picture share these (not owned): each keeps its labels off the
+    // keep-out rectangle and off the labels drawn before it, and its caption off the keep-out
+    // rectangle, and adds the boxes of the labels it draws. Null for a scale on its own.
+    void SetNeighbours(TScaleNeighbours* n) { FNeighbours = n; }
+
+    // The width in pixels of the widest tick label the scale would draw at its range and size
+    // in `canvas` (which takes the scale's font), with the texts it builds, before any
+    // OnBeforeTickLabel; 0 when it draws none. Neither draws nor raises events.
+    int LabelWidth(TCanvas& canvas);
 
     void Assign(const TPersistent* source) override;
     void Loaded() override;
@@ -133,7 +149,9 @@ private:
     }
     void DrawTicksAndCaption(TCanvas& canvas, int base);
     void DrawBaseLine(TCanvas& canvas, int base);
-    TLabelContext LabelContext(int decimals) const;
+    // Where the base line lies in the control, by the scale type.
+    int BaseLine() const;
+    TLabelContext LabelContext(TNumberForm form) const;
 
     TAxisSettings FSettings;
     TColor FColorBackGnd = clBtnFace;
@@ -158,6 +176,9 @@ private:
     TColor FFrameLightColor = 0xFFFFFF;
     TBitmap FOpaqueBitmap;  // kept between paints so an opaque paint allocates nothing
     TDateTimeTicks FTimeTicks;  // likewise for the ticks of a time or date/time paint
+    std::vector<TPlannedLabel> FLabels;  // and for the labels of a paint
+    std::vector<int> FLabelStack;
+    TScaleNeighbours* FNeighbours = nullptr;
 };
 
 }  // namespace plotvane

@@ -1,5 +1,7 @@
 #include "scale/ticks.h"
 
+#include <initializer_list>
+
 namespace plotvane {
 
 namespace {
@@ -51,5 +53,27 @@ TTickSpacing CalcTickSpacing(int minTicks, long double low, long double high) {
 }
 
 bool LogRangeIsLinear(long double low, long double high) { return std::fabs(std::log10(high / low)) < 1; }
+
+long double NextLabelStep(long double distance, long double labelStep, long double factor) {
+    distance = std::fabs(distance);
+    labelStep = std::fabs(labelStep);
+    if (!(distance > 0) || !std::isfinite(labelStep) || !(labelStep >= distance)) return 0;
+    const long double need = labelStep * std::fmax(factor, 1);
+    long double decade = std::pow(10.0L, std::floor(std::log10(labelStep) + kDecadeSlack));
+    for (int i = 0; i < 5000 && std::isfinite(decade); ++i, decade *= 10)
+        for (const int m : {1, 2, 5}) {
+            const long double d = m * decade, ratio = d / distance;
+            if (d > labelStep * (1 + kDecadeSlack) && d >= need * (1 - kDecadeSlack) &&
+                std::fabs(ratio - std::nearbyint(ratio)) < 1e-6L * ratio)
+                return d;
+        }
+    return 0;
+}
+
+bool OnLabelStep(long double value, long double distance, long double labelStep) {
+    if (!(std::fabs(labelStep) > std::fabs(distance))) return true;
+    const long double q = value / labelStep;
+    return std::fabs(q - std::nearbyint(q)) < 1e-6L;
+}
 
 }  // namespace plotvane

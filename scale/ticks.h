@@ -57,6 +57,14 @@ void ForEachShortTick(const TTickSpacing& sp, long double low, long double high,
     }
 }
 
+// The distance between labelled long ticks when labels `labelStep` apart need `factor` times
+// the room they have: the first round distance (1, 2 or 5 times a power of ten) beyond
+// labelStep that is at least factor times as long and a whole multiple of the tick distance.
+// 0 when there is none.
+long double NextLabelStep(long double distance, long double labelStep, long double factor);
+// A long tick at `value` carries a label when labels stand `labelStep` apart: it is a multiple of it.
+bool OnLabelStep(long double value, long double distance, long double labelStep);
+
 // True when a logarithmic range spans less than one decade: it is ticked like a linear one.
 bool LogRangeIsLinear(long double low, long double high);
 

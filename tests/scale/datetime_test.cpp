@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/dates.h"
 #include "tests/platform/picture.h"
+#include "tests/scale/painted_scale.h"
 #include "scale/scale.h"
 
 namespace plotvane {
@@ -345,6 +346,70 @@ TEST_F(DateTime, MessagesAreDrawnInTheScalesMiddle) {
         EXPECT_EQ(test::Picture(got), test::Picture(want)) << k.lines[0];
         EXPECT_EQ(scale.NumTicks(), 0);
     }
+}
+
+// On scales short enough that the steps MinTicks asks for would crowd their labels, the labels
+// thin out (the axis takes longer steps) at every zoom level; where a level has ticks, at least
+// two of them keep their labels.
+TEST_F(DateTime, LabelsNeverOverlapFromMillisecondsToCenturies) {
+    const double second = 1.0 / 86400, minute = 60 * second, hour = 60 * minute, day = 1, year = 365.25;
+    const double spans[] = {0.001 * second, 0.02 * second, 0.5 * second, 3 * second, 20 * second, 2 * minute,
+                            15 * minute, 2 * hour, 10 * hour, day, 3 * day, 10 * day, 40 * day, 100 * day,
+                            year, 3 * year, 12 * year, 60 * year, 250 * year, 700 * year};
+    struct Shape { TScaleType type; int width, height; };
+    const double low = EncodeDate(2003, 7, 12) + 0.3;
+    for (const Shape shape : {Shape{sctXT, 300, 120}, Shape{sctXB, 640, 120}, Shape{sctYR, 200, 160}})
+        for (const int minTicks : {6, 10})
+            for (const double span : spans) {
+                SCOPED_TRACE(testing::Message() << int(shape.type) << ", MinTicks " << minTicks << ", " << span * 86400 << " s");
+                test::TPaintedScale p(shape.type, shape.width, shape.height);
+                TScale& s = p.Scale;
+                s.SetLabelType(ftDateTime);
+                s.SetMinTicks(minTicks);
+                s.SetRangeLow(low);
+                s.SetRangeHigh(low + span);
+                std::vector<test::TSeenLabel> seen;
+                test::RecordLabels(s, seen);
+                s.PaintNow();
+                EXPECT_EQ(test::FirstClash(test::InkBoxes(s, p.Target.Canvas(), seen), seen), "");
+                if (s.NumTicks() > 0) {
+                    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](const test::TSeenLabel& l) { return !l.Date; }), 2);
+                }
+            }
+}
+
+// Longer steps come in the order of the tables, across the levels, and each is the first one
+// long enough.
+TEST_F(DateTime, CoarserStepsAcrossTheLevels) {
+    const double second = 1.0 / 86400, minute = 60 * second, hour = 60 * minute;
+    struct Case { double span; int minTicks; bool vertical; double factor; TDateLevel level; double step; };
+    const Case cases[] = {
+        {0.55 * second, 5, true, 1.5, dlHundredths, 0.2 * second},  // 0.1 s, then 0.2 s
+        {155 * second, 5, false, 1.2, dlMinutes, minute},           // 30 s, then a minute
+        {2.6 * hour, 5, false, 1.9, dlHours, hour},                 // 30 minutes, then an hour (0.041667 rounds it up)
+        {2.6 * hour, 5, false, 4, dlHours, 2 * hour},
+        {61 * hour, 5, false, 2, dlDays, 1},                        // 12 hours, then days
+        {16, 5, false, 3, dlDays, 14},                              // 3 days, then a fortnight
+        {141, 5, false, 1.05, dlMonths, 30.4375},                   // 28 days, then a month
+        {3.1 * 365.25, 6, false, 1.9, dlYears, 365.25},             // six months, then a year
+        {210 * 365.25, 4, false, 2.2, dlYears, 200 * 365.25},       // 50 years, then 200 (100 is not enough)
+    };
+    TDTLabel f;
+    f.SetDefaults();
+    const double low = EncodeDate(2003, 7, 12);
+    for (const Case& k : cases) {
+        TDateTimeAxis axis{low, low + k.span, k.minTicks, k.vertical, true};
+        const TDateTimeTicks plain = CalcDateTimeTicks(axis, f);
+        axis.MinSpanPerTick = CoarserDateTimeSpan(plain.Step, k.factor, k.vertical);
+        const TDateTimeTicks coarser = CalcDateTimeTicks(axis, f);
+        EXPECT_EQ(coarser.Level, k.level) << k.span;
+        EXPECT_NEAR(double(coarser.Step), k.step, k.step * 1e-9) << k.span;
+    }
+    EXPECT_EQ(CoarserDateTimeSpan(5000 * 365.25L, 1.5, false), 0);
+    // Time scales stop at twelve hours: a day per tick would make them numeric.
+    EXPECT_EQ(CoarserTimeSpan(10, 2.5), 30);
+    EXPECT_EQ(CoarserTimeSpan(21600, 1.5), 43200);
+    EXPECT_EQ(CoarserTimeSpan(43200, 1.5), 0);
 }
 
 TEST_F(DateTime, TimeScaleAxis) {

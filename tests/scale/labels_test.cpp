@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scale/axis_settings.h"
 #include "scale/ticks.h"
 
 namespace plotvane {
@@ -64,12 +65,47 @@ TEST(Labels, UserTickFieldAndInscript) {
 
 // Labels of the long ticks of a linear scale, as the scale builds them.
 std::vector<std::string> LinearLabels(TLabelContext ctx, int minTicks) {
-    ctx.Decimals = AutoDecimals(ctx.DecPlaces, ctx.RangeLow, ctx.RangeHigh);
+    const TTickSpacing sp = CalcTickSpacing(minTicks, ctx.RangeLow, ctx.RangeHigh);
+    const TNumberForm form = LinearNumberForm(ctx.DecPlaces, ctx.RangeLow, ctx.RangeHigh, sp.Distance);
+    ctx.Decimals = form.Decimals;
+    ctx.Significant = form.Significant;
     std::vector<std::string> out;
-    ForEachLongTick(CalcTickSpacing(minTicks, ctx.RangeLow, ctx.RangeHigh), ctx.RangeHigh, [&](int i, long double v) {
-        out.push_back(LinearTickLabel(ctx, v, i));
-    });
+    ForEachLongTick(sp, ctx.RangeHigh, [&](int i, long double v) { out.push_back(LinearTickLabel(ctx, v, i)); });
     return out;
+}
+
+TEST(Labels, FormatScientific) {
+    EXPECT_EQ(FormatScientific(2, 2e-7), "2.0E-07");
+    EXPECT_EQ(FormatScientific(3, -1.25e20), "-1.25E+20");
+    EXPECT_EQ(FormatScientific(1, 5e11), "5E+11");
+    EXPECT_EQ(FormatScientific(2, 9.96), "1.0E+01");  // the carry moves the exponent
+    EXPECT_EQ(FormatScientific(2, 1e300), "1.0E+300");
+    EXPECT_EQ(FormatScientific(2, 0), "0");
+}
+
+// DecPlaces kDecPlacesFromStep: as many decimals as the step has, whatever the range.
+TEST(Labels, DecimalsFromTheStep) {
+    struct Case { double low, high; int minTicks; std::vector<std::string> labels; };
+    const Case cases[] = {
+        {20.3, 20.45, 5, {"20.30", "20.32", "20.34", "20.36", "20.38", "20.40", "20.42", "20.44"}},  // step 0.02
+        {20, 22, 3, {"20.0", "20.5", "21.0", "21.5", "22.0"}},                                     // step 0.5
+        {0, 50, 9, {"0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50"}},             // step 5
+        {-0.3, 0.3, 6, {"-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3"}},                     // zero like the rest
+        {0, 1e-6, 4, {"0", "2.0E-07", "4.0E-07", "6.0E-07", "8.0E-07", "1.0E-06"}},               // step 2e-7 near zero
+        {20, 20.000001, 5, {"20.0000000", "20.0000002", "20.0000004", "20.0000006", "20.0000008", "20.0000010"}},
+        {0, 5e6, 5, {"0", "1000000", "2000000", "3000000", "4000000", "5000000"}},
+        {0, 2e12, 3, {"0", "5.0E+11", "1.0E+12", "1.5E+12", "2.0E+12"}},
+        {1e9, 1e9 + 100, 4, {"1000000000", "1000000020", "1000000040", "1000000060", "1000000080", "1000000100"}},
+        {1e20, 1e20 + 4e17, 4, {"1.000E+20", "1.001E+20", "1.002E+20", "1.003E+20", "1.004E+20"}},
+    };
+    for (const Case& k : cases) {
+        TLabelContext c{ftNum, kDecPlacesFromStep, 0, k.low, k.high, "", ""};
+        EXPECT_EQ(LinearLabels(c, k.minTicks), k.labels) << k.low << ".." << k.high;
+    }
+    // The automatic decimals of the range keep theirs: a span of 0.15 gives three.
+    EXPECT_EQ(LinearLabels(TLabelContext{ftNum, -2, 0, 20.3, 20.45, "", ""}, 5)[1], "20.320");
+    // Labels every 0.1 of ticks every 0.02 need one decimal.
+    EXPECT_EQ(LinearNumberForm(kDecPlacesFromStep, 20.3, 20.45, 0.1L).Decimals, 1);
 }
 
 TEST(Labels, LinearTickLabels) {
@@ -114,6 +150,7 @@ TEST(Labels, LogTickLabels) {
     EXPECT_EQ(labels(-2, 0.01, 100, ""), (std::vector<std::string>{"0.01", "0.1", "1", "10", "100"}));
     EXPECT_EQ(labels(-3, 0.01, 100, "10^&"), (std::vector<std::string>{"10^-2", "10^-1", "10^0", "10^1", "10^2"}));
     EXPECT_EQ(labels(-2, 1, 1000, ""), (std::vector<std::string>{"1", "10", "100", "1000"}));
+    EXPECT_EQ(labels(kDecPlacesFromStep, 0.01, 100, ""), (std::vector<std::string>{"0.01", "0.1", "1", "10", "100"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
+#include "tests/scale/painted_scale.h"
 
 namespace plotvane {
 namespace {
@@ -71,7 +72,7 @@ TEST(Scale, SetterRules) {
         EXPECT_EQ(s.MinTicks(), c.minTicks) << c.in;
     }
     s.SetDecPlaces(-5);
-    EXPECT_EQ(s.DecPlaces(), -3);
+    EXPECT_EQ(s.DecPlaces(), kDecPlacesFromStep);
     s.SetDecPlaces(20);
     EXPECT_EQ(s.DecPlaces(), 12);
     s.SetMarginLeft(-3);
@@ -180,8 +181,9 @@ TEST(Scale, LabelPlacement) {
         f.scale.SetMarginLeft(k.marginLeft);
         f.scale.SetMarginRight(k.marginRight);
         f.scale.SetShortTicks(false);
+        // Only the tick looked at gets the long text: drawn beside others, it would run into them.
         f.scale.OnBeforeTickLabel = [&](TObject*, TScaleType, double v, std::string& label) {
-            label = text;
+            label = v == k.value ? text : "";
             if (v == k.value) f.target.Canvas().Brush().SetColor(clRed);
             else f.target.Canvas().Brush().SetStyle(bsClear);
         };
@@ -204,6 +206,150 @@ TEST(Scale, LabelPlacement) {
         }
         EXPECT_EQ(box, want) << int(k.type) << " " << k.value;
     }
+}
+
+// Number labels that would crowd each other stand only on the multiples of a longer round step;
+// every tick is still drawn, and the labels shown do not touch.
+TEST(Scale, CrowdedNumericLabelsThinOut) {
+    struct Case {
+        const char* what;
+        TScaleType type;
+        int width, height;
+        double low, high;
+        int minTicks, decPlaces;
+        const char* inscript;
+        std::vector<std::string> labels;
+        int ticks;
+    };
+    const Case cases[] = {
+        {"narrow horizontal", sctXT, 200, 60, 0, 1e6, 10, 0, "", {"0", "500000", "1000000"}, 11},
+        {"long labels", sctXB, 400, 60, 0, 10, 5, -2, "& volts", {"0.0 volts", "2.0 volts", "4.0 volts", "6.0 volts", "8.0 volts", "10.0 volts"}, 11},
+        {"short vertical", sctYR, 100, 100, 0, 10, 10, -2, "", {"0.0", "5.0", "10.0"}, 11},
+        {"backwards vertical", sctYL, 100, 100, 10, 0, 10, -2, "", {"10.0", "5.0", "0.0"}, 11},
+        {"a tick at every unit", sctXT, 400, 60, 0, 1000, 0, -2, "", {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"}, 1001},
+        {"decimals from the labelled step", sctXT, 200, 60, 20.3, 20.45, 5, kDecPlacesFromStep, "", {"20.3", "20.4"}, 8},
+        {"room enough", sctXT, 400, 60, 0, 10, 5, -2, "", {"0.0", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"}, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TPaintedScale p(k.type, k.width, k.height);
+        TScale& s = p.Scale;
+        s.SetShortTicks(false);
+        s.SetMinTicks(k.minTicks);
+        s.SetDecPlaces(k.decPlaces);
+        s.SetScaleInscript(k.inscript);
+        s.SetRangeLow(k.low);
+        s.SetRangeHigh(k.high);
+        int ticks = 0;
+        s.OnScaleTickDrawn = [&](TObject*, TCanvas*, TScaleType, double, int, int) { ++ticks; };
+        std::vector<test::TSeenLabel> seen;
+        test::RecordLabels(s, seen);
+        s.PaintNow();
+        std::vector<std::string> texts;
+        for (const test::TSeenLabel& l : seen) texts.push_back(l.Text);
+        EXPECT_EQ(texts, k.labels);
+        EXPECT_EQ(ticks, k.ticks);
+        EXPECT_EQ(test::FirstClash(test::InkBoxes(s, p.Target.Canvas(), seen), seen), "");
+    }
+}
+
+// User texts belong to their ticks by order: thinned out, each shown one stays on its own tick.
+TEST(Scale, ThinnedUserTextsKeepTheirTicks) {
+    Fixture f(sctXT);
+    f.scale.SetBounds(0, 0, 200, 400);  // 40 pixels from one tick to the next
+    f.scale.SetShortTicks(false);
+    f.scale.SetMinTicks(4);
+    f.scale.SetRangeHigh(4);
+    f.scale.SetLabelType(ftUserText);
+    f.scale.SetUserTickText("Monday|Tuesday|Wednesday|Thursday|Friday");
+    f.Paint();
+    std::vector<std::string> labels;
+    for (const std::string& e : f.events)
+        if (e.starts_with("label")) labels.push_back(e);
+    EXPECT_EQ(labels, (std::vector<std::string>{"label 0 'Monday'", "label 2 'Wednesday'", "label 4 'Friday'"}));
+}
+
+// A handler's longer text is drawn where it still fits; one that would run into the label
+// drawn before it is left out.
+TEST(Scale, LengthenedLabelsThatWouldCollideAreLeftOut) {
+    Fixture f(sctXT);
+    TScaleNeighbours drawn;  // collects the boxes of the labels drawn
+    f.scale.SetNeighbours(&drawn);
+    f.scale.SetShortTicks(false);
+    f.scale.SetMinTicks(4);  // long ticks 0, 20, ..., 100, 72 pixels apart
+    std::vector<double> asked;
+    f.scale.OnBeforeTickLabel = [&](TObject*, TScaleType, double v, std::string& text) {
+        asked.push_back(v);
+        if (v == 0) text = "a label much too long";
+    };
+    f.Paint();
+    EXPECT_EQ(asked, (std::vector<double>{0, 20, 40, 60, 80, 100}));
+    ASSERT_EQ(drawn.Labels.size(), 5u);  // 20 would run into the long one
+    for (std::size_t i = 1; i < drawn.Labels.size(); ++i) EXPECT_LT(drawn.Labels[i - 1].Right, drawn.Labels[i].Left) << i;
+}
+
+// Where the control's edge would cut a caption, it moves in, and the labels it covers make way;
+// a caption wholly outside the control stays there.
+TEST(Scale, CaptionsStayWholeInTheControl) {
+    struct Case { TScaleType type; TAlignment align; int posX, posY; int left, top; };
+    // Scales of 300 x 200 with margins 20: horizontal base lines at 20 (sctXT) and 179
+    // (sctXB), vertical ones at 20 (sctYL) and 279 (sctYR).
+    const Case cases[] = {
+        {sctXT, taRightJustify, -10, 30, 0, 50},        // off the left edge
+        {sctXB, taLeftJustify, 250, -190, -1, -2},      // off the right and the top edges: the room
+                                                        // above the figures may stay outside
+        {sctYL, taLeftJustify, 0, -16, 20, 4},          // whole already: stays
+        {sctYR, taLeftJustify, 0, 170, -1, -1},         // off the bottom-right corner
+    };
+    for (const Case& k : cases) {
+        test::TPaintedScale p(k.type, 300, 200);
+        TBitmap& target = p.Target;
+        TScale& s = p.Scale;
+        target.Canvas().FillSolid({0, 0, 300, 200}, clWhite);
+        s.SetLabelType(ftNoFigs);
+        s.SetShortTicks(false);
+        s.SetShowBaseLine(false);
+        s.SetColorScale(clWhite);  // ticks vanish: only the caption's ink is left
+        s.SetCaption("Caption of the axis");
+        s.SetCaptionAlignment(k.align);
+        s.SetCaptionPosX(k.posX);
+        s.SetCaptionPosY(k.posY);
+        s.PaintNow();
+        TCanvas& c = target.Canvas();
+        const TRect ink = test::InkOf(c, s.Caption());
+        const int w = c.TextWidth(s.Caption()), h = c.TextHeight(s.Caption());
+        const int left = k.left >= 0 ? k.left : 300 - w;
+        const int top = k.top >= 0 ? k.top : k.top == -1 ? 200 - h : -LabelCore({0, 0, w, h}).Top;
+        TRect seen{300, 200, 0, 0};
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (target.ScanLine(y)[x] != 0xFFFFFFu)
+                    seen = {std::min(seen.Left, x), std::min(seen.Top, y), std::max(seen.Right, x + 1), std::max(seen.Bottom, y + 1)};
+        EXPECT_EQ(seen, (TRect{left + ink.Left, top + ink.Top, left + ink.Right, top + ink.Bottom})) << int(k.type);
+    }
+    Fixture far(sctXT);
+    far.scale.SetCaption("far away");
+    far.scale.SetCaptionPosX(-500);
+    Fixture bare(sctXT);
+    far.Paint();
+    bare.Paint();
+    EXPECT_TRUE(std::ranges::equal(far.target.PixelData(), bare.target.PixelData()));
+}
+
+TEST(Scale, LabelsMakeWayForTheirCaption) {
+    Fixture f(sctYR);
+    f.scale.SetShortTicks(false);
+    f.scale.SetMinTicks(4);  // long ticks 0, 20, ..., 100
+    f.scale.SetCaption("over 60");
+    f.scale.SetCaptionAlignment(taRightJustify);
+    f.scale.SetCaptionPosX(-8);
+    f.scale.SetCaptionAnchor(uaSclTopLft);
+    f.scale.SetCaptionPosY(f.scale.ValueToPixel(60) - 20 - f.target.Canvas().TextHeight("0") / 2);
+    f.Paint();
+    std::vector<std::string> labels;
+    for (const std::string& e : f.events)
+        if (e.starts_with("label")) labels.push_back(e);
+    EXPECT_EQ(labels, (std::vector<std::string>{"label 0 '0'", "label 20 '20'", "label 40 '40'", "label 80 '80'", "label 100 '100'"}));
 }
 
 TEST(Scale, OpaqueScaleDrawsBackgroundFrameAndBaseLine) {

@@ -54,6 +54,21 @@ TEST(TickSpacing, Sequences) {
     EXPECT_EQ(Longs(CalcTickSpacing(5, 0, 9.998), 9.998).back(), 9);
 }
 
+// Labels that lack room stand on multiples of a longer round step: every tick stays.
+TEST(TickSpacing, LabelSteps) {
+    struct Case { long double distance, labelStep, factor, next; };
+    const Case cases[] = {
+        {1, 1, 1.5L, 2},     {1, 1, 3, 5},      {1, 2, 1.2L, 5},     {1, 1, 60, 100},
+        {2, 2, 1.5L, 10},    // 4 and 5 are no round multiples of 2
+        {5, 5, 1.1L, 10},    {0.2L, 0.2L, 2.6L, 1}, {-0.02L, 0.02L, 1.3L, 0.1L},
+        {1, 1, std::numeric_limits<long double>::infinity(), 0},
+    };
+    for (const Case& k : cases) EXPECT_NEAR(double(NextLabelStep(k.distance, k.labelStep, k.factor)), double(k.next), 1e-12) << double(k.factor);
+    EXPECT_TRUE(OnLabelStep(0.30000000000000004L, 0.1L, 0.1L));  // every tick while the steps agree
+    EXPECT_TRUE(OnLabelStep(0.6000000000000001L, 0.1L, 0.2L));
+    EXPECT_FALSE(OnLabelStep(0.7L, 0.1L, 0.2L));
+}
+
 TEST(TickSpacing, HostileRangesStayBounded) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
     struct Case { int minTicks; double low, high; };
