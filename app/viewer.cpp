@@ -22,8 +22,8 @@ constexpr int kHelpRow = 16;
 constexpr int kDotMarker = 26;                // a filled circle five pixels across
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
-constexpr int kRightMargin = 100;             // room for the right axis's labels
 constexpr int kCaptionClearance = 8;          // between the right axis's caption and its top label
+constexpr int kMarginSlack = 6;               // beyond the widest label of a side axis
 constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
 constexpr TColor kReadoutLineColor = 0x00909090;
@@ -172,6 +172,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
                  const TViewerOptions& options)
     : FForm(form), FChart(chart), FFileName(fileName), FDateTimes(data.DateTimes) {
     TPaintBatch batch(chart);
+    FLeftMargin = chart.MarginLeft();
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     // The top line gets a row of its own above the axis captions.
     chart.SetMarginTop(chart.MarginTop() + kHelpRow);
@@ -210,6 +211,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     chart.OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) { Hover(FChart.InChartArea(x, y), shift, x, y); };
     chart.OnMouseLeave = [this](TObject*) { HideReadout(); };
     chart.OnDataRendered = [this](TObject*, TCanvas* c, int top, int left) { DrawOverlays(*c, top, left); };
+    chart.OnZoomPan = [this](TObject*) { FitMargins(false); };
     // The chart keeps its distance to the form's right and bottom edges as the form is resized.
     FGapRight = form.Width() - (chart.Left() + chart.Width());
     FGapBottom = form.Height() - (chart.Top() + chart.Height());
@@ -228,6 +230,7 @@ TViewer::~TViewer() {
     FChart.OnMouseMove = nullptr;
     FChart.OnMouseLeave = nullptr;
     FChart.OnDataRendered = nullptr;
+    FChart.OnZoomPan = nullptr;
 }
 
 void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>& columns, const TViewerOptions& options) {
@@ -268,7 +271,6 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
         SetLogarithmic(right, options.LogRight);
         right.SetScaleLocation(slRight);
         right.SetScalePos(0);
-        FChart.SetMarginRight(std::max(FChart.MarginRight(), kRightMargin));
         // The caption in the left one's row, mirrored: ending at the chart area's right edge, clear
         // of the axis's labels and of the control's edge.
         const TScalePropsVert& left = FChart.YAxisProps(1);
@@ -277,23 +279,20 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
         right.SetCaptionAlignment(taRightJustify);
         right.SetCaptionPosX(-kCaptionClearance);
     }
-    // Grid lines at the labelled ticks only: between them they would crowd the data.
-    FChart.YAxisProps(1).SetShortTicks(false);
-    FChart.YAxisProps(2).SetShortTicks(false);
+    // Grid lines at the labelled ticks only: between them they would crowd the data. Numbers
+    // with the decimals their step needs.
+    for (int L : {1, 2}) {
+        FChart.YAxisProps(L).SetShortTicks(false);
+        FChart.YAxisProps(L).SetDecPlaces(kDecPlacesFromStep);
+    }
+    FChart.XAxisProps(1).SetDecPlaces(kDecPlacesFromStep);
     for (int side = 0; side < 2; ++side)
         if (leftOut[side])
             FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +
                              " <= 0 left out of the logarithmic " + (side ? "right" : "left") + " axis");
     for (int L : FLayers) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     FChart.Legend().SetVisible(!FSeries.empty());
-    if (FSeries.size() > kLegendInsideMost) {
-        // Beyond the right axis's labels, if there is one.
-        TLegend& legend = FChart.Legend();
-        legend.SetPosition(lpOutsideRight);
-        legend.SetOutsideGap(FRightLayer ? FChart.MarginRight() : TLegend::kInset);
-        TBitmap scratch(1, 1);
-        FChart.SetMarginRight(legend.OutsideGap() + legend.Extent(scratch.Canvas()).cx + TLegend::kInset);
-    }
+    if (FSeries.size() > kLegendInsideMost) FChart.Legend().SetPosition(lpOutsideRight);
 }
 
 void TViewer::Fit() {
@@ -320,7 +319,31 @@ void TViewer::Fit() {
     TPaintBatch batch(FChart);
     for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
     FChart.PushRangeHistory();
+    FitMargins(true);
     PlaceLegend();  // on the new ranges: setting them brought the transforms up to date
+}
+
+// The side margins hold the vertical axes' labels whole (and, beyond the right one, a legend
+// outside): exactly after a fit; after a zoom or pan they only grow, so that the chart area does
+// not jump with every label that gets a digit more or less.
+void TViewer::FitMargins(bool exact) {
+    auto need = [&](int layer) { return kVertLabelOffset + FChart.YAxisLabelWidth(layer) + kMarginSlack; };
+    const int left = std::max(FLeftMargin, need(1));
+    TLegend& legend = FChart.Legend();
+    const bool outside = legend.Visible() && legend.Position() == lpOutsideRight;
+    int gap = FRightLayer ? need(FRightLayer) : kMarginSlack;
+    if (!exact) gap = std::max(gap, outside ? legend.OutsideGap() : FChart.MarginRight());
+    int right = gap;
+    if (outside) {
+        TBitmap scratch(1, 1);
+        legend.SetOutsideGap(gap);
+        right = gap + legend.Extent(scratch.Canvas()).cx + TLegend::kInset;
+    }
+    if (!exact) right = std::max(right, FChart.MarginRight());
+    if (left == FChart.MarginLeft() && right == FChart.MarginRight()) return;
+    TPaintBatch batch(FChart);
+    FChart.SetMarginLeft(exact ? left : std::max(left, FChart.MarginLeft()));
+    FChart.SetMarginRight(right);
 }
 
 // Whether the segment from a to b passes through the box (clipping it to the box's slab in x,

@@ -95,6 +95,7 @@ private:
     void DrawReadout(TCanvas& canvas, int top, int left);
     void DrawHelp(TCanvas& canvas, int top, int left);
     void PlaceLegend();
+    void FitMargins(bool exact);
     double HoverTime() const;
     static std::size_t NearestSample(const TSeries& s, double t);
     void UpdateTopLine();
@@ -111,6 +112,7 @@ private:
     std::vector<std::string> FNotes;
     bool FHover = false, FHelp = false;
     int FHoverX = 0, FHoverY = 0;
+    int FLeftMargin = 0;  // the form's: the least the left axis gets
     int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges
 };
 
