@@ -256,9 +256,9 @@ constexpr std::string_view kAYear = "a year (a whole number 1 to 9999)";
 constexpr TFormatInfo kFormats[] = {
     {tfIso, "iso", "ISO 8601 dates", "an ISO 8601 date/time", ParseIsoDateTime, "ISO 8601"},
     {tfBasic, "basic", "ISO basic dates (YYYYMMDD)", "an ISO basic date/time (YYYYMMDD)", ParseIsoBasic, "ISO basic"},
-    {tfDayMonthYear, "", "day-month-year dates", "a day-month-year date (19-Sep-2003)", ParseDayMonthYear,
+    {tfDayMonthYear, "dmy", "day-month-year dates", "a day-month-year date (19-Sep-2003)", ParseDayMonthYear,
      "day-month-year"},
-    {tfMonthDayYear, "", "month-day-year dates", "a month-day-year date (Sep-19-2003)", ParseMonthDayYear,
+    {tfMonthDayYear, "mdy", "month-day-year dates", "a month-day-year date (Sep-19-2003)", ParseMonthDayYear,
      "month-day-year"},
     {tfQuarter, "quarter", "years and quarters", "a year and quarter (1974Q1)", ParseYearQuarter, "year and quarter"},
     {tfYear, "year", "plain years", kAYear},
@@ -359,7 +359,7 @@ public:
             }
         if (option.find('%') == option.npos)
             throw ECsvError("the time format " + Quoted(option) +
-                            " is not known: expected iso, basic, year, quarter, epoch, epoch-ms, days, number, "
+                            " is not known: expected iso, basic, dmy, mdy, year, quarter, epoch, epoch-ms, days, number, "
                             "year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M");
         if (const std::string problem = CheckTimePattern(option); !problem.empty())
             throw ECsvError("the time format " + Quoted(option) + " cannot be used: " + problem);
@@ -433,6 +433,7 @@ public:
         data.TimeNote = Columns() == 2 ? "time columns " + name(0) + " and " + name(1) : "time column " + name(0);
         data.TimeNote += ": " + (FFormat == tfPattern ? "dates in the format " + Quoted(FPattern, 20) : std::string(FInfo->Note));
         data.TimeNote += aside;
+        data.TimeFormat = FFormat == tfPattern ? FPattern : std::string(FInfo->Option);
     }
 
 private:

@@ -23,6 +23,7 @@ struct TCsvData {
     std::string TimeName;
     bool DateTimes = false;      // the times were dates: days since 30 December 1899
     std::string TimeNote;        // how the times were read, in one line: time column "year": plain years
+    std::string TimeFormat;      // the same as a TCsvOptions::Time, to read more rows of the file alike
     std::vector<double> Times;   // ascending
     std::vector<TCsvSeries> Series;
     char Separator = ',';
@@ -44,6 +45,7 @@ struct TCsvOptions {
     //   basic     ISO basic dates: 19580301, 19580301T1400
     //   year      plain years: 1958 is 1 January 1958
     //   quarter   1974Q1, 1974-Q1: the quarter's first day
+    //   dmy, mdy  19-Sep-03, 19 September 2003; Jan-1-1995, Jan 1, 1995 (English month names)
     //   epoch, epoch-ms  Unix time in seconds, in milliseconds
     //   days      days since 30 December 1899
     //   number    plain numbers, no dates

@@ -159,6 +159,9 @@ TEST(Csv, TimeFormats) {
         EXPECT_NE(d.TimeNote.find(c.note), std::string::npos) << d.TimeNote;
         EXPECT_LE(d.TimeNote.size(), 70u);
         EXPECT_TRUE(std::is_sorted(d.Times.begin(), d.Times.end()));
+        // The format chosen reads the same rows alike, as more rows of a followed file are read.
+        const TCsvData again = ParseCsv(c.text, "data.csv", 1, {d.TimeFormat});
+        EXPECT_EQ(again.Times, d.Times) << d.TimeFormat;
     }
 }
 
@@ -192,7 +195,7 @@ TEST(Csv, TimeRefusals) {
         {"2020,3\n", "year+month", "data.csv:1: the first row holds no two time columns and data column: expected at "
                                    "least three cells separated by a comma, semicolon or tab"},
         {"t,v\n1,1\n", "fortnight",
-         "the time format \"fortnight\" is not known: expected iso, basic, year, quarter, epoch, epoch-ms, days, "
+         "the time format \"fortnight\" is not known: expected iso, basic, dmy, mdy, year, quarter, epoch, epoch-ms, days, "
          "number, year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M"},
         {"t,v\n1,1\n", "%d/%q", "the time format \"%d/%q\" cannot be used: %q is not one of %Y %y %m %b %d %H %M %S %%"},
         {"t,v\n1,1\n", "%d/%m", "the time format \"%d/%m\" cannot be used: it has a month or day but no year (%Y or %y)"},
