@@ -572,14 +572,20 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                            Quoted(cells[c].Text) + " is beyond the " + std::to_string(columns) + " columns of the " +
                                (headerNamed ? "header" : "first row"));
     }
-    if (data.Times.empty()) throw ECsvError(file + ": no data rows");
-    auto hasValues = [](const TCsvSeries& s) {
-        return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
-    };
-    // A separator that ends every line leaves an empty last column: without a name it is no series.
-    while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
-    if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
-        throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
+    data.Header = headerNamed;
+    if (options.More) {
+        // Later rows of a text: each keeps the columns of the first ones, and may be all gaps.
+        if (data.Times.empty()) return data;
+    } else {
+        if (data.Times.empty()) throw ECsvError(file + ": no data rows");
+        auto hasValues = [](const TCsvSeries& s) {
+            return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
+        };
+        // A separator that ends every line leaves an empty last column: without a name it is no series.
+        while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
+        if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
+            throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
+    }
     time.Finish(data);
 
     // Rows in any order: sort them by time, keeping the file's order among equal times.

@@ -24,6 +24,7 @@ struct TCsvData {
     bool DateTimes = false;      // the times were dates: days since 30 December 1899
     std::string TimeNote;        // how the times were read, in one line: time column "year": plain years
     std::string TimeFormat;      // the same as a TCsvOptions::Time, to read more rows of the file alike
+    bool Header = false;         // the first row named the columns
     std::vector<double> Times;   // ascending
     std::vector<TCsvSeries> Series;
     char Separator = ',';
@@ -52,6 +53,9 @@ struct TCsvOptions {
     //   year+quarter, year+month  the first two columns, a year and a quarter or month, as one time
     // or a pattern such as "%d/%m/%Y %H:%M" or "%d-%b-%y" (see ParseTimePattern).
     std::string Time;
+    // Later rows of a text whose first rows were read (with its header row in front, if it has
+    // one): no rows, or rows of gaps only, are no error, and every column stays a series.
+    bool More = false;
 };
 
 // Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
