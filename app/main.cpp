@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/form1.h"
 #include "app/viewer.h"
 #include "platform/window_system.h"
@@ -76,9 +78,17 @@ int main(int argc, char** argv) {
     try {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
+        std::unique_ptr<TLiveInput> live;
         if (withFile) {
             doing = "reading the data file";
-            data = ReadCsvFile(file, TCsvOptions{options.Time});
+            const TCsvOptions csv{options.Time};
+            if (options.Follow || file == "-") {
+                live = file == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(file, csv);
+                if (file != "-" && access(file.c_str(), R_OK) != 0) std::cerr << "timediagram: waiting for " << file << "\n";
+                data = live->First();
+            } else {
+                data = ReadCsvFile(file, csv);
+            }
             ChooseColumns(*data, options);  // a column the file does not have, before any window
         }
         doing = "starting";
@@ -94,8 +104,9 @@ int main(int argc, char** argv) {
         doing = "creating the main window";
         Application().CreateForm(Form1);
         doing = "showing the main window";
-        std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file, options);
+        std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file == "-" ? "stdin" : file, options);
         data.reset();  // the chart holds its own copy of the points
+        if (viewer && live) viewer->Follow(std::move(live));
         Application().Run();
         viewer.reset();
         delete Form1;

@@ -102,12 +102,17 @@ const char* const kViewerOptionsUsage =
     "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
     "       --columns A,B   the columns shown, in this order\n"
     "       --right NAME    the column on the right axis\n"
-    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n";
+    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
+    "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
 
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--follow") {
+            options.Follow = true;
+            continue;
+        }
         if (a != "--time" && a != "--columns" && a != "--right" && a != "--log") {
             rest.push_back(a);
             continue;
@@ -238,24 +243,16 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
     std::size_t leftOut[2] = {0, 0};
     const bool anyRight = std::any_of(columns.begin(), columns.end(), [](const TViewerColumn& c) { return c.Right; });
     FRightLayer = anyRight ? 2 : 0;
-    std::vector<double> values;
+    FLogLeft = options.LogLeft;
+    FLogRight = options.LogRight;
+    FColumns = columns;
     for (const TViewerColumn& c : columns) {
         const TCsvSeries& column = data.Series[c.Column];
-        const int side = c.Right ? 1 : 0;
-        const bool log = c.Right ? options.LogRight : options.LogLeft;
-        TSeries& s = FChart.AddSeries(c.Right ? 2 : 1, column.Name);
-        values = column.Values;
-        if (log)
-            for (double& v : values)
-                if (v <= 0) {
-                    v = std::nan("");
-                    ++leftOut[side];
-                }
-        s.Append(data.Times, values);
-        FSeries.push_back(&s);
-        std::string& caption = captions[side];
+        FSeries.push_back(&FChart.AddSeries(c.Right ? 2 : 1, column.Name));
+        std::string& caption = captions[c.Right ? 1 : 0];
         caption += (caption.empty() ? "" : ", ") + column.Name;
     }
+    AppendRows(data, leftOut);
     // The dots after all lines, so that no line covers one.
     for (const TSeries* s : FSeries) AddLonePoints(FChart, *s);
     FLayers = {1};
@@ -293,6 +290,45 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
     for (int L : FLayers) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     FChart.Legend().SetVisible(!FSeries.empty());
     if (FSeries.size() > kLegendInsideMost) FChart.Legend().SetPosition(lpOutsideRight);
+}
+
+void TViewer::AppendRows(const TCsvData& rows, std::size_t leftOut[2]) {
+    std::vector<double> values;
+    for (std::size_t k = 0; k < FSeries.size(); ++k) {
+        const TViewerColumn& c = FColumns[k];
+        if (c.Column >= rows.Series.size()) continue;
+        values = rows.Series[c.Column].Values;
+        if (c.Right ? FLogRight : FLogLeft)
+            for (double& v : values)
+                if (v <= 0) {
+                    v = std::nan("");
+                    ++leftOut[c.Right ? 1 : 0];
+                }
+        FSeries[k]->Append(rows.Times, values);
+    }
+}
+
+void TViewer::Follow(std::unique_ptr<TLiveInput> input) { FInput = std::move(input); }
+
+bool TViewer::PollInput() {
+    if (!FInput) return false;
+    bool restarted = false;
+    TCsvData rows;
+    try {
+        rows = FInput->Poll(restarted);
+    } catch (const ECsvError& e) {
+        SetMessage(e.what());
+        return false;
+    }
+    TPaintBatch batch(FChart);
+    if (restarted) {
+        for (TSeries* s : FSeries) s->Clear();
+        SetMessage(FInput->Name() + " was truncated or replaced: read again from its start");
+    }
+    std::size_t leftOut[2] = {0, 0};
+    AppendRows(rows, leftOut);
+    if (FInput->Problem() != FInputProblem) SetMessage(FInputProblem = FInput->Problem());
+    return restarted || !rows.Times.empty();
 }
 
 void TViewer::Fit() {

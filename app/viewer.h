@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/live_input.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
 #include "platform/forms.h"
@@ -30,6 +31,7 @@ struct TViewerOptions {
     std::vector<std::string> Columns;  // the columns shown, in this order; empty: all
     std::string Right;                 // the column on the right axis; empty: chosen by magnitude
     bool LogLeft = false, LogRight = false;
+    bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
 };
 
 // A command line the viewer cannot take; the message says why.
@@ -71,6 +73,11 @@ public:
     std::string SaveView();
     // The chart fills the form, margins kept; the form's OnResize calls it.
     void FollowForm();
+    // Rows that keep coming: read on each tick of the viewer's timer, their columns appended to
+    // the series. The input's first rows must have been shown already (the constructor's data).
+    void Follow(std::unique_ptr<TLiveInput> input);
+    // One tick: reads what has come and shows it; false when nothing came.
+    bool PollInput();
 
     // The text of the top line: what was read, then the last message.
     const std::string& TopLine() const { return FTopLine; }
@@ -89,6 +96,8 @@ public:
 
 private:
     void ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>& columns, const TViewerOptions& options);
+    // Appends the rows' columns to the series; the count of values left out of a log axis per side.
+    void AppendRows(const TCsvData& rows, std::size_t leftOut[2]);
     void Hover(bool inside, TShiftState shift, int x, int y);
     void HideReadout();
     void DrawOverlays(TCanvas& canvas, int top, int left);
@@ -105,6 +114,10 @@ private:
     TCustomPlotvane& FChart;
     std::string FFileName;
     std::vector<TSeries*> FSeries;
+    std::vector<TViewerColumn> FColumns;  // of each series
+    bool FLogLeft = false, FLogRight = false;
+    std::unique_ptr<TLiveInput> FInput;
+    std::string FInputProblem;
     std::vector<int> FLayers;
     int FRightLayer = 0;  // 0: no right axis
     bool FDateTimes = false;

@@ -424,5 +424,60 @@ TEST(Viewer, LegendInTheEmptiestCorner) {
     }
 }
 
+// A followed file: rows added show on the next tick, a half-written line waits for its end, and a
+// truncated file is read again from its start with a note in the top line.
+TEST(Viewer, FollowingAFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_follow_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "log.csv").string();
+    std::ofstream(path) << "t,a\n0,1\n1,2\n";
+    std::unique_ptr<TLiveInput> input = TLiveInput::File(path, {});
+    ASSERT_EQ(input->First().Times.size(), 2u);
+    TShown v("t,a\n0,1\n1,2\n");
+    v.Viewer->Follow(std::move(input));
+    TSeries& s = v.Chart.Series(0);
+    EXPECT_FALSE(v.Viewer->PollInput());
+    std::ofstream(path, std::ios::app) << "2,3\n3,";
+    EXPECT_TRUE(v.Viewer->PollInput());
+    EXPECT_EQ(s.Count(), 3u);  // the half line waits
+    std::ofstream(path, std::ios::app) << "4\n";
+    EXPECT_TRUE(v.Viewer->PollInput());
+    ASSERT_EQ(s.Count(), 4u);
+    EXPECT_EQ(s.Y(3), 4);
+    std::ofstream(path, std::ios::trunc) << "t,a\n10,7\n";
+    EXPECT_TRUE(v.Viewer->PollInput());
+    ASSERT_EQ(s.Count(), 1u);
+    EXPECT_EQ(s.X(0), 10);
+    EXPECT_NE(v.Viewer->TopLine().find("was truncated or replaced"), std::string::npos) << v.Viewer->TopLine();
+    std::ofstream(path, std::ios::app) << "11,oops\n12,9\n";
+    EXPECT_TRUE(v.Viewer->PollInput());
+    EXPECT_EQ(s.Count(), 2u);
+    EXPECT_NE(v.Viewer->TopLine().find("\"oops\" is not a number"), std::string::npos) << v.Viewer->TopLine();
+    std::filesystem::remove_all(dir);
+}
+
+// Standard input through a pipe: the header and rows as they come, the last line whole at the end.
+TEST(Viewer, FollowingAPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::unique_ptr<TLiveInput> input = TLiveInput::Descriptor(fds[0], "standard input", {});
+    bool restarted = false;
+    auto put = [&](const std::string& text) { ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size())); };
+    put("time,v\n");
+    EXPECT_TRUE(input->Poll(restarted).Times.empty());
+    EXPECT_FALSE(input->Started());
+    put("1700000000,1\n");
+    const TCsvData first = input->Poll(restarted);
+    ASSERT_EQ(first.Times.size(), 1u);
+    EXPECT_TRUE(first.DateTimes);  // epoch seconds by the header
+    put("1700000001,2");
+    close(fds[1]);
+    const TCsvData last = input->Poll(restarted);
+    EXPECT_TRUE(input->Ended());
+    ASSERT_EQ(last.Times.size(), 1u);
+    EXPECT_EQ(last.Series[0].Values[0], 2);
+    close(fds[0]);
+}
+
 }  // namespace
 }  // namespace plotvane

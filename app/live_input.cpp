@@ -1,0 +1,79 @@
+#include "app/live_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace plotvane {
+
+namespace {
+
+class TFileInput : public TLiveInput {
+public:
+    TFileInput(const std::string& path, const TCsvOptions& options) : TLiveInput(path, options), FTail(path) {}
+
+private:
+    bool Read(std::string& bytes) override { return FTail.Poll(bytes) == TFileTail::tcRestarted; }
+    TFileTail FTail;
+};
+
+class TDescriptorInput : public TLiveInput {
+public:
+    TDescriptorInput(int fd, const std::string& name, const TCsvOptions& options) : TLiveInput(name, options), FFd(fd) {
+        // Read what has come, never wait for more: the window goes on meanwhile.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+
+private:
+    bool Read(std::string& bytes) override {
+        bytes.clear();
+        char buf[1 << 16];
+        while (!FEnded && bytes.size() < (std::size_t(1) << 24)) {
+            const ssize_t n = ::read(FFd, buf, sizeof buf);
+            if (n > 0) bytes.append(buf, std::size_t(n));
+            else if (n == 0) FEnded = true;
+            else if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            else if (errno != EINTR) throw ECsvError(FName + ": cannot read: " + std::strerror(errno));
+        }
+        return false;
+    }
+    int FFd;
+};
+
+}  // namespace
+
+std::unique_ptr<TLiveInput> TLiveInput::File(const std::string& path, const TCsvOptions& options) {
+    return std::unique_ptr<TLiveInput>(new TFileInput(path, options));
+}
+
+std::unique_ptr<TLiveInput> TLiveInput::Descriptor(int fd, const std::string& name, const TCsvOptions& options) {
+    return std::unique_ptr<TLiveInput>(new TDescriptorInput(fd, name, options));
+}
+
+TCsvData TLiveInput::Poll(bool& restarted) {
+    std::string bytes;
+    restarted = Read(bytes);
+    if (restarted) FStream.Restart();
+    // A last line without its line end is whole once the input has ended.
+    if (FEnded && !FClosed) {
+        bytes += '\n';
+        FClosed = true;
+    }
+    return FStream.Add(bytes);
+}
+
+TCsvData TLiveInput::First(int pauseMs) {
+    for (;;) {
+        bool restarted = false;
+        TCsvData rows = Poll(restarted);
+        if (Started()) return rows;
+        if (FEnded) throw ECsvError(FName + ": no data rows");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+}  // namespace plotvane
