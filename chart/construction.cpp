@@ -5,6 +5,7 @@
 #include "chart/plotvane.h"
 #include "chart/point_index.h"
 #include "platform/forms.h"
+#include "platform/timer.h"
 #include "resources/cursors.h"
 
 namespace plotvane {
@@ -97,6 +98,7 @@ void RegisterChartClasses() {
     RegisterClass(TScale::StaticClassInfo());
     RegisterClass(TForm::StaticClassInfo());
     RegisterClass(TCustomControl::StaticClassInfo());
+    RegisterClass(TTimer::StaticClassInfo());
 }
 
 TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {

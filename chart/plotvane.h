@@ -540,8 +540,8 @@ protected:
     void CreateWnd() override;
 };
 
-// Registers for property streams what a form file of charts names: the chart, the scale, the form
-// and the plain control. A program reading such files calls it once before.
+// Registers for property streams what a form file of charts names: the chart, the scale, the form,
+// the plain control and the timer. A program reading such files calls it once before.
 void RegisterChartClasses();
 
 }  // namespace plotvane

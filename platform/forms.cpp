@@ -185,8 +185,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 
 void TApplication::Run() {
     FTerminated = false;
-    if (!FMainForm) return;
-    FMainForm->Show();
+    // A host with timers alone (polling a source, no window) has a loop to run too.
+    if (FMainForm) FMainForm->Show();
     WindowSystem().Run(*this);
 }
 

@@ -86,7 +86,8 @@ public:
         form->InitForm();
     }
     TForm* MainForm() const { return FMainForm; }
-    // Shows the main form and runs the message loop until Terminate or the main form closes.
+    // Shows the main form, if any, and runs the message loop until Terminate or the main form
+    // closes, or until nothing is left to wait for (no window and no timer running).
     void Run();
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }

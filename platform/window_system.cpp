@@ -1,9 +1,12 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/forms.h"
+#include "platform/timer.h"
 
 namespace plotvane {
 
@@ -37,7 +40,8 @@ void THeadlessWindowSystem::Forget(TWinControl* control) {
 void THeadlessWindowSystem::Post(TWinControl& target, TMessage message) { FQueue.push_back({&target, message}); }
 
 void THeadlessWindowSystem::ProcessMessages() {
-    // Input first, then the paints it asked for, as a real loop would.
+    // Timers and input first, then the paints they asked for, as a real loop would.
+    FireDueTimers();
     while (!FQueue.empty()) {
         Pending p = FQueue.front();
         FQueue.pop_front();
@@ -51,9 +55,13 @@ void THeadlessWindowSystem::ProcessMessages() {
 }
 
 void THeadlessWindowSystem::Run(TApplication& app) {
-    // Nothing comes from outside: deliver what is pending, then the loop has nothing to wait for.
-    ProcessMessages();
-    (void)app;
+    // Nothing comes from outside: only timers make more messages, so the loop waits for them alone.
+    for (;;) {
+        ProcessMessages();
+        const int wait = MsToNextTimer();
+        if (app.Terminated() || wait < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
 }
 
 void THeadlessWindowSystem::ShowMessageBox(const std::string&, const std::string& text) { MessageBoxes.push_back(text); }

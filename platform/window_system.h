@@ -34,9 +34,11 @@ class TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
     virtual std::unique_ptr<TWindowHandle> CreateWindowFor(TWinControl& control) = 0;
-    // Delivers messages until the application is terminated or no window is left to show.
+    // Delivers messages and timer ticks until the application is terminated or nothing is left
+    // that could make one (no timer running, and on a display no window either). Between them it
+    // waits without using the processor.
     virtual void Run(TApplication& app) = 0;
-    // Delivers what is pending and returns.
+    // Raises the timers that are due, delivers what is pending and returns.
     virtual void ProcessMessages() = 0;
     // A modal information box with one OK button.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
@@ -45,7 +47,8 @@ public:
 };
 
 // Windows are pictures in memory: paints happen when messages are processed, message boxes
-// are recorded, and tests deliver input with Post or with Perform on a control.
+// are recorded, and tests deliver input with Post or with Perform on a control. Run returns once
+// what is pending is delivered, unless a timer runs: then it waits for the ticks.
 class THeadlessWindowSystem : public TWindowSystem {
 public:
     std::unique_ptr<TWindowHandle> CreateWindowFor(TWinControl& control) override;

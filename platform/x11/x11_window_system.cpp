@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/timer.h"
 
 namespace plotvane {
 namespace {
@@ -91,8 +93,12 @@ public:
 
     void Run(TApplication& app) override {
         while (!app.Terminated()) {
+            FireDueTimers();
             PaintPending();
             if (app.Terminated()) break;
+            // Without windows and timers nothing could ever come.
+            if (FWindows.empty() && MsToNextTimer() < 0 && XPending(FDisplay) == 0) break;
+            if (!WaitForEvents()) continue;
             XEvent ev;
             XNextEvent(FDisplay, &ev);
             Handle(ev);
@@ -100,6 +106,7 @@ public:
     }
 
     void ProcessMessages() override {
+        FireDueTimers();
         while (XPending(FDisplay)) {
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -169,6 +176,15 @@ private:
         const int mm = DisplayWidthMM(FDisplay, FScreen);
         if (mm <= 0) return 96;
         return int(std::lround(DisplayWidth(FDisplay, FScreen) * 25.4 / mm));
+    }
+
+    // Waits until the server has sent an event or the next timer is due; true when events are
+    // queued.
+    bool WaitForEvents() {
+        if (XPending(FDisplay) > 0) return true;  // also sends what our requests left buffered
+        pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
+        poll(&connection, 1, MsToNextTimer());  // interrupted or timed out: the caller looks again
+        return XPending(FDisplay) > 0;
     }
 
     void PaintPending() {
@@ -485,6 +501,10 @@ void TX11WindowSystem::ShowMessageBox(const std::string& caption, const std::str
     XMapRaised(FDisplay, win);
     bool done = false;
     while (!done) {
+        // Timers go on ticking behind the box, and the paints they ask for are shown.
+        FireDueTimers();
+        PaintPending();
+        if (!WaitForEvents()) continue;
         XEvent ev;
         XNextEvent(FDisplay, &ev);
         if (ev.xany.window != win) {
