@@ -12,6 +12,7 @@
 
 #include "platform/dates.h"
 #include "platform/sysutils.h"
+#include "platform/timer.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -23,6 +24,7 @@ constexpr int kDotMarker = 26;                // a filled circle five pixels acr
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 constexpr int kCaptionClearance = 8;          // between the right axis's caption and its top label
+constexpr int kPollMs = 50;                  // a followed input's tick
 constexpr int kMarginSlack = 6;               // beyond the widest label of a side axis
 constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
@@ -308,7 +310,13 @@ void TViewer::AppendRows(const TCsvData& rows, std::size_t leftOut[2]) {
     }
 }
 
-void TViewer::Follow(std::unique_ptr<TLiveInput> input) { FInput = std::move(input); }
+void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
+    FInput = std::move(input);
+    // Rows show within a tick of their line's end; a file costs a stat and a read a tick.
+    FTimer = std::make_unique<TTimer>(nullptr);
+    FTimer->SetInterval(kPollMs);
+    FTimer->OnTimer = [this](TObject*) { PollInput(); };
+}
 
 bool TViewer::PollInput() {
     if (!FInput) return false;

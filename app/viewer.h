@@ -10,6 +10,7 @@
 #include "chart/plotvane.h"
 #include "data/csv.h"
 #include "platform/forms.h"
+#include "platform/timer.h"
 
 namespace plotvane {
 
@@ -117,6 +118,7 @@ private:
     std::vector<TViewerColumn> FColumns;  // of each series
     bool FLogLeft = false, FLogRight = false;
     std::unique_ptr<TLiveInput> FInput;
+    std::unique_ptr<TTimer> FTimer;
     std::string FInputProblem;
     std::vector<int> FLayers;
     int FRightLayer = 0;  // 0: no right axis

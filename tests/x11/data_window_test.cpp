@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/viewer.h"
 #include "tests/x11/x11_harness.h"
 #include "tests/x11/x11_window.h"
@@ -122,6 +125,56 @@ TEST(Timediagram, EmptyFileNameIsAnError) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     EXPECT_EQ(out, "timediagram: no data file: its name is empty\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
+// timediagram --follow: rows a child process appends to the file show in the window within a few
+// ticks, as the same viewer off screen shows them after reading the file on.
+TEST(RealWindow, FollowedFileShowsRowsAsTheyAreWritten) {
+    test::TXvfb x;
+    PLOTVANE_NEED_REAL_WINDOW(x.Running(), "Xvfb is not installed: the README's test command installs it");
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_x11_follow_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "log.csv").string();
+    {
+        std::ofstream out(file);
+        out << "t,level\n";
+        for (int i = 0; i <= 50; ++i) out << i << "," << 5 + 3 * std::sin(i / 5.0) << "\n";
+    }
+    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, "--follow", file}, x.Display);
+    Display* d = XOpenDisplay(x.Display.c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = test::AwaitTopLevel(d, "log.csv");
+    ASSERT_NE(w, 0u);
+    TOffScreenViewer v(file);
+    std::unique_ptr<TLiveInput> input = TLiveInput::File(file, {});
+    ASSERT_EQ(input->First().Times.size(), 51u);  // what the viewer shows from the start
+    v.Viewer->Follow(std::move(input));
+    ASSERT_FALSE(v.Viewer->PollInput());
+    TBitmap before;
+    v.Picture(before);
+    EXPECT_EQ(test::AwaitPicture(d, w, before), "");
+
+    // A child process writes rows inside the view (times between the first ones) and a half line.
+    const pid_t writer = fork();
+    if (writer == 0) {
+        std::ofstream out(file, std::ios::app);
+        for (int i = 0; i < 50; ++i) out << i + 0.5 << "," << 2 + (i % 7) << "\n";
+        out << "50.5,";
+        out.flush();
+        _exit(out ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(v.Viewer->PollInput());
+    EXPECT_EQ(v.Form.Plotvane1->Series(0).Count(), 101u);  // the half line waits for its end
+    TBitmap after;
+    v.Picture(after);
+    EXPECT_EQ(test::AwaitPicture(d, w, after), "");
+
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
+    XCloseDisplay(d);
     std::filesystem::remove_all(dir);
 }
 
