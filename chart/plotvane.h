@@ -386,6 +386,8 @@ private:
     // The handles Series gives, in the table's order: writable on the chart that owns the list,
     // views on a sharer.
     void SyncSeriesHandles();
+    // Whether a series draws: visible, on a drawn class and layer.
+    bool SeriesShown(const TSeriesData& s) const;
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
     // What the legend shows: the visible series on shown classes and layers, in the order added.
     std::vector<TLegendEntry> LegendEntries() const;

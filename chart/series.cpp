@@ -282,6 +282,10 @@ void TCustomPlotvane::SeriesAttributesChanged(const TSeriesData& series) {
     }
 }
 
+bool TCustomPlotvane::SeriesShown(const TSeriesData& s) const {
+    return s.Visible && ClassDrawFlag(s.ClassNumber) && LayerDrawFlag(s.Layer);
+}
+
 void TCustomPlotvane::SeriesPointsChanged() { ListRewritten(); }
 
 }  // namespace plotvane
