@@ -149,6 +149,7 @@ void TCustomPlotvane::FitLayerToData(int layer) {
     double xl, yl, xh, yh;
     if (!FittedRanges(layer, xl, yl, xh, yh)) return;
     RecordShownView();
+    TUserXMove userMove(*this);
     SetLayerRanges(layer, true, xl, yl, xh, yh, false);
 }
 

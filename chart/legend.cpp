@@ -163,7 +163,7 @@ std::vector<TLegendEntry> TCustomPlotvane::LegendEntries() const {
     std::vector<TLegendEntry> out;
     // What the chart shows: hidden series, classes and layers have no entry.
     for (const auto& s : FData.SeriesTable()) {
-        if (!s->Visible || !ClassDrawFlag(s->ClassNumber) || !LayerDrawFlag(s->Layer)) continue;
+        if (!SeriesShown(*s)) continue;
         out.push_back({s->Name, s->Color, s->PenStyle, s->LineWidth, s->Draw != sdMarkers, s->Draw != sdLine ? s->Marker : -1});
     }
     return out;

@@ -86,6 +86,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
 void TCustomPlotvane::PanStep(int x, int y) {
     {
         TPaintBatch batch(*this);
+        TUserXMove userMove(*this);
         const TRect area = ChartArea();
         const long double Wp = area.LastColumn() - area.Left;
         const long double Hp = area.LastRow() - area.Top;
@@ -127,6 +128,7 @@ void TCustomPlotvane::PanStep(int x, int y) {
 void TCustomPlotvane::ZoomDragStep(int x, int y) {
     {
         TPaintBatch batch(*this);
+        TUserXMove userMove(*this);
         const long double fx = 1 - (long double)(x - FPointer.DragStart[1].X) / Width();
         const long double fy = FAspect.Isometric ? fx : 1 + (long double)(y - FPointer.DragStart[1].Y) / Height();
         for (int n = 1; n <= kLayers; ++n) {

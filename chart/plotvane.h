@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/crosshair.h"
@@ -245,6 +246,28 @@ public:
     // tell apart, dark enough for a light chart background.
     static std::span<const TColor> SeriesPalette();
 
+    // ---- Following the newest data (a strip chart) ----
+    // While on, each change of a series' points scrolls the x axes so that the newest x of the
+    // shown series (visible, on a drawn class and layer; newest: the greatest finite x of a point
+    // whose y is finite) lies at the end of the range with the larger value, the right edge
+    // unless the axis runs backwards, the span kept (on a logarithmic axis, the ratio). Layers
+    // move as a pan moves them: those the mouse affects (SetMouseAffectsLayer) together, as one
+    // time axis, to the newest of all their series; every other layer with a series to its own
+    // newest; a layer joined to another's x axis with its controller, for which its series
+    // count. Layers without a shown series, and all while no series holds such a point, keep
+    // their ranges. The scroll is painted by the append's own paint (one per call with
+    // AutoRedraw), ignores RangeLimits, raises no OnZoomPan and records no history; a step
+    // through the history from a scrolled view records that view first, as a gesture records
+    // the view it starts from.
+    // The user's moves of an x range turn it off: a pan or zoom drag or wheel zoom that moves
+    // one, a zoom window or rubber band, a step through the history, FitLayerToData. The host's
+    // SetLayerRanges does not: the span it sets is kept, and the next append brings the newest
+    // back to the edge. Switching it on scrolls to the newest at once and paints, as a range
+    // change does (not when the view is there already): a host binds the End key to
+    // SetFollowNewest(true). Off by default.
+    void SetFollowNewest(bool v);
+    bool FollowNewest() const { return FFollow.On; }
+
     TColor WindColor() const { return FLook.WindColor; }
     void SetWindColor(TColor v) { FLook.WindColor = v; Repaint_(); }
     TColor ChartColor() const { return FLook.ChartColor; }
@@ -386,6 +409,27 @@ private:
     // The handles Series gives, in the table's order: writable on the chart that owns the list,
     // views on a sharer.
     void SyncSeriesHandles();
+    // Whether a series draws and counts for the legend and for following: visible, on a drawn
+    // class and layer.
+    bool SeriesShown(const TSeriesData& s) const;
+    // Scrolls the x axes to the newest data as SetFollowNewest says, without painting; true
+    // when a range was set.
+    bool FollowNewestStep();
+    struct TFollowState {
+        bool On = false;
+        // The view shown is one following scrolled to, not in the history: a step through the
+        // history records it first, as a gesture records the view it starts from.
+        bool Unrecorded = false;
+    } FFollow;
+    // Ends following when the user's action it spans moves an x range.
+    struct TUserXMove {
+        explicit TUserXMove(TCustomPlotvane& chart);
+        ~TUserXMove();
+        TUserXMove(const TUserXMove&) = delete;
+        TUserXMove& operator=(const TUserXMove&) = delete;
+        TCustomPlotvane& Chart;
+        std::array<std::pair<double, double>, kLayers + 1> Before;
+    };
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
     // What the legend shows: the visible series on shown classes and layers, in the order added.
     std::vector<TLegendEntry> LegendEntries() const;

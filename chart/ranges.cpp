@@ -93,10 +93,14 @@ void TCustomPlotvane::PushRangeHistory() {
         return;
     }
     FHistory.Push(ShownView());
+    FFollow.Unrecorded = false;
     FPointer.WheelBurst.Active = false;  // the wheel starts its burst again after its own push
 }
 
-void TCustomPlotvane::RecordShownView() { FHistory.RecordShown(ShownView()); }
+void TCustomPlotvane::RecordShownView() {
+    FHistory.RecordShown(ShownView());
+    if (!FHistory.Held()) FFollow.Unrecorded = false;  // recorded now, or the newest already
+}
 
 void TCustomPlotvane::ResetRangeHistory() {
     FHistory.Clear();
@@ -105,20 +109,24 @@ void TCustomPlotvane::ResetRangeHistory() {
 
 void TCustomPlotvane::RestoreView(const TRangeView& view) {
     TPaintBatch batch(*this);
+    TUserXMove userMove(*this);
     for (int n = 1; n <= kLayers; ++n) {
         const TRangeEntry& e = view[std::size_t(n)];
         StoreLayerRanges(n, false, e.Left, e.Bottom, e.Right, e.Top, false);
     }
+    FFollow.Unrecorded = false;
     FPointer.WheelBurst.Active = false;
 }
 
 bool TCustomPlotvane::HistoryBack() {
+    if (FFollow.Unrecorded) RecordShownView();
     const TRangeView* v = FHistory.Back();
     if (v) RestoreView(*v);
     return v != nullptr;
 }
 
 bool TCustomPlotvane::HistoryForward() {
+    if (FFollow.Unrecorded) RecordShownView();
     const TRangeView* v = FHistory.Forward();
     if (v) RestoreView(*v);
     return v != nullptr;

@@ -106,6 +106,8 @@ void TCustomPlotvane::ZoomToRectangle() {
     const long double Wp = area.LastColumn() - area.Left;
     const long double Hp = area.LastRow() - area.Top;
     if (FMouse.Action != maRubberBand) RecordShownView();
+    // The user picked a stretch of x; a rubber band's handler may zoom to it, unseen by the chart.
+    FFollow.On = false;
     TPaintBatch batch(*this);
     THistoryHold hold(*this);  // ends first: the entry is made before the paint
     for (int n = 1; n <= kLayers; ++n) {

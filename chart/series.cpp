@@ -282,6 +282,16 @@ void TCustomPlotvane::SeriesAttributesChanged(const TSeriesData& series) {
     }
 }
 
-void TCustomPlotvane::SeriesPointsChanged() { ListRewritten(); }
+bool TCustomPlotvane::SeriesShown(const TSeriesData& s) const {
+    return s.Visible && ClassDrawFlag(s.ClassNumber) && LayerDrawFlag(s.Layer);
+}
+
+void TCustomPlotvane::SeriesPointsChanged() {
+    // The views scroll first, so that the one repaint of the change shows them.
+    if (FFollow.On) FollowNewestStep();
+    for (TCustomPlotvane* s : FData.Sharers())
+        if (s->FFollow.On) s->FollowNewestStep();
+    ListRewritten();
+}
 
 }  // namespace plotvane

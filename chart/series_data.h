@@ -42,6 +42,9 @@ public:
     std::size_t Covered() const { return FCovered; }
     // The non-gap points' x never decrease, and no x is NaN.
     bool Sorted() const { return FSorted; }
+    // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
+    // when there is none. Kept as the points come, so that it costs nothing to ask.
+    double NewestX() const { return FNewestX; }
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
     std::size_t NextGap(std::size_t i) const;
     bool IsGap(std::size_t i) const;
@@ -55,6 +58,7 @@ private:
     std::size_t FCovered = 0;
     bool FSorted = true;
     double FLastX = -std::numeric_limits<double>::infinity();
+    double FNewestX = -std::numeric_limits<double>::infinity();
 };
 
 struct TSeriesData {

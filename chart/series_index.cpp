@@ -24,6 +24,7 @@ void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y) 
         }
         FSorted = FSorted && FLastX <= xi;
         FLastX = xi;
+        if (xi > FNewestX && std::isfinite(xi) && std::isfinite(yi)) FNewestX = xi;
         l0[i / kBlock].Add(yi);
     }
     // Each level above from the entries below that changed: those from the first block touched.

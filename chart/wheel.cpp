@@ -35,6 +35,7 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
     const bool zoomX = !shift.Contains(ssCtrl), zoomY = !shift.Contains(ssShift);
     {
         TPaintBatch batch(*this);
+        TUserXMove userMove(*this);
         // Later steps of a burst rewrite the burst's entry instead of adding one; the first
         // records the view it starts from, which may have been set without history.
         const bool sameBurst =

@@ -15,6 +15,12 @@ public:
         SetMouseAffectsLayer(2, true);
         GoLive();
     }
+    // True when the chart took the step.
+    bool Wheel(int delta, int x, int y, unsigned keys = 0) {
+        TMessage m = WheelMessage(keys, delta, x, y);
+        WndProc(m);
+        return m.Result != 0;
+    }
 };
 
 }  // namespace plotvane::test

@@ -14,11 +14,6 @@ public:
         Loaded();
         PushRangeHistory();  // the view the tests start from
     }
-    bool Wheel(int delta, int x, int y, unsigned keys = 0) {
-        TMessage m = WheelMessage(keys, delta, x, y);
-        WndProc(m);
-        return m.Result != 0;
-    }
     std::pair<double, double> DataAt(int layer, int x, int y) {
         double dx, dy;
         PixelToData(layer, x, y, dx, dy);
