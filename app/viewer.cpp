@@ -316,6 +316,8 @@ void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     FTimer = std::make_unique<TTimer>(nullptr);
     FTimer->SetInterval(kPollMs);
     FTimer->OnTimer = [this](TObject*) { PollInput(); };
+    // A strip chart: new rows scroll the view until the user pans or zooms away; End returns.
+    FChart.SetFollowNewest(true);
 }
 
 bool TViewer::PollInput() {
@@ -453,6 +455,7 @@ bool TViewer::Key(int key, TShiftState shift) {
     if (key == VK_BACK || (alt && key == VK_LEFT)) FChart.HistoryBack();
     else if (alt && key == VK_RIGHT) FChart.HistoryForward();
     else if (key == VK_HOME) Fit();
+    else if (key == kVK_End && FInput) FChart.SetFollowNewest(true);
     else if (ctrl && key == 'S') {
         try {
             SaveView();

@@ -22,6 +22,7 @@ inline constexpr const char* kViewerHelp[] = {
     "Backspace, Alt+Left: back",
     "Alt+Right: forward",
     "Home: fit to the data",
+    "End: follow the newest rows (with --follow)",
     "Ctrl+S: save the view as a PNG",
     "F1, ?: this help (Esc closes it)",
 };
