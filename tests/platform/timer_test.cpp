@@ -9,7 +9,7 @@
 #include "platform/forms.h"
 #include "platform/streams.h"
 #include "platform/window_system.h"
-#include "tests/support/thread_cpu_time.h"
+#include "tests/support/thread_usage.h"
 
 namespace plotvane {
 namespace {
@@ -166,13 +166,13 @@ TEST(Timer, HeadlessRunWaitsForTheDeadlineWithoutSpinning) {
         if (++ticks == 3) Application().Terminate();
     };
     const auto wallStart = TClock::now();
-    const auto cpuStart = test::ThreadCpuTime();
+    const test::TThreadUsage before = test::ThreadUsage();
     Application().Run();
     const auto wall = TClock::now() - wallStart;
-    const auto cpu = test::ThreadCpuTime() - cpuStart;
+    const test::TThreadUsage after = test::ThreadUsage();
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(wall, 250ms);  // not early
-    EXPECT_LT(cpu, wall / 2);
+    test::ExpectWaited(before, after, wall, ticks);
 }
 
 class TTimerForm : public TForm {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/timer.h"
-#include "tests/support/thread_cpu_time.h"
+#include "tests/support/thread_usage.h"
 #include "tests/x11/x11_harness.h"
 #include "tests/x11/x11_window.h"
 
@@ -47,13 +47,13 @@ TEST(RealWindow, TimerTicksWhileTheLoopWaitsForEvents) {
             if (ticks == 500) Application().Terminate();  // the close never came
         };
         const auto wallStart = std::chrono::steady_clock::now();
-        const auto cpuStart = test::ThreadCpuTime();
+        const test::TThreadUsage before = test::ThreadUsage();
         Application().Run();
         const auto wall = std::chrono::steady_clock::now() - wallStart;
-        const auto cpu = test::ThreadCpuTime() - cpuStart;
+        const test::TThreadUsage after = test::ThreadUsage();
         EXPECT_TRUE(closed);
         EXPECT_GE(ticks, 5);
-        EXPECT_LT(cpu, wall / 2);
+        test::ExpectWaited(before, after, wall, ticks);
 
         // The loop painted what the second tick asked for.
         TBitmap want;
