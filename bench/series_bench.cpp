@@ -3,7 +3,8 @@
 // are printed as counters: a 10M-point series zoomed out against 100k points, one append and a
 // paint against the paint, a logarithmic axis against a linear one, a dashed pen against a
 // solid one, the resident bytes a point; with retention, 1,000 points appended to 10M and a
-// paint against a paint of 100k, and the bytes a retained point.
+// paint against a paint of 100k, and the bytes a retained point; and a feed from another thread
+// at a million points a second, with the share of the UI thread it takes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -277,6 +280,71 @@ void BM_SeriesRetained1MAppends(benchmark::State& state) {
     state.counters["floor_ns_per_point"] = floor / points * 1e9;
 }
 BENCHMARK(BM_SeriesRetained1MAppends)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A producer thread pushing a million points a second, one Push a point, into a feed that the
+// UI thread flushes 60 times a second, each flush followed by a paint of the last 2 seconds
+// (2M points, kept by a retention). Counters: the share of a core the UI thread takes
+// (`ui_cpu_share`) and of it the paints (`paint_cpu_share`); the largest backlog a flush found,
+// over the run (`max_pending`, raised by the flushes that grow the series' storage in the first
+// 2 seconds) and once the retention holds the series' size (`steady_max_pending`: one tick's
+// worth, about 16,700, when the UI keeps up); the backlog left at the end, and the rate the
+// producer reached.
+void BM_SeriesFeed1MPointsPerSecond(benchmark::State& state) {
+    constexpr double kSeconds = 4, kSteady = 2.5, kRate = 1e6, kDay = 1.0 / 86400;
+    TLiveChart chart;
+    SetUp(chart);
+    TSeries& s = chart.AddSeries(1, "live");
+    s.SetRetention(2000000);
+    TSeriesFeed feed(s);
+    // The first paint loads the fonts: not a tick's cost.
+    chart.Render();
+    using TClock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::atomic<bool> stop = false;
+        std::atomic<long long> pushed = 0;
+        const auto start = TClock::now();
+        std::thread producer([&] {
+            long long n = 0;
+            for (auto tick = start; !stop; tick += std::chrono::milliseconds(1)) {
+                // What is due by now: a producer that was held up catches up.
+                const long long due = std::llround(std::chrono::duration<double>(TClock::now() - start).count() * kRate);
+                for (; n < due; ++n) feed.Push(double(n) / kRate * kDay, 5 + 4 * std::sin(double(n) * 1e-4));
+                pushed = n;
+                std::this_thread::sleep_until(tick + std::chrono::milliseconds(1));
+            }
+        });
+        const double cpu0 = ThreadSeconds();
+        double paints = 0;
+        std::size_t maxPending = 0, steadyMaxPending = 0;
+        auto tick = start;
+        while (TClock::now() - start < std::chrono::duration<double>(kSeconds)) {
+            tick += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(tick);
+            const std::size_t pending = feed.Pending();
+            maxPending = std::max(maxPending, pending);
+            if (TClock::now() - start > std::chrono::duration<double>(kSteady))
+                steadyMaxPending = std::max(steadyMaxPending, pending);
+            feed.Flush();
+            if (s.Count() == 0) continue;
+            const double p0 = ThreadSeconds();
+            Follow(chart, s.X(s.Count() - 1), 2 * kDay);
+            chart.Render();
+            paints += ThreadSeconds() - p0;
+        }
+        const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+        const double cpu = ThreadSeconds() - cpu0;
+        stop = true;
+        producer.join();
+        state.counters["ui_cpu_share"] = cpu / wall;
+        state.counters["paint_cpu_share"] = paints / wall;
+        state.counters["max_pending"] = double(maxPending);
+        state.counters["steady_max_pending"] = double(steadyMaxPending);
+        state.counters["pending_at_end"] = double(feed.Pending());
+        state.counters["producer_rate"] = double(pushed) / wall;
+        feed.Flush();
+    }
+}
+BENCHMARK(BM_SeriesFeed1MPointsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

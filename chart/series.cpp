@@ -186,6 +186,10 @@ void TSeries::SetVisible(bool visible) {
 
 std::size_t TSeries::MemoryBytes() const { return FData->MemoryBytes(); }
 
+bool TSeries::Attached() const {
+    return !FReadOnly && !FChart.UseDataOf() && FChart.FData.SeriesById(FData->Id) == FData.get();
+}
+
 // ---- The chart's series ----
 
 std::span<const TColor> TCustomPlotvane::SeriesPalette() { return kPalette; }

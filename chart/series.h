@@ -88,15 +88,22 @@ public:
 
 private:
     friend class TCustomPlotvane;
+    friend class TSeriesFeed;
     // Refuses a change of a read-only view.
     TSeriesData& Editable();
     // After a change of an attribute, or of the points.
     void AttributesChanged();
     void PointsChanged();
+    // Whether this handle still names a series its chart holds and may change (a chart that
+    // shows another's data no longer holds its own).
+    bool Attached() const;
 
     TCustomPlotvane& FChart;
     std::shared_ptr<TSeriesData> FData;
     const bool FReadOnly;
+    // Expires with the handle, which lives as long as its series stays in its chart: feeds hold
+    // it weakly.
+    std::shared_ptr<TSeries> FSelf{this, [](TSeries*) {}};
 };
 
 }  // namespace plotvane
