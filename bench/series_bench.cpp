@@ -2,13 +2,21 @@
 // points costs, each beside what it is compared with in the same run. The ratios that matter
 // are printed as counters: a 10M-point series zoomed out against 100k points, one append and a
 // paint against the paint, a logarithmic axis against a linear one, a dashed pen against a
-// solid one, and the resident bytes a point.
+// solid one, the resident bytes a point; with retention, 1,000 points appended to 10M and a
+// paint against a paint of 100k, and the bytes a retained point; and a feed from another thread
+// at a million points a second, with the share of the UI thread it takes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -150,6 +158,193 @@ void BM_SeriesAppendPointAndPaint10M(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeriesAppendPointAndPaint10M)->Unit(benchmark::kMicrosecond);
+
+// ---- Retention and feeds ----
+
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The main chart's view following live data: its last `width` of x, left to the next paint.
+void Follow(TLiveChart& chart, double newest, double width) {
+    const TPaintBatch batch(chart, beRestoreOnly);
+    chart.Scale1X().SetRangeLow(newest - width);
+    chart.Scale1X().SetRangeHigh(newest);
+}
+
+// A strip chart of 10M points kept by a retention of 10M: each iteration appends 1,000 points
+// (dropping as many from the front, and moving the rest down once in 2,000 iterations) and
+// paints, beside the same view of a strip chart of 100k points (10 appended an iteration), timed
+// in the same loop in the thread's CPU time: `ratio` must stay below 1.5. The view stays put
+// (the new points arrive beyond its right edge), or with state.range(0) it follows the newest
+// point, so that each paint reads parts of the 10M points that no cache holds. `append_us` is
+// the append alone, the moves down spread over the iterations; `worst_ms` the iteration that
+// moved the points down.
+void BM_SeriesRetained10MAppend1000AndPaint(benchmark::State& state) {
+    constexpr std::size_t kBig = 10000000, kSmall = 100000, kBatch = 1000;
+    const bool follow = state.range(0) != 0;
+    struct TStrip {
+        TLiveChart& Chart;
+        TSeries& Series;
+        std::size_t Batch;
+        double Step, Next = 0.2;
+        std::vector<double> X, Y;
+        // The next batch's points, made outside the timing.
+        void Make() {
+            X.resize(Batch);
+            Y.resize(Batch);
+            for (std::size_t i = 0; i < Batch; ++i, Next += Step) {
+                X[i] = Next;
+                Y[i] = 5 + 4 * std::sin(Next * 628) + 0.3 * std::sin(Next * 1e6);
+            }
+        }
+    };
+    auto strip = [](TLiveChart& chart, std::size_t n, std::size_t batch) {
+        SetUp(chart);
+        TSeries& s = chart.AddSeries(1, "data");
+        s.SetRetention(n);
+        const TData d(n);
+        s.Append(d.X, d.Y);
+        chart.Render();
+        return TStrip{chart, s, batch, 0.2 / double(n), 0.2, {}, {}};
+    };
+    TLiveChart big, small;
+    TStrip b = strip(big, kBig, kBatch), s = strip(small, kSmall, kBatch * kSmall / kBig);
+    double appendAndPaint = 0, append = 0, paint = 0, worst = 0;
+    for (auto _ : state) {
+        b.Make();
+        s.Make();
+        const double t0 = ThreadSeconds();
+        b.Series.Append(b.X, b.Y);
+        const double t1 = ThreadSeconds();
+        if (follow) Follow(big, b.Next, 0.2);
+        big.Render();
+        const double t2 = ThreadSeconds();
+        s.Series.Append(s.X, s.Y);
+        if (follow) Follow(small, s.Next, 0.2);
+        const double t3 = ThreadSeconds();
+        small.Render();
+        const double t4 = ThreadSeconds();
+        append += t1 - t0;
+        appendAndPaint += t2 - t0;
+        worst = std::max(worst, t2 - t0);
+        paint += t4 - t3;
+        benchmark::DoNotOptimize(big.ControlBitmap().ScanLine(0));
+    }
+    const double n = double(state.iterations());
+    state.counters["ratio"] = appendAndPaint / paint;
+    state.counters["append_us"] = append / n * 1e6;
+    state.counters["paint100k_us"] = paint / n * 1e6;
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["bytes_per_point"] = double(b.Series.MemoryBytes()) / double(kBig);
+}
+BENCHMARK(BM_SeriesRetained10MAppend1000AndPaint)->Arg(0)->Arg(1)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+// Many appends through a retention of 1M points: the bytes a retained point costs (the floor is
+// 16, its two doubles, and about one of index), and the time an appended point costs beside its
+// floor, storing it into a ring of two arrays of 1M.
+void BM_SeriesRetained1MAppends(benchmark::State& state) {
+    constexpr std::size_t kKept = 1000000, kBatch = 16667;
+    TLiveChart chart;
+    SetUp(chart);
+    TSeries& s = chart.AddSeries(1, "data");
+    s.SetRetention(kKept);
+    std::vector<double> x(kBatch), y(kBatch), ringX(kKept), ringY(kKept);
+    double next = 0, append = 0, floor = 0;
+    std::size_t ring = 0, batches = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBatch; ++i, next += 1e-7) {
+            x[i] = next;
+            y[i] = std::sin(next * 1e4);
+        }
+        const double t0 = ThreadSeconds();
+        s.Append(x, y);
+        const double t1 = ThreadSeconds();
+        for (std::size_t i = 0; i < kBatch; ++i, ring = ring + 1 == kKept ? 0 : ring + 1) {
+            ringX[ring] = x[i];
+            ringY[ring] = y[i];
+        }
+        const double t2 = ThreadSeconds();
+        benchmark::DoNotOptimize(ringY.data());
+        append += t1 - t0;
+        floor += t2 - t1;
+        // The index is kept up by a paint now and then.
+        if (++batches % 16 == 0) chart.Render();
+    }
+    chart.Render();
+    const double points = double(state.iterations() * kBatch);
+    state.counters["bytes_per_point"] = double(s.MemoryBytes()) / double(s.Count());
+    state.counters["append_ns_per_point"] = append / points * 1e9;
+    state.counters["floor_ns_per_point"] = floor / points * 1e9;
+}
+BENCHMARK(BM_SeriesRetained1MAppends)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A producer thread pushing a million points a second, one Push a point, into a feed that the
+// UI thread flushes 60 times a second, each flush followed by a paint of the last 2 seconds
+// (2M points, kept by a retention). Counters: the share of a core the UI thread takes
+// (`ui_cpu_share`) and of it the paints (`paint_cpu_share`); the largest backlog a flush found,
+// over the run (`max_pending`, raised by the flushes that grow the series' storage in the first
+// 2 seconds) and once the retention holds the series' size (`steady_max_pending`: one tick's
+// worth, about 16,700, when the UI keeps up); the backlog left at the end, and the rate the
+// producer reached.
+void BM_SeriesFeed1MPointsPerSecond(benchmark::State& state) {
+    constexpr double kSeconds = 4, kSteady = 2.5, kRate = 1e6, kDay = 1.0 / 86400;
+    TLiveChart chart;
+    SetUp(chart);
+    TSeries& s = chart.AddSeries(1, "live");
+    s.SetRetention(2000000);
+    TSeriesFeed feed(s);
+    // The first paint loads the fonts: not a tick's cost.
+    chart.Render();
+    using TClock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::atomic<bool> stop = false;
+        std::atomic<long long> pushed = 0;
+        const auto start = TClock::now();
+        std::thread producer([&] {
+            long long n = 0;
+            for (auto tick = start; !stop; tick += std::chrono::milliseconds(1)) {
+                // What is due by now: a producer that was held up catches up.
+                const long long due = std::llround(std::chrono::duration<double>(TClock::now() - start).count() * kRate);
+                for (; n < due; ++n) feed.Push(double(n) / kRate * kDay, 5 + 4 * std::sin(double(n) * 1e-4));
+                pushed = n;
+                std::this_thread::sleep_until(tick + std::chrono::milliseconds(1));
+            }
+        });
+        const double cpu0 = ThreadSeconds();
+        double paints = 0;
+        std::size_t maxPending = 0, steadyMaxPending = 0;
+        auto tick = start;
+        while (TClock::now() - start < std::chrono::duration<double>(kSeconds)) {
+            tick += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(tick);
+            const std::size_t pending = feed.Pending();
+            maxPending = std::max(maxPending, pending);
+            if (TClock::now() - start > std::chrono::duration<double>(kSteady))
+                steadyMaxPending = std::max(steadyMaxPending, pending);
+            feed.Flush();
+            if (s.Count() == 0) continue;
+            const double p0 = ThreadSeconds();
+            Follow(chart, s.X(s.Count() - 1), 2 * kDay);
+            chart.Render();
+            paints += ThreadSeconds() - p0;
+        }
+        const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+        const double cpu = ThreadSeconds() - cpu0;
+        stop = true;
+        producer.join();
+        state.counters["ui_cpu_share"] = cpu / wall;
+        state.counters["paint_cpu_share"] = paints / wall;
+        state.counters["max_pending"] = double(maxPending);
+        state.counters["steady_max_pending"] = double(steadyMaxPending);
+        state.counters["pending_at_end"] = double(feed.Pending());
+        state.counters["producer_rate"] = double(pushed) / wall;
+        feed.Flush();
+    }
+}
+BENCHMARK(BM_SeriesFeed1MPointsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "chart/plotvane.h"
 #include "chart/reserve.h"
+#include "chart/series_data.h"
 
 namespace plotvane {
 
@@ -37,12 +38,6 @@ void CheckElement(const TDataElement& e) {
     // A record filled by hand may lack the terminating zero: then its text is 18 characters long.
     if (strnlen(e.Text, sizeof e.Text) > std::size_t(kMaxElementText))
         throw EZelvoPlotvaneError("Plotvane: Text of an element is longer than 17 characters");
-}
-
-void CheckSpans(std::span<const double> x, std::span<const double> y) {
-    if (x.size() != y.size())
-        throw EZelvoPlotvaneError("Plotvane: x and y have different sizes (" + std::to_string(x.size()) + " and " +
-                                  std::to_string(y.size()) + ")");
 }
 
 void Reserve(TDisplayList& list, std::size_t n) {

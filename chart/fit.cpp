@@ -107,8 +107,10 @@ bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, dou
             point(e.X + std::fabs(e.X2), e.Y + std::fabs(e.Y2));
             break;
         case ekSeries:
-            if (const TSeriesData* s = FData.SeriesById(e.Param1); s && s->Visible)
-                for (std::size_t j = 0; j < s->X.size(); ++j) point(s->X[j], s->Y[j]);
+            if (const TSeriesData* s = FData.SeriesById(e.Param1); s && s->Visible) {
+                const std::span<const double> xs = s->X(), ys = s->Y();
+                for (std::size_t j = 0; j < xs.size(); ++j) point(xs[j], ys[j]);
+            }
             break;
         default: break;  // relative moves and lines are pixel offsets, other codes draw nothing
         }

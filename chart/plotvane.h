@@ -28,6 +28,7 @@
 #include "chart/range_history.h"
 #include "chart/scale_props.h"
 #include "chart/series.h"
+#include "chart/series_feed.h"
 #include "platform/controls.h"
 #include "platform/dates.h"
 #include "scale/scale.h"

@@ -1,9 +1,10 @@
 // Series: the data sets a chart holds besides its plain elements, and their handles.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 
 #include "chart/plotvane.h"
-#include "chart/reserve.h"
 #include "chart/series_data.h"
 #include "platform/sysutils.h"
 
@@ -20,15 +21,6 @@ void CheckByte(int v, int low, const char* what) {
     if (v < low || v > 255)
         throw EZelvoPlotvaneError("Plotvane: " + std::string(what) + " " + std::to_string(v) + " is outside " +
                                   std::to_string(low) + "..255");
-}
-
-// Room for n more points in both columns; they grow together.
-void ReservePoints(TSeriesData& d, std::size_t n) {
-    ReserveRoom(n, d.X.size(), std::min(d.X.capacity(), d.Y.capacity()), 2 * sizeof(double),
-                std::min(d.X.max_size(), d.Y.max_size()), "points", [&](std::size_t capacity) {
-                    d.X.reserve(capacity);
-                    d.Y.reserve(capacity);
-                });
 }
 
 // The series' element: what the display list shows of it.
@@ -70,60 +62,65 @@ TSeriesData& TSeries::Editable() {
 void TSeries::AttributesChanged() { FChart.SeriesAttributesChanged(*FData); }
 void TSeries::PointsChanged() { FChart.SeriesPointsChanged(); }
 
-void TSeries::Append(double x, double y) {
-    TSeriesData& d = Editable();
-    ReservePoints(d, 1);
-    d.X.push_back(x);
-    d.Y.push_back(y);
-    PointsChanged();
-}
+void TSeries::Append(double x, double y) { Append(std::span(&x, 1), std::span(&y, 1)); }
 
 void TSeries::Append(std::span<const double> x, std::span<const double> y) {
     TSeriesData& d = Editable();
-    if (x.size() != y.size())
-        throw EZelvoPlotvaneError("Plotvane: x and y have different sizes (" + std::to_string(x.size()) + " and " +
-                                  std::to_string(y.size()) + ")");
+    CheckSpans(x, y);
     if (x.empty()) return;
     // Spans into the series' own columns would move when they grow: append a copy of them.
-    auto inside = [](std::span<const double> s, const std::vector<double>& v) {
+    auto inside = [](std::span<const double> s, std::span<const double> v) {
         return !v.empty() && std::less_equal<>()(v.data(), s.data()) && std::less<>()(s.data(), v.data() + v.size());
     };
-    if (inside(x, d.X) || inside(x, d.Y) || inside(y, d.X) || inside(y, d.Y)) {
+    if (inside(x, d.X()) || inside(x, d.Y()) || inside(y, d.X()) || inside(y, d.Y())) {
         const std::vector<double> cx(x.begin(), x.end()), cy(y.begin(), y.end());
         Append(cx, cy);
         return;
     }
-    ReservePoints(d, x.size());
-    d.X.insert(d.X.end(), x.begin(), x.end());
-    d.Y.insert(d.Y.end(), y.begin(), y.end());
+    d.Append(x, y);
     PointsChanged();
 }
 
 void TSeries::Clear() {
-    TSeriesData& d = Editable();
-    // The memory goes back too.
-    std::vector<double>().swap(d.X);
-    std::vector<double>().swap(d.Y);
-    d.Index = TSeriesIndex();
+    Editable().Clear();
     PointsChanged();
 }
 
-void TSeries::Reserve(std::size_t n) { ReservePoints(Editable(), n); }
+void TSeries::Reserve(std::size_t n) { Editable().Reserve(n); }
 
-std::size_t TSeries::Count() const { return FData->X.size(); }
+std::size_t TSeries::Count() const { return FData->Count(); }
 
 double TSeries::X(std::size_t i) const {
     if (i >= Count()) throw EZelvoPlotvaneError(Range(i, Count()));
-    return FData->X[i];
+    return FData->X()[i];
 }
 
 double TSeries::Y(std::size_t i) const {
     if (i >= Count()) throw EZelvoPlotvaneError(Range(i, Count()));
-    return FData->Y[i];
+    return FData->Y()[i];
 }
 
-std::span<const double> TSeries::XValues() const { return FData->X; }
-std::span<const double> TSeries::YValues() const { return FData->Y; }
+std::span<const double> TSeries::XValues() const { return FData->X(); }
+std::span<const double> TSeries::YValues() const { return FData->Y(); }
+
+std::size_t TSeries::Retention() const { return FData->Retention(); }
+double TSeries::RetentionSpan() const { return FData->RetentionSpan(); }
+
+void TSeries::SetRetention(std::size_t maxPoints) {
+    TSeriesData& d = Editable();
+    if (d.SetRetention(maxPoints, d.RetentionSpan())) PointsChanged();
+}
+
+void TSeries::SetRetentionSpan(double span) {
+    TSeriesData& d = Editable();
+    if (span < 0 || std::isinf(span)) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, span).ptr;
+        throw EZelvoPlotvaneError("Plotvane: Retention span " + std::string(text, end) +
+                                  " is not a finite span of 0 or more (0 or NaN keeps every point)");
+    }
+    if (d.SetRetention(d.Retention(), std::isnan(span) ? 0 : span)) PointsChanged();
+}
 
 int TSeries::Layer() const { return FData->Layer; }
 const std::string& TSeries::Name() const { return FData->Name; }
@@ -187,8 +184,10 @@ void TSeries::SetVisible(bool visible) {
     AttributesChanged();
 }
 
-std::size_t TSeries::MemoryBytes() const {
-    return (FData->X.capacity() + FData->Y.capacity()) * sizeof(double) + FData->Index.MemoryBytes();
+std::size_t TSeries::MemoryBytes() const { return FData->MemoryBytes(); }
+
+bool TSeries::Attached() const {
+    return !FReadOnly && !FChart.UseDataOf() && FChart.FData.SeriesById(FData->Id) == FData.get();
 }
 
 // ---- The chart's series ----

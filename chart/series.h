@@ -36,6 +36,7 @@ public:
     void Clear();
     // Room for n more points in one allocation.
     void Reserve(std::size_t n);
+    // The points retained (all of them without a retention).
     std::size_t Count() const;
     // Point i (0-based); raises EZelvoPlotvaneError for an index out of range.
     double X(std::size_t i) const;
@@ -43,6 +44,20 @@ public:
     // All the points at once, valid until the next change.
     std::span<const double> XValues() const;
     std::span<const double> YValues() const;
+
+    // Retention, for live data: the series keeps only its last maxPoints points (0: all, the
+    // default), and with a span only its points from newest - span on, where newest is the last
+    // x appended that is a number (0 or NaN: all; a negative or infinite span raises). The span
+    // goes by position: from the front, a point goes while its x is below newest - span or NaN,
+    // so with x in order exactly the points of the last span stay, and an x out of order stays
+    // until it reaches the front. With both set, a point stays where both keep it. A smaller
+    // setting drops points at once (one repaint) and gives their memory back; the columns hold
+    // at most about 1.2 times the points retained, and an append that drops points costs a few
+    // moves a point, not a move of the rest.
+    void SetRetention(std::size_t maxPoints);
+    std::size_t Retention() const;
+    void SetRetentionSpan(double span);
+    double RetentionSpan() const;
 
     int Layer() const;
     const std::string& Name() const;
@@ -73,15 +88,22 @@ public:
 
 private:
     friend class TCustomPlotvane;
+    friend class TSeriesFeed;
     // Refuses a change of a read-only view.
     TSeriesData& Editable();
     // After a change of an attribute, or of the points.
     void AttributesChanged();
     void PointsChanged();
+    // Whether this handle still names a series its chart holds and may change (a chart that
+    // shows another's data no longer holds its own).
+    bool Attached() const;
 
     TCustomPlotvane& FChart;
     std::shared_ptr<TSeriesData> FData;
     const bool FReadOnly;
+    // Expires with the handle, which lives as long as its series stays in its chart: feeds hold
+    // it weakly.
+    std::shared_ptr<TSeries> FSelf{this, [](TSeries*) {}};
 };
 
 }  // namespace plotvane

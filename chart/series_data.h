@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,12 +14,42 @@
 
 namespace plotvane {
 
+// Storage for a series' points and index. Blocks of 2 MB and more are laid on 2 MB boundaries
+// and marked for large pages: a zoomed-out paint reads a little at each pixel column's ends, all
+// over a long series (10M points span 40,000 small pages), and with small pages each read would
+// miss the address cache too.
+inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* p, std::size_t bytes);
+
+template <class T>
+struct TLargePageAllocator {
+    using value_type = T;
+    TLargePageAllocator() = default;
+    template <class U>
+    TLargePageAllocator(const TLargePageAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+    friend bool operator==(const TLargePageAllocator&, const TLargePageAllocator&) = default;
+};
+
+template <class T>
+using TLargeVector = std::vector<T, TLargePageAllocator<T>>;
+
 // A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and whether
 // its x values never decrease. With sorted x, the points of one pixel column are consecutive:
 // a zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that
 // its cost grows with the columns shown, not with the points. Brought up to date lazily, at the
 // cost of the points appended since; about a byte a point besides the gaps. Small blocks keep
 // the points a column's bounds read at its ends few: for a long series they lie beyond the cache.
+//
+// The index covers the series' stored columns, whose first `origin` points retention has dropped
+// (they stay until a compaction moves the rest down). Its queries take and give positions among
+// the retained points; a block that holds dropped points is read only as a whole, and so never
+// for a range of retained points.
 class TSeriesIndex {
 public:
     static constexpr std::size_t kBlock = 16;  // points of a level-0 block; each level up: kBlock times more
@@ -36,31 +67,50 @@ public:
         bool Empty() const { return !(Min <= Max); }
     };
 
-    // Brings the index up to date with the points (which may only have grown since, or been
-    // cleared).
-    void Update(std::span<const double> x, std::span<const double> y);
-    std::size_t Covered() const { return FCovered; }
-    // The non-gap points' x never decrease, and no x is NaN.
-    bool Sorted() const { return FSorted; }
+    // Brings the index up to date with the stored columns (which may only have grown since, or
+    // been cleared), of which the points from `origin` on are retained.
+    void Update(std::span<const double> x, std::span<const double> y, std::size_t origin);
+    // The first n stored points left the columns (a compaction); n is a multiple of kBlock.
+    void DropFront(std::size_t n);
+    // The retained points covered.
+    std::size_t Covered() const { return FCovered - FOrigin; }
+    // The retained non-gap points' x never decrease, and no retained x is NaN.
+    bool Sorted() const { return FOrderBreak <= FOrigin; }
     // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
-    // when there is none. Kept as the points come, so that it costs nothing to ask.
+    // when there is none. Kept as the points come, so that it costs nothing to ask; a point
+    // retention dropped since may still count (with x in order it is never newer).
     double NewestX() const { return FNewestX; }
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
     std::size_t NextGap(std::size_t i) const;
     bool IsGap(std::size_t i) const;
-    // The least and the greatest y of points [a, b), which hold no gap.
+    // Fetches into the cache the points of i's block up to i, which YBounds scans for a range
+    // that ends at i. (Fetching the levels' entries too was measured slower: it crowds out the
+    // fetches of the points.)
+    void Prefetch(std::span<const double> y, std::size_t i) const;
+    // The least and the greatest y of points [a, b) of the retained y, which hold no gap.
     TBounds YBounds(std::span<const double> y, std::size_t a, std::size_t b) const;
     std::size_t MemoryBytes() const;
 
 private:
-    std::vector<std::vector<TBounds>> FLevels;
-    std::vector<std::size_t> FGaps;  // ascending
-    std::size_t FCovered = 0;
-    bool FSorted = true;
+    // Levels 1 and up again from level 0's blocks from `from` on.
+    void BuildLevels(std::size_t from);
+
+    std::vector<TLargeVector<TBounds>> FLevels;
+    std::vector<std::size_t> FGaps;  // ascending stored positions
+    std::size_t FCovered = 0;        // stored points
+    std::size_t FOrigin = 0;         // stored points dropped
+    // One past the earlier point of the last pair out of order (or of the last NaN x): the
+    // retained points are sorted when it lies among the dropped ones.
+    std::size_t FOrderBreak = 0;
     double FLastX = -std::numeric_limits<double>::infinity();
     double FNewestX = -std::numeric_limits<double>::infinity();
+    std::size_t FLastXEnd = 0;  // one past the point FLastX is from; 0 once dropped
 };
 
+// A series' data. Its points lie in two columns from a start on: retention drops points from the
+// front by moving the start, and the dropped ones are moved out in chunks (a compaction) once
+// they are a fifth of the retained ones, so that a dropped point costs a few moves, not a move of
+// every point after it.
 struct TSeriesData {
     int Id = 0;  // the element's Param1
     int Layer = 1;
@@ -72,15 +122,56 @@ struct TSeriesData {
     TSeriesDraw Draw = sdLine;
     std::uint8_t ClassNumber = 0;
     bool Visible = true;
-    std::vector<double> X, Y;
+
+    // The retained points.
+    std::span<const double> X() const { return std::span<const double>(FX).subspan(FStart); }
+    std::span<const double> Y() const { return std::span<const double>(FY).subspan(FStart); }
+    std::size_t Count() const { return FX.size() - FStart; }
+
+    // Appends x and y (equal sizes, not inside the columns), then drops what retention does not
+    // keep; raises EZelvoPlotvaneError, changing nothing, where the memory cannot hold them.
+    void Append(std::span<const double> x, std::span<const double> y);
+    void Clear();
+    // Room for n more points beside the retained ones.
+    void Reserve(std::size_t n);
+    // 0: every point. The points dropped by a smaller setting go at once; so does their memory.
+    std::size_t Retention() const { return FRetention; }
+    double RetentionSpan() const { return FRetentionSpan; }
+    // Whether any point was dropped.
+    bool SetRetention(std::size_t maxPoints, double span);
+    // The columns' and the index's bytes.
+    std::size_t MemoryBytes() const;
+
     // Brought up to date by the paint and the queries that use it.
-    mutable TSeriesIndex Index;
     const TSeriesIndex& UpdatedIndex() const {
-        Index.Update(X, Y);
-        return Index;
+        FIndex.Update(FX, FY, FStart);
+        return FIndex;
     }
+
+private:
+    // How many of the retained points and then of k more (x) retention drops from the front.
+    std::size_t DropCount(std::span<const double> x, double newest) const;
+    // Drops the points stored before `start` and makes room for k more.
+    void DropBefore(std::size_t start, std::size_t k);
+    // Drops the points stored before `start` and moves the rest to the front of the columns, with
+    // room for k more: in place where they fit, else in new columns (raising, with nothing
+    // changed, where the memory cannot hold them). The dropped points of start's block stay, so
+    // that the index's blocks keep their points.
+    void Compact(std::size_t start, std::size_t k);
+    std::size_t Capacity() const { return std::min(FX.capacity(), FY.capacity()); }
+
+    TLargeVector<double> FX, FY;
+    std::size_t FStart = 0;  // the first retained point
+    std::size_t FRetention = 0;
+    double FRetentionSpan = 0;
+    // The x of the last point appended whose x is a number; the span is measured from it.
+    double FNewestX = std::numeric_limits<double>::quiet_NaN();
+    mutable TSeriesIndex FIndex;
 };
 
 inline bool IsSeriesGap(double x, double y) { return std::isnan(x) || std::isnan(y); }
+
+// Spans of x and y for points must be of one size.
+void CheckSpans(std::span<const double> x, std::span<const double> y);
 
 }  // namespace plotvane

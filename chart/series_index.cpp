@@ -7,33 +7,58 @@
 
 namespace plotvane {
 
-void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y) {
+namespace {
+
+// The index grows by an eighth at a time and gives back what a drop leaves idle, so that with
+// retention it stays about as large as its points need.
+template <class V>
+void Resize(V& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(n + n / 8);
+    v.resize(n);
+}
+
+template <class V>
+void Trim(V& v) {
+    if (v.capacity() > v.size() + v.size() / 2 + 64) v.shrink_to_fit();
+}
+
+}  // namespace
+
+void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y, std::size_t origin) {
     const std::size_t n = x.size();
     if (n < FCovered) *this = TSeriesIndex();  // cleared: start afresh
+    FOrigin = origin;
     if (n == FCovered) return;
     // Level 0 from the new points.
     if (FLevels.empty()) FLevels.emplace_back();
-    std::vector<TBounds>& l0 = FLevels[0];
-    l0.resize((n + kBlock - 1) / kBlock);
+    TLargeVector<TBounds>& l0 = FLevels[0];
+    Resize(l0, (n + kBlock - 1) / kBlock);
     for (std::size_t i = FCovered; i < n; ++i) {
         const double xi = x[i], yi = y[i];
         if (IsSeriesGap(xi, yi)) {
             FGaps.push_back(i);
-            FSorted = FSorted && !std::isnan(xi);
+            if (std::isnan(xi)) FOrderBreak = i + 1;
             continue;
         }
-        FSorted = FSorted && FLastX <= xi;
+        if (!(FLastX <= xi)) FOrderBreak = std::max(FOrderBreak, FLastXEnd);
         FLastX = xi;
         if (xi > FNewestX && std::isfinite(xi) && std::isfinite(yi)) FNewestX = xi;
+        FLastXEnd = i + 1;
         l0[i / kBlock].Add(yi);
     }
+    const std::size_t from = FCovered / kBlock;
+    FCovered = n;
+    BuildLevels(from);
+}
+
+void TSeriesIndex::BuildLevels(std::size_t from) {
     // Each level above from the entries below that changed: those from the first block touched.
-    std::size_t from = FCovered / kBlock;
-    for (std::size_t level = 1; FLevels[level - 1].size() > 1; ++level) {
+    std::size_t level = 1;
+    for (; FLevels[level - 1].size() > 1; ++level) {
         if (FLevels.size() == level) FLevels.emplace_back();
-        const std::vector<TBounds>& below = FLevels[level - 1];
-        std::vector<TBounds>& here = FLevels[level];
-        here.resize((below.size() + kBlock - 1) / kBlock);
+        const TLargeVector<TBounds>& below = FLevels[level - 1];
+        TLargeVector<TBounds>& here = FLevels[level];
+        Resize(here, (below.size() + kBlock - 1) / kBlock);
         from /= kBlock;
         for (std::size_t k = from; k < here.size(); ++k) {
             TBounds b;
@@ -42,15 +67,44 @@ void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y) 
             here[k] = b;
         }
     }
-    FCovered = n;
+    // A drop can leave fewer levels; a query must not reach a stale one.
+    FLevels.resize(level);
+}
+
+void TSeriesIndex::DropFront(std::size_t n) {
+    if (n == 0) return;
+    if (n > FCovered) {
+        // The index had not reached the points kept: it is built afresh from them.
+        *this = TSeriesIndex();
+        return;
+    }
+    // Whole blocks go, so the blocks left keep their points; the levels above are made again
+    // from them, at a sixteenth of the cost of reading the points.
+    TLargeVector<TBounds>& l0 = FLevels[0];
+    l0.erase(l0.begin(), l0.begin() + std::ptrdiff_t(n / kBlock));
+    FGaps.erase(FGaps.begin(), std::lower_bound(FGaps.begin(), FGaps.end(), n));
+    for (std::size_t& g : FGaps) g -= n;
+    auto drop = [n](std::size_t& position) { position -= std::min(position, n); };
+    FCovered -= n;
+    drop(FOrigin);
+    drop(FOrderBreak);
+    drop(FLastXEnd);
+    BuildLevels(0);
+    for (TLargeVector<TBounds>& l : FLevels) Trim(l);
+    Trim(FGaps);
 }
 
 std::size_t TSeriesIndex::NextGap(std::size_t i) const {
-    const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i);
-    return it == FGaps.end() ? FCovered : *it;
+    const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i + FOrigin);
+    return (it == FGaps.end() ? FCovered : *it) - FOrigin;
 }
 
-bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i); }
+bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i + FOrigin); }
+
+void TSeriesIndex::Prefetch(std::span<const double> y, std::size_t i) const {
+    const std::size_t block = (i + FOrigin) / kBlock * kBlock;
+    for (std::size_t q = std::max(block, FOrigin) - FOrigin; q <= i; q += 8) __builtin_prefetch(&y[q]);
+}
 
 namespace {
 
@@ -82,6 +136,9 @@ TSeriesIndex::TBounds Bounds(const double* v, std::size_t n) {
 
 TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> y, std::size_t a, std::size_t b) const {
     TBounds r;
+    // Blocks are of stored positions; y holds the retained points.
+    a += FOrigin;
+    b += FOrigin;
     // The points at the ends that no whole block covers, then the blocks of each level up.
     std::size_t unit = 1;
     for (std::size_t level = 0;; ++level) {
@@ -90,9 +147,9 @@ TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> y, std::size
         const bool last = level >= FLevels.size() || ra >= rb;
         auto scan = [&](std::size_t from, std::size_t to) {
             if (unit == 1) {
-                if (from < to) r.Add(Bounds(&y[from], to - from));
+                if (from < to) r.Add(Bounds(&y[from - FOrigin], to - from));
             } else {
-                const std::vector<TBounds>& l = FLevels[level - 1];
+                const TLargeVector<TBounds>& l = FLevels[level - 1];
                 for (std::size_t k = from / unit; k < to / unit; ++k) r.Add(l[k]);
             }
         };

@@ -59,14 +59,14 @@ std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond, std::si
 
 void TElementPass::Series(const TDataElement& e, TColor c) {
     const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
-    if (!s || !s->Visible || s->X.empty()) return;
+    if (!s || !s->Visible || s->Count() == 0) return;
     const TLayerMap& m = Maps[std::size_t(e.Layer)];
     if (s->Draw != sdMarkers) SeriesLine(*s, m, c);
     if (s->Draw != sdLine && s->Marker >= 0) SeriesMarkers(*s, m, c);
 }
 
 void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c) {
-    const std::span<const double> xs(s.X), ys(s.Y);
+    const std::span<const double> xs = s.X(), ys = s.Y();
     const std::size_t n = xs.size();
     const TSeriesIndex& index = s.UpdatedIndex();
     Flush();
@@ -133,8 +133,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
                 // fetched while this column is drawn (a long series lies far beyond the cache).
                 if (const std::size_t next = k + last; next < end) {
                     __builtin_prefetch(&xs[next]);
-                    for (std::size_t q = next / TSeriesIndex::kBlock * TSeriesIndex::kBlock; q <= next; q += 8)
-                        __builtin_prefetch(&ys[q]);
+                    index.Prefetch(ys, next);
                 }
                 // In the column where the run ends, the points on the last point's row at the end
                 // are taken one by one after the rest.
@@ -180,7 +179,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
 }
 
 void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c) {
-    const std::span<const double> xs(s.X), ys(s.Y);
+    const std::span<const double> xs = s.X(), ys = s.Y();
     const std::size_t n = xs.size();
     const TSeriesIndex& index = s.UpdatedIndex();
     Flush();

@@ -86,7 +86,7 @@ TEST(Viewer, ColumnsAndAxesChosen) {
     struct Case { const char* name; TViewerOptions options; std::vector<std::pair<std::size_t, bool>> want; };
     const Case cases[] = {
         {"by magnitude", {}, {{0, false}, {1, false}, {2, true}, {3, false}}},
-        {"chosen and ordered", {"", {"close", "open"}}, {{1, false}, {0, false}}},
+        {"chosen and ordered", {"", {"close", "open"}, ""}, {{1, false}, {0, false}}},
         {"a right column asked for", {"", {"open"}, "temp"}, {{0, false}, {3, true}}},
         {"a shown column put right", {"", {}, "close"}, {{0, false}, {1, true}, {2, false}, {3, false}}},
     };
@@ -97,7 +97,7 @@ TEST(Viewer, ColumnsAndAxesChosen) {
         EXPECT_EQ(got, k.want);
     }
     try {
-        ChooseColumns(data, {"", {"open", "high"}});
+        ChooseColumns(data, {"", {"open", "high"}, ""});
         ADD_FAILURE() << "an unknown column was taken";
     } catch (const EViewerUsage& e) {
         EXPECT_STREQ(e.what(), "no column \"high\" in the file; its columns: open, close, volume, temp");

@@ -360,5 +360,225 @@ TEST(Series, ALongLineEndsOnAPixelItsLastColumnPassedBefore) {
     }
 }
 
+// ---- Retention ----
+
+std::vector<double> Xs(const TSeries& s) { return {s.XValues().begin(), s.XValues().end()}; }
+
+// Equal, NaN to NaN.
+bool Same(std::span<const double> a, std::span<const double> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double p, double q) { return p == q || (std::isnan(p) && std::isnan(q)); });
+}
+
+TEST(SeriesRetention, KeepsTheLastPointsByCountAndBySpan) {
+    // A point's y is NaN where its x ends in .5: a gap with an x.
+    struct TCase {
+        std::size_t Count;
+        double Span;
+        std::vector<std::vector<double>> Appends;
+        std::vector<double> Kept;
+    } cases[] = {
+        {3, 0, {{1}, {2}, {3}, {4}, {5}}, {3, 4, 5}},
+        {3, 0, {{1, 2, 3, 4, 5}}, {3, 4, 5}},
+        {3, 0, {{1, 2}, {3, 4, 5, 6, 7}}, {5, 6, 7}},
+        {1, 0, {{1, kNaN}}, {kNaN}},
+        // The span goes from the newest x; a point on the cut stays.
+        {0, 2, {{0, 1, 2, 3, 4}}, {2, 3, 4}},
+        {0, 2, {{0, 1}, {2}, {3}, {4}}, {2, 3, 4}},
+        // A gap at the cut: one without an x goes with the points before it, one with an x
+        // goes by its x.
+        {0, 2, {{0, kNaN, 3, 4}}, {3, 4}},
+        {0, 2, {{0, 1.5, 2.5, 3, 4}}, {2.5, 3, 4}},
+        // A gap after the newest x leaves the cut where it was.
+        {0, 1, {{0, 1, 2}, {kNaN}}, {1, 2, kNaN}},
+        // Out of order, by position: 1 stays behind 5 until 5 goes.
+        {0, 2, {{0, 5, 1, 6}}, {5, 1, 6}},
+        {0, 2, {{0, 5, 1, 6}, {8}}, {6, 8}},
+        // Both: a point stays only where both keep it.
+        {3, 1, {{0, 1, 2, 3, 10}}, {10}},
+        {3, 100, {{0, 1, 2, 3, 10}}, {2, 3, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.Count << ", span " << c.Span << ", " << c.Appends.size()
+                                        << " appends");
+        TSeriesChart chart;
+        TSeries& s = chart.AddSeries(1, "s");
+        s.SetRetention(c.Count);
+        s.SetRetentionSpan(c.Span);
+        for (const auto& x : c.Appends) {
+            std::vector<double> y;
+            for (const double v : x) y.push_back(v - std::floor(v) == 0.5 ? kNaN : 10 * v);
+            s.Append(x, y);
+        }
+        EXPECT_TRUE(Same(s.XValues(), c.Kept)) << testing::PrintToString(Xs(s));
+        ASSERT_EQ(s.Count(), c.Kept.size());
+        for (std::size_t i = 0; i < s.Count(); ++i)
+            if (std::isfinite(s.X(i)) && s.X(i) - std::floor(s.X(i)) != 0.5) {
+                EXPECT_EQ(s.Y(i), 10 * s.X(i));
+            }
+    }
+}
+
+TEST(SeriesRetention, ASmallerSettingDropsAtOnceAndBadSpansAreRefused) {
+    TSeriesChart chart;
+    TSeries& s = chart.AddSeries(1, "s");
+    for (int k = 1; k <= 10; ++k) s.Append(k, k);
+    chart.SetAutoRedraw(true);
+    auto repaints = [&](auto&& change) {
+        const int before = chart.Paints;
+        change();
+        return chart.Paints - before;
+    };
+    EXPECT_EQ(repaints([&] { s.SetRetention(20); }), 0);
+    EXPECT_EQ(repaints([&] { s.SetRetention(6); }), 1);
+    EXPECT_EQ(Xs(s), (std::vector<double>{5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(repaints([&] { s.SetRetentionSpan(2.5); }), 1);
+    EXPECT_EQ(Xs(s), (std::vector<double>{8, 9, 10}));
+
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (const double bad : {-1.0, kInf, -kInf}) {
+        EXPECT_THROW(s.SetRetentionSpan(bad), EZelvoPlotvaneError);
+        EXPECT_EQ(s.RetentionSpan(), 2.5);
+    }
+    try {
+        s.SetRetentionSpan(-0.25);
+    } catch (const EZelvoPlotvaneError& e) {
+        EXPECT_EQ(e.Message(), "Plotvane: Retention span -0.25 is not a finite span of 0 or more (0 or NaN keeps every point)");
+    }
+    s.SetRetentionSpan(kNaN);
+    EXPECT_EQ(s.RetentionSpan(), 0);
+    s.SetRetention(0);
+    for (int k = 11; k <= 40; ++k) s.Append(k, k);
+    EXPECT_EQ(s.Count(), 33u);
+
+    TSeriesChart sharer;
+    sharer.SetUseDataOf(&chart);
+    EXPECT_THROW(sharer.Series(0).SetRetention(1), EZelvoPlotvaneError);
+    EXPECT_THROW(sharer.Series(0).SetRetentionSpan(1), EZelvoPlotvaneError);
+    EXPECT_EQ(s.Count(), 33u);
+}
+
+// What the series keeps after each append, drawn as the same series holding just those points:
+// many appends of many sizes move the points down (a compaction) while a paint's index lives
+// on, with gaps and x out of order at the cuts, up to about 600 points a pixel column, so that
+// the index's blocks of 256 serve too.
+TEST(SeriesRetention, DrawsAsASeriesOfTheRetainedPointsAlone) {
+    for (unsigned seed = 0; seed < 24; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        std::uniform_real_distribution<double> u(0, 1);
+        // By count, by span (some 80,000 points), a small count, or both.
+        const std::size_t smallCounts[] = {1, 7, 100, 5000};
+        const std::size_t count = seed % 4 == 0 ? 120000 : seed % 4 == 2 ? smallCounts[pick(4)] : seed % 4 == 3 ? 5000 : 0;
+        const double span = seed % 4 == 1 ? 2000 : seed % 4 == 3 ? 30 : 0;
+        // x out of order or NaN: never, only in the first appends (which the series drops later,
+        // and draws its fastest again), or throughout.
+        const int disorder = int(seed / 4 % 3);
+        // Gaps rarely enough that the runs between them fill many columns, or so often that many
+        // points stand alone between two.
+        const int gaps = seed < 12 ? 20000 : 5;
+        const TPenStyle style = pick(4) ? psSolid : psDash;
+        const int width = pick(4) ? 1 : 2, marker = pick(4) ? -1 : 3;
+        TSeriesChart a, b;
+        for (TSeriesChart* c : {&a, &b}) {
+            TSeries& r = c->AddSeries(1, "s");
+            r.SetPenStyle(style);
+            r.SetLineWidth(width);
+            r.SetMarker(marker);
+            r.SetDraw(marker >= 0 ? sdLineAndMarkers : sdLine);
+        }
+        TSeries& s = a.Series(0);
+        s.SetRetention(count);
+        s.SetRetentionSpan(span);
+        // The model: every point appended, and where the retained ones begin.
+        std::vector<double> allX, allY;
+        std::size_t from = 0;
+        double newest = kNaN, x = 0;
+        auto expectSamePixels = [&] {
+            TSeries& t = b.Series(0);
+            t.Clear();
+            t.Append(std::span(allX).subspan(from), std::span(allY).subspan(from));
+            for (TSeriesChart* c : {&a, &b}) {
+                double xl, yl, xh, yh;
+                if (c->DataExtent(1, xl, yl, xh, yh)) c->SetLayerRanges(1, false, xl, yl, xh, yh, false);
+                c->Render();
+            }
+            const std::vector<TColor> pa = a.Shown(), pb = b.Shown();
+            int differ = 0, first = -1;
+            for (std::size_t i = 0; i < pa.size(); ++i)
+                if (pa[i] != pb[i]) {
+                    first = first < 0 ? int(i) : first;
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0) << "first at (" << first % a.Width() << ", " << first / a.Width() << ")";
+        };
+        const std::size_t batches[] = {1, 2, 15, 16, 17, 300, 4000, 20000};
+        for (int k = 0; k < 60; ++k) {
+            const bool unordered = disorder == 2 || (disorder == 1 && k < 5);
+            std::vector<double> bx, by;
+            for (std::size_t n = batches[pick(8)]; n > 0; --n) {
+                x += 0.05 * u(rng);
+                double px = x, py = 50 + 40 * std::sin(x / 40) + 5 * u(rng);
+                if (unordered && pick(500) == 0) px = pick(5) ? x - 40 * u(rng) : kNaN;
+                if (pick(gaps) == 0) py = kNaN;
+                bx.push_back(px);
+                by.push_back(py);
+            }
+            s.Append(bx, by);
+            allX.insert(allX.end(), bx.begin(), bx.end());
+            allY.insert(allY.end(), by.begin(), by.end());
+            for (const double v : bx) newest = std::isnan(v) ? newest : v;
+            if (count > 0 && allX.size() - from > count) from = allX.size() - count;
+            while (span > 0 && !std::isnan(newest) && from < allX.size() &&
+                   (std::isnan(allX[from]) || allX[from] < newest - span))
+                ++from;
+            ASSERT_TRUE(Same(s.XValues(), std::span(allX).subspan(from)));
+            ASSERT_TRUE(Same(s.YValues(), std::span(allY).subspan(from)));
+            if (k % 20 == 19) expectSamePixels();
+            else if (pick(3) == 0) a.Render();
+        }
+    }
+}
+
+// After many appends the columns hold about the retained points and a fifth, and the index
+// its byte or two a point, whether the retention counts points or spans x, and when a smaller
+// retention is set on a long series.
+TEST(SeriesRetention, HoldsItsMemoryToThePointsRetained) {
+    constexpr std::size_t kKept = 50000;
+    const double bound = 1.2 * kKept * 2 * sizeof(double) + 2.5 * kKept;
+    for (const bool bySpan : {false, true}) {
+        SCOPED_TRACE(bySpan ? "span" : "count");
+        TSeriesChart chart;
+        TSeries& s = chart.AddSeries(1, "s");
+        if (bySpan) s.SetRetentionSpan(kKept - 1);
+        else s.SetRetention(kKept);
+        std::vector<double> x, y;
+        double next = 0;
+        for (int k = 0; k < 4000; ++k) {
+            x.clear();
+            y.clear();
+            for (int n = 1 + k * 37 % 500; n > 0; --n, ++next) {
+                x.push_back(next);
+                y.push_back(std::sin(next));
+            }
+            s.Append(x, y);
+            if (k % 50 == 0) chart.Render();
+        }
+        chart.Render();
+        EXPECT_EQ(s.Count(), kKept);
+        EXPECT_LE(double(s.MemoryBytes()), bound);
+    }
+    TSeriesChart chart;
+    TSeries& s = chart.AddSeries(1, "s");
+    std::vector<double> x(8 * kKept), y(8 * kKept, 1);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = double(i);
+    s.Append(x, y);
+    chart.Render();
+    s.SetRetention(kKept);
+    EXPECT_EQ(s.X(0), double(7 * kKept));
+    EXPECT_LE(double(s.MemoryBytes()), bound);
+}
+
 }  // namespace
 }  // namespace plotvane
