@@ -1,11 +1,14 @@
 #include "app/live_input.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace plotvane {
@@ -14,11 +17,33 @@ namespace {
 
 class TFileInput : public TLiveInput {
 public:
-    TFileInput(const std::string& path, const TCsvOptions& options) : TLiveInput(path, options), FTail(path) {}
+    TFileInput(const std::string& path, const TCsvOptions& options) : TLiveInput(path, options), FTail(path) {
+        // The folder is watched, not the file: so a file that is not there yet, or that is
+        // replaced (rotated), still wakes the loop. Without a notifier the ticks find the rows.
+        FNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        constexpr std::uint32_t kChanges =
+            IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+        if (FNotify >= 0 && ::inotify_add_watch(FNotify, folder.empty() ? "." : folder.c_str(), kChanges) < 0) {
+            ::close(FNotify);
+            FNotify = -1;
+        }
+    }
+    ~TFileInput() override {
+        if (FNotify >= 0) ::close(FNotify);
+    }
+    int WakeDescriptor() const override { return FNotify; }
 
 private:
-    bool Read(std::string& bytes) override { return FTail.Poll(bytes) == TFileTail::tcRestarted; }
+    bool Read(std::string& bytes) override {
+        // The events only say that something changed; the file itself tells what.
+        alignas(inotify_event) char events[4096];
+        while (FNotify >= 0 && ::read(FNotify, events, sizeof events) > 0) {
+        }
+        return FTail.Poll(bytes) == TFileTail::tcRestarted;
+    }
     TFileTail FTail;
+    int FNotify = -1;
 };
 
 class TDescriptorInput : public TLiveInput {
@@ -27,6 +52,8 @@ public:
         // Read what has come, never wait for more: the window goes on meanwhile.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
+
+    int WakeDescriptor() const override { return FEnded ? -1 : FFd; }
 
 private:
     bool Read(std::string& bytes) override {

@@ -26,6 +26,10 @@ public:
     bool Ended() const { return FEnded; }
     const std::string& Name() const { return FName; }
     const std::string& Problem() const { return FStream.Problem(); }
+    // A descriptor that turns readable when more may have come, for the message loop to wait on
+    // (a pipe itself; for a file, a notifier of changes in its folder); -1 when there is none,
+    // or no more to come. Poll takes what made it readable.
+    virtual int WakeDescriptor() const { return -1; }
 
 protected:
     TLiveInput(std::string name, const TCsvOptions& options) : FName(name), FStream(std::move(name), options) {}

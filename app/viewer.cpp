@@ -24,7 +24,8 @@ constexpr int kDotMarker = 26;                // a filled circle five pixels acr
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 constexpr int kCaptionClearance = 8;          // between the right axis's caption and its top label
-constexpr int kPollMs = 50;                  // a followed input's tick
+constexpr int kPollMs = 50;                   // a followed input's tick while rows come
+constexpr int kIdlePollMs = 1000;             // and while none do, where a notifier wakes the viewer
 constexpr int kMarginSlack = 6;               // beyond the widest label of a side axis
 constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
@@ -312,12 +313,29 @@ void TViewer::AppendRows(const TCsvData& rows, std::size_t leftOut[2]) {
 
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     FInput = std::move(input);
-    // Rows show within a tick of their line's end; a file costs a stat and a read a tick.
+    // Rows show at once where the input can wake the loop (a pipe, a file's change notifier),
+    // else within a tick of their line's end; a file costs a stat and a read a tick. The tick
+    // stays as the net under the notifier (file systems that send no changes, a read that left
+    // more to read), slower while nothing comes.
     FTimer = std::make_unique<TTimer>(nullptr);
     FTimer->SetInterval(kPollMs);
-    FTimer->OnTimer = [this](TObject*) { PollInput(); };
+    FTimer->OnTimer = [this](TObject*) { InputTick(); };
+    WatchInput();
     // A strip chart: new rows scroll the view until the user pans or zooms away; End returns.
     FChart.SetFollowNewest(true);
+}
+
+void TViewer::WatchInput() {
+    const int fd = FInput ? FInput->WakeDescriptor() : -1;
+    if (FWatch && FWatch->Descriptor() == fd) return;
+    FWatch.reset();  // an input at its end would keep waking the loop
+    if (fd >= 0) FWatch = std::make_unique<TDescriptorWatch>(fd, [this] { InputTick(); });
+}
+
+void TViewer::InputTick() {
+    const bool came = PollInput();
+    WatchInput();
+    if (FTimer) FTimer->SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
 }
 
 bool TViewer::PollInput() {

@@ -9,6 +9,7 @@
 #include "app/live_input.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
+#include "platform/descriptor_watch.h"
 #include "platform/forms.h"
 #include "platform/timer.h"
 
@@ -110,6 +111,10 @@ private:
     double HoverTime() const;
     static std::size_t NearestSample(const TSeries& s, double t);
     void UpdateTopLine();
+    // A poll of the followed input, from its tick or its wakeup; the tick slows while nothing comes.
+    void InputTick();
+    // Watches the input's wakeup descriptor while it has one.
+    void WatchInput();
     TRect LegendBox(TCanvas& canvas) const;
 
     TForm& FForm;
@@ -120,6 +125,7 @@ private:
     bool FLogLeft = false, FLogRight = false;
     std::unique_ptr<TLiveInput> FInput;
     std::unique_ptr<TTimer> FTimer;
+    std::unique_ptr<TDescriptorWatch> FWatch;  // while the input can wake the loop
     std::string FInputProblem;
     std::vector<int> FLayers;
     int FRightLayer = 0;  // 0: no right axis

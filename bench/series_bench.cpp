@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -290,7 +291,10 @@ BENCHMARK(BM_SeriesRetained1MAppends)->Iterations(1200)->Unit(benchmark::kMicros
 // worth, about 16,700, when the UI keeps up); the backlog left at the end, and the rate the
 // producer reached.
 void BM_SeriesFeed1MPointsPerSecond(benchmark::State& state) {
-    constexpr double kSeconds = 4, kSteady = 2.5, kRate = 1e6, kDay = 1.0 / 86400;
+    // PLOTVANE_FEED_SECONDS runs it longer (60 for a minute); the counters are the same.
+    const char* seconds = std::getenv("PLOTVANE_FEED_SECONDS");
+    const double kSeconds = seconds && std::atof(seconds) >= 4 ? std::atof(seconds) : 4, kSteady = 2.5;
+    constexpr double kRate = 1e6, kDay = 1.0 / 86400;
     TLiveChart chart;
     SetUp(chart);
     TSeries& s = chart.AddSeries(1, "live");

@@ -1,11 +1,9 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 #include "platform/forms.h"
+#include "platform/descriptor_watch.h"
 #include "platform/timer.h"
 
 namespace plotvane {
@@ -42,6 +40,7 @@ void THeadlessWindowSystem::Post(TWinControl& target, TMessage message) { FQueue
 void THeadlessWindowSystem::ProcessMessages() {
     // Timers and input first, then the paints they asked for, as a real loop would.
     FireDueTimers();
+    WaitForInput(-1, 0);  // the watched descriptors that are ready
     while (!FQueue.empty()) {
         Pending p = FQueue.front();
         FQueue.pop_front();
@@ -55,12 +54,13 @@ void THeadlessWindowSystem::ProcessMessages() {
 }
 
 void THeadlessWindowSystem::Run(TApplication& app) {
-    // Nothing comes from outside: only timers make more messages, so the loop waits for them alone.
+    // No window system sends anything: only timers and watched descriptors make more messages, so
+    // the loop waits for them alone.
     for (;;) {
         ProcessMessages();
         const int wait = MsToNextTimer();
-        if (app.Terminated() || wait < 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        if (app.Terminated() || (wait < 0 && !AnyDescriptorWatched())) return;
+        WaitForInput(-1, wait);
     }
 }
 

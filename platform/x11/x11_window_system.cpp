@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/descriptor_watch.h"
 #include "platform/timer.h"
 
 namespace plotvane {
@@ -96,8 +96,8 @@ public:
             FireDueTimers();
             PaintPending();
             if (app.Terminated()) break;
-            // Without windows and timers nothing could ever come.
-            if (FWindows.empty() && MsToNextTimer() < 0 && XPending(FDisplay) == 0) break;
+            // Without windows, timers and watched descriptors nothing could ever come.
+            if (FWindows.empty() && MsToNextTimer() < 0 && !AnyDescriptorWatched() && XPending(FDisplay) == 0) break;
             if (!WaitForEvents()) continue;
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -107,6 +107,7 @@ public:
 
     void ProcessMessages() override {
         FireDueTimers();
+        WaitForInput(-1, 0);  // the watched descriptors that are ready
         while (XPending(FDisplay)) {
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -178,12 +179,11 @@ private:
         return int(std::lround(DisplayWidth(FDisplay, FScreen) * 25.4 / mm));
     }
 
-    // Waits until the server has sent an event or the next timer is due; true when events are
-    // queued.
+    // Waits until the server has sent an event, the next timer is due or a watched descriptor is
+    // ready (whose handler runs here); true when events are queued.
     bool WaitForEvents() {
         if (XPending(FDisplay) > 0) return true;  // also sends what our requests left buffered
-        pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
-        poll(&connection, 1, MsToNextTimer());  // interrupted or timed out: the caller looks again
+        WaitForInput(ConnectionNumber(FDisplay), MsToNextTimer());  // else the caller looks again
         return XPending(FDisplay) > 0;
     }
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "app/form1.h"
 #include "platform/dates.h"
+#include "platform/descriptor_watch.h"
 #include "platform/screen.h"
 #include "platform/window_system.h"
 
@@ -477,6 +479,50 @@ TEST(Viewer, FollowingAPipe) {
     ASSERT_EQ(last.Times.size(), 1u);
     EXPECT_EQ(last.Series[0].Values[0], 2);
     close(fds[0]);
+}
+
+// The input wakes the loop: rows written to a followed file or pipe are shown by the wait of the
+// message loop itself, with no timer due; an input at its end is watched no more.
+TEST(Viewer, FollowedInputWakesTheLoop) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_wake_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "log.csv").string();
+    std::ofstream(path) << "t,a\n0,1\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    auto put = [&](const std::string& text) { ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size())); };
+    put("t,a\n0,1\n");
+    struct Case {
+        const char* name;
+        std::unique_ptr<TLiveInput> input;
+        std::function<void()> write, end;
+    } cases[] = {
+        {"a file", TLiveInput::File(path, {}), [&] { std::ofstream(path, std::ios::app) << "1,2\n"; },
+         [&] {
+             // Rotated: a new file under the name.
+             std::filesystem::rename(path, path + ".1");
+             std::ofstream(path) << "t,a\n5,6\n";
+         }},
+        {"a pipe", TLiveInput::Descriptor(fds[0], "standard input", {}), [&] { put("1,2\n"); }, [&] { close(fds[1]); }},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(k.input->First().Times.size(), 1u);
+        TShown v("t,a\n0,1\n");
+        v.Viewer->Follow(std::move(k.input));
+        TSeries& s = v.Chart.Series(0);
+        ASSERT_TRUE(AnyDescriptorWatched());
+        k.write();
+        WaitForInput(-1, 5000);  // runs the watch's handler, and no timer
+        EXPECT_EQ(s.Count(), 2u);
+        k.end();
+        WaitForInput(-1, 5000);
+        EXPECT_EQ(s.Count(), k.name == std::string("a file") ? 1u : 2u);
+        EXPECT_EQ(AnyDescriptorWatched(), k.name == std::string("a file"));
+    }
+    EXPECT_FALSE(AnyDescriptorWatched());  // the viewers are gone
+    close(fds[0]);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
