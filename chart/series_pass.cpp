@@ -223,7 +223,10 @@ void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size
             // Up to a batch's start or as many as the rows hold.
             segment();
             const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
-            for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+            if (m.Y.Logarithmic)
+                for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+            else
+                m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
             phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
             rows[0] = rows[e - j];
             j = e;
