@@ -2,7 +2,8 @@
 // elements (and a dot for a point with no neighbour), then its markers with those of the
 // equivalent markers. A solid line with x in order goes column by column: the points of a pixel
 // column found by search, their extreme rows from the series' min/max blocks, so that a paint
-// costs what the columns cost, not what the points do.
+// costs what the columns cost, not what the points do. A dashed line one pixel wide with x in
+// order goes column by column too (DashedRun): every point's row counts there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
