@@ -125,6 +125,7 @@ private:
     void Series(const TDataElement& e, TColor c);
     void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
     void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
+    void DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end);
     // A new line from q, as a move does.
     void StartLine(TPoint q) {
         Flush();

@@ -2,6 +2,10 @@
 // A layer transform prepared for mapping many points in a row.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/coord_limits.h"
 
@@ -57,6 +61,33 @@ struct TAxisMap {
     int Clamped(double v) const { return Logarithmic ? ClampedLog(v) : ClampedLinear(v); }
     // Clamped for an axis known to be linear.
     int ClampedLinear(double v) const { return Limited(FK * v + FD, v); }
+    // ClampedLinear(values[i]) + shift into pixels[i], i < n, two values at a time where the
+    // processor has SSE2: the same operations as Limited's (its min and max, a conversion that
+    // rounds as lrint does, the same test of trust, LimitPixel as a clamp), so the same pixels.
+    // A NaN or a value Limited would not trust sends the whole call the scalar way.
+    void ClampedLinear(const double* values, int* pixels, std::size_t n, int shift) const {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128d k = _mm_set1_pd(FK), d = _mm_set1_pd(FD), trust = _mm_set1_pd(FClampedTrust);
+        const __m128d low = _mm_set1_pd(-kPixelLimit - 1.0), high = _mm_set1_pd(kPixelLimit + 1.0);
+        const __m128d limitLow = _mm_set1_pd(-kPixelLimit), limitHigh = _mm_set1_pd(kPixelLimit);
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128i offset = _mm_set1_epi32(shift);
+        __m128d untrusted = _mm_setzero_pd();
+        for (; i + 2 <= n; i += 2) {
+            const __m128d raw = _mm_add_pd(_mm_mul_pd(k, _mm_loadu_pd(values + i)), d);
+            // max(raw, low) would turn a NaN into low: it is told apart first.
+            untrusted = _mm_or_pd(untrusted, _mm_cmpunord_pd(raw, raw));
+            const __m128d a = _mm_min_pd(_mm_max_pd(raw, low), high);
+            const __m128d r = _mm_cvtepi32_pd(_mm_cvtpd_epi32(a));
+            untrusted = _mm_or_pd(untrusted, _mm_cmpnlt_pd(_mm_andnot_pd(sign, _mm_sub_pd(a, r)), trust));
+            const __m128i pixel = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(r, limitLow), limitHigh));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(pixel, offset));
+        }
+        if (_mm_movemask_pd(untrusted)) i = 0;
+#endif
+        for (; i < n; ++i) pixels[i] = ClampedLinear(values[i]) + shift;
+    }
 
 private:
     // The logarithmic ways, out of line as Exact(): small next to the logarithm, and the linear

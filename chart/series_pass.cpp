@@ -2,8 +2,10 @@
 // elements (and a dot for a point with no neighbour), then its markers with those of the
 // equivalent markers. A solid line with x in order goes column by column: the points of a pixel
 // column found by search, their extreme rows from the series' min/max blocks, so that a paint
-// costs what the columns cost, not what the points do.
+// costs what the columns cost, not what the points do. A dashed line one pixel wide with x in
+// order goes column by column too (DashedRun): every point's row counts there, for the pattern.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/frame.h"
@@ -80,6 +82,9 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
     const bool solid = C.SolidCopyPen();
     const bool sweep = solid && index.Sorted();
+    // Needs: x in order, pixel columns that never decrease as x grows, and a pen whose line is
+    // the union of its segments' dashes.
+    const bool dashSweep = index.Sorted() && m.X.K >= 0 && C.ClearDashPen();
     // With x in order, the points beyond a side edge draw nothing but the last one before the
     // canvas and the first one after it: the segments between them lie wholly beyond.
     std::size_t from = 0, to = n;
@@ -111,6 +116,11 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
                     C.SetPixel(q.X, q.Y, c);
                 }
             }
+            i = end;
+            continue;
+        }
+        if (dashSweep) {
+            DashedRun(s, m, i, end);
             i = end;
             continue;
         }
@@ -175,6 +185,58 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     if (!Batch.Lifted) {
         Batch.Current = at(n - 1);
         C.MoveTo(Batch.Current.X, Batch.Current.Y);
+    }
+}
+
+// The line through points [i, end), which hold no gap, as the reference draws it: polylines of
+// the batch's capacity, each starting a new dash pattern. With the preconditions of dashSweep its
+// pixels are the union of the segments' dashes, so they may be drawn in any pieces, each at its
+// step of the pattern: the vertical segments of a column at once, the rest one by one. The
+// points of a column take its x from the search that finds where it ends, and only their rows
+// are mapped; the segments wholly beyond a side edge draw nothing and are skipped, the line
+// starting at the batch that holds the first to draw, where the pattern starts at 0.
+void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end) {
+    const double* const xs = s.X().data();
+    const double* const ys = s.Y().data();
+    auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
+    auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
+    constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
+    // The first point in a column of the canvas, and the first beyond its right edge: the
+    // segments before the one to the former, and after the one to the latter, lie beyond.
+    const std::size_t a = FirstBeyond(i, end, [&](std::size_t j) { return column(j) >= 0; });
+    if (a == end) return;
+    const std::size_t last = std::min(FirstBeyond(a, end, [&](std::size_t j) { return column(j) >= C.SurfaceWidth(); }), end - 1);
+    std::size_t j = i + ((a > i ? a - 1 : i) - i) / kBatch * kBatch;
+    std::size_t reset = j;  // where the next batch starts
+    int phase = 0;
+    auto segment = [&] {  // segment j is next
+        if (j == reset) phase = 0, reset += kBatch;
+    };
+    int x = column(j);
+    std::array<int, 256> rows;  // rows[0]: point j's
+    rows[0] = row(j);
+    std::size_t guess = 0;
+    while (j < last) {
+        // Points j..k-1 lie in column x: x in order, columns that never decrease.
+        const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return column(q) > x; }, guess);
+        guess = k - j > 1 ? k - j - 1 : 0;
+        while (j + 1 < k) {
+            // Up to a batch's start or as many as the rows hold.
+            segment();
+            const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
+            if (m.Y.Logarithmic)
+                for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+            else
+                m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
+            phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
+            rows[0] = rows[e - j];
+            j = e;
+        }
+        if (k > last) break;
+        segment();
+        const int x1 = column(k), y1 = row(k);
+        phase = C.DashSegment(x, rows[0], x1, y1, phase);
+        x = x1, rows[0] = y1, j = k;
     }
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 using i64 = long long;
 using i128 = __int128;
-using u128 = unsigned __int128;
 
 // floor(a / b) and ceil(a / b) for b > 0.
 i128 FloorDiv(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -26,11 +25,13 @@ i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
 // period for all, a constant, so that a remainder by it is a multiplication.
 constexpr int kDashPeriod = 24;
 
-// A pattern: bit i of Ahead tells whether step i is drawn, repeated for as many bits as fit, so
-// that the 64 steps from any step of the first period are one shift away; Back holds step -i at
-// bit i, the same read backwards.
+// A pattern as the 64 steps from each step s, read either way: bit i of Steps[1][s] tells whether
+// step s + i is drawn, bit i of Steps[0][s] whether step s - i is (as the rows above a line going
+// up meet it). They go on past the period, so that a step s + n for s in the period and n up to
+// 63 needs no remainder.
+constexpr int kDashSteps = kDashPeriod + 64;
 struct DashPattern {
-    u128 Ahead, Back;
+    std::uint64_t Steps[2][kDashSteps];
 };
 // From the lengths of the on and off runs, starting with "on", which divide the period.
 constexpr DashPattern Dashes(std::initializer_list<int> runs) {
@@ -40,11 +41,12 @@ constexpr DashPattern Dashes(std::initializer_list<int> runs) {
             for (int i = 0; i < run; ++i) on[step++] = draw;
             draw = !draw;
         }
-    DashPattern p{0, 0};
-    for (int i = 0; i < 128; ++i) {
-        p.Ahead |= u128(on[i % kDashPeriod]) << i;
-        p.Back |= u128(on[(kDashPeriod - i % kDashPeriod) % kDashPeriod]) << i;
-    }
+    DashPattern p{};
+    for (int s = 0; s < kDashSteps; ++s)
+        for (int i = 0; i < 64; ++i) {
+            p.Steps[1][s] |= std::uint64_t(on[(s + i) % kDashPeriod]) << i;
+            p.Steps[0][s] |= std::uint64_t(on[((s - i) % kDashPeriod + kDashPeriod) % kDashPeriod]) << i;
+        }
     return p;
 }
 const DashPattern* PatternOf(TPenStyle style) {
@@ -61,7 +63,7 @@ const DashPattern* PatternOf(TPenStyle style) {
     }
 }
 // Whether step index >= 0 of a line is drawn.
-bool DashOn(const DashPattern& p, i64 index) { return (std::uint32_t(p.Ahead) >> (std::uint64_t(index) % kDashPeriod)) & 1; }
+bool DashOn(const DashPattern& p, i64 index) { return (p.Steps[1][0] >> (std::uint64_t(index) % kDashPeriod)) & 1; }
 
 // Point k of a path, k up to its size: a closed path's last segment ends at its first point.
 TPoint PathPoint(std::span<const TPoint> pts, std::size_t k) { return pts[k < pts.size() ? k : 0]; }
@@ -293,6 +295,20 @@ bool TCanvas::SolidCopyPen() const {
     return FPixels && FPen.Mode() == pmCopy && FPen.Style() != psClear && !PatternOf(FPen.Style());
 }
 
+bool TCanvas::ClearDashPen() const {
+    return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid && PatternOf(FPen.Style());
+}
+
+int TCanvas::DashColumn(int x, std::span<const int> rows, int phase) {
+    return rows.empty() ? phase : int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, phase));
+}
+
+int TCanvas::DashSegment(int x0, int y0, int x1, int y1, int phase) {
+    FDashPhase = phase;
+    StrokeSegment(x0, y0, x1, y1);
+    return int(FDashPhase);
+}
+
 // Consecutive vertical segments of one column cover one contiguous span there (each starts where
 // the last one stopped), so a dense line writes each pixel of a column once rather than once per
 // segment, when the line leaves the column; every other segment walks as LineTo.
@@ -330,19 +346,95 @@ void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
     flush();
 }
 
+// Needs: ClearDashPen(). Vertical segments in column x, segment k from row(k) to row(k + 1) for
+// k + 1 < count, the first at step `phase` of the pattern; returns the phase after them, reduced.
+// Every segment writes the pen's colour on its dashes and nothing in its gaps, so the column ends
+// as the union of the segments' dashes, whatever their order, and a pixel written twice is the
+// same. The segments of a dense line lie close together: each ORs its dashes into a window of
+// 64 rows held in a register, a bit a row, and the rows set are written when a segment falls
+// outside it and at the end.
+template <class Row>
+long long TCanvas::DashRows(int x, std::size_t count, Row&& row, long long phase) {
+    const DashPattern& pattern = *PatternOf(FPen.Style());
+    i64 p = phase % kDashPeriod;
+    if (x < 0 || x >= FWidth) {
+        // Nothing to draw: the phase alone.
+        for (std::size_t k = 0; k + 1 < count; ++k) p = (p + std::llabs(i64(row(k + 1)) - row(k))) % kDashPeriod;
+        return p;
+    }
+    i64 y0 = row(0);
+    i64 base = y0 - 32;  // bit i of the window is row base + i
+    std::uint64_t window = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+        const i64 y1 = row(k), d = y1 - y0;
+        // Rows lo..hi: from y0 up to the end row left out, in either direction (with y1 != y0).
+        // Row r is step r - lo of the segment going down, hi - r going up: from row lo on, the
+        // pattern read forwards from step p, or backwards from step p + length - 1. Written
+        // without branches on the direction (sign arithmetic): a noisy line's is a coin toss.
+        const i64 sign = d >> 63, down = i64(std::uint64_t(-d) >> 63);  // d < 0; d > 0
+        const i64 length = (d ^ sign) - sign;
+        const i64 lo = y0 + (d & sign) + (sign & 1);  // y1 + 1 going up
+        if (std::uint64_t(length - 1) < 64) {
+            const std::uint64_t on = pattern.Steps[down][p + ((length - 1) & (down - 1))] &
+                                     ((std::uint64_t(2) << (length - 1)) - 1);  // the first `length` bits
+            if (std::uint64_t(lo - base) > std::uint64_t(64 - length)) {
+                // Outside the window: a new one around the segment.
+                PutDashes(x, base, window);
+                window = 0;
+                base = lo - (64 - length) / 2;
+            }
+            window |= on << (lo - base);
+            // p + length < 88: the remainder by two subtractions.
+            p += length;
+            p -= p >= 2 * kDashPeriod ? 2 * kDashPeriod : 0;
+            p -= p >= kDashPeriod ? kDashPeriod : 0;
+        } else if (length > 0) {
+            // A long segment: its rows on the surface, 64 at a time.
+            const bool down = d > 0;
+            const i64 hi = std::max(y0, y1 - 1);
+            for (i64 r = std::max<i64>(lo, 0); r <= std::min<i64>(hi, FHeight - 1); r += 64) {
+                const std::uint64_t on = pattern.Steps[down][(p + (down ? r - lo : hi - r)) % kDashPeriod];
+                PutDashes(x, r, on & (~std::uint64_t(0) >> (63 - std::min<i64>(hi - r, 63))));
+            }
+            p = (p + length) % kDashPeriod;
+        }
+        y0 = y1;
+    }
+    PutDashes(x, base, window);
+    return p;
+}
+
+// Rows from + i of column x in the pen's colour for each bit i of `on`, those on the surface.
+void TCanvas::PutDashes(int x, long long from, std::uint64_t on) {
+    const std::uint32_t pen = ColorToPixel(FPen.Color());
+    const std::size_t stride = std::size_t(FWidth);
+    while (on) {  // a run of rows at a time
+        const int j = std::countr_zero(on), n = std::countr_one(on >> j);
+        const i64 r0 = std::max<i64>(from + j, 0), r1 = std::min<i64>(from + j + n, FHeight);
+        std::uint32_t* q = FPixels + std::size_t(r0) * stride + std::size_t(x);
+        for (i64 r = r0; r < r1; ++r, q += stride) *q = pen;
+        on = j + n < 64 ? on & (~std::uint64_t(0) << (j + n)) : 0;
+    }
+}
+
 // Needs: a run of vertical segments in one column (segment k from point k to point k + 1) and a
 // styled width-1 pen in copy mode. Each pixel must end as LineTo after LineTo leaves it, with the
 // value of its last writer: the last segment over it when the brush is solid (gaps take the brush
-// colour), the last with a dash on it when the brush is clear. So the segments go from the last
-// back, each writing only the rows no later one has decided, and each pixel is written once. A
-// segment's phase is the phase after the run less the lengths from its start on: arithmetic.
+// colour), the pen's colour when any segment has a dash on it and the brush is clear. With a
+// solid brush the segments go from the last back, each writing only the rows no later one has
+// decided, and each pixel is written once; a segment's phase is the phase after the run less the
+// lengths from its start on: arithmetic. With a clear brush, DashRows.
 void TCanvas::StrokeDashedColumn(std::span<const TPoint> pts, const TColumnRun& run) {
     const DashPattern& pattern = *PatternOf(FPen.Style());
     auto y = [&](std::size_t k) { return i64(PathPoint(pts, k).Y); };
-    i64 phase = FDashPhase + run.Length;  // unreduced
-    FDashPhase = phase % kDashPeriod;
     const std::size_t first = run.First, last = run.Last;
     const int x = PathPoint(pts, first).X;
+    if (FBrush.Style() != bsSolid) {
+        FDashPhase = DashRows(x, last - first + 1, [&](std::size_t k) { return PathPoint(pts, first + k).Y; }, FDashPhase);
+        return;
+    }
+    i64 phase = FDashPhase + run.Length;  // unreduced
+    FDashPhase = phase % kDashPeriod;
     const i64 top = std::max(run.Top, 0), bottom = std::min(run.Bottom, FHeight - 1);
     if (x < 0 || x >= FWidth || top > bottom) return;
     std::uint32_t* const column = FPixels + x;
@@ -353,58 +445,30 @@ void TCanvas::StrokeDashedColumn(std::span<const TPoint> pts, const TColumnRun& 
     // it are the steps after s (dir 1) or before it (dir -1).
     auto dashes = [&](i64 r, i64 y0, int dir) {
         const unsigned s = unsigned(std::uint64_t(phase + dir * (r - y0)) % kDashPeriod);
-        return std::uint64_t(dir > 0 ? pattern.Ahead >> s : pattern.Back >> (kDashPeriod - s));
+        return pattern.Steps[dir > 0][s];
     };
     i64 y1 = y(last);  // the end of segment k, the start of segment k + 1
-    if (FBrush.Style() == bsSolid) {
-        // The rows of the segments after k, on the surface or not: one interval, since each ends
-        // where the next begins, and it holds the end of segment k. They are decided; a segment
-        // that starts among them, as most in a dense line do, has nothing left to write, and
-        // another adds the rows from its start up to them. Done once they hold the column's rows
-        // on the surface.
-        i64 coveredTop = INT64_MAX, coveredBottom = INT64_MIN;
-        for (std::size_t k = last; k-- > first && (coveredTop > top || coveredBottom < bottom); y1 = y(k)) {
-            const i64 y0 = y(k);
-            phase -= std::llabs(y1 - y0);
-            if (y0 == y1 || (coveredTop <= y0 && y0 <= coveredBottom)) continue;
-            const int dir = y1 > y0 ? 1 : -1;
-            const i64 from = std::min(y0, y1 - dir), to = std::max(y0, y1 - dir);  // the end row left out
-            const i64 lo = std::max(y0 < coveredTop ? from : coveredBottom + 1, top);
-            const i64 hi = std::min(y0 < coveredTop ? std::min(to, coveredTop - 1) : to, bottom);
-            coveredTop = std::min(coveredTop, from), coveredBottom = std::max(coveredBottom, to);
-            for (i64 r = lo; r <= hi; r += 64) {
-                const std::uint64_t on = dashes(r, y0, dir);
-                std::uint32_t* p = column + std::size_t(r) * stride;
-                // Branch-free: a branch on the pattern's edges would be mispredicted.
-                for (int j = 0; j <= std::min<i64>(hi - r, 63); ++j, p += stride)
-                    *p = back ^ ((pen ^ back) & (0u - std::uint32_t((on >> j) & 1)));
-            }
-        }
-        return;
-    }
-    // A clear brush: a row is decided by the last segment with a dash on it. The rows still
-    // undecided, a bit each, 64 to a word from row top on.
-    FUndecided.assign(std::size_t((bottom - top) / 64 + 1), ~std::uint64_t(0));
-    i64 left = bottom - top + 1;
-    for (std::size_t k = last; left > 0 && k-- > first; y1 = y(k)) {
+    // The rows of the segments after k, on the surface or not: one interval, since each ends
+    // where the next begins, and it holds the end of segment k. They are decided; a segment
+    // that starts among them, as most in a dense line do, has nothing left to write, and
+    // another adds the rows from its start up to them. Done once they hold the column's rows
+    // on the surface.
+    i64 coveredTop = INT64_MAX, coveredBottom = INT64_MIN;
+    for (std::size_t k = last; k-- > first && (coveredTop > top || coveredBottom < bottom); y1 = y(k)) {
         const i64 y0 = y(k);
         phase -= std::llabs(y1 - y0);
-        if (y0 == y1) continue;
+        if (y0 == y1 || (coveredTop <= y0 && y0 <= coveredBottom)) continue;
         const int dir = y1 > y0 ? 1 : -1;
-        const i64 lo = std::max(std::min(y0, y1 - dir), top), hi = std::min(std::max(y0, y1 - dir), bottom);
-        for (i64 w = (lo - top) / 64; lo <= hi && w <= (hi - top) / 64; ++w) {
-            const i64 base = top + 64 * w, r = std::max(lo, base);  // the word's first row, and the segment's
-            std::uint64_t& undecided = FUndecided[std::size_t(w)];
-            const std::uint64_t rows = (~std::uint64_t(0) << (r - base)) & (~std::uint64_t(0) >> (63 - std::min<i64>(hi - base, 63)));
-            std::uint64_t write = undecided & rows & (dashes(r, y0, dir) << (r - base));
-            undecided &= ~write;
-            while (write) {  // a run of rows at a time
-                const int j = std::countr_zero(write), n = std::countr_one(write >> j);
-                std::uint32_t* p = column + std::size_t(base + j) * stride;
-                for (int i = 0; i < n; ++i, p += stride) *p = pen;
-                write = j + n < 64 ? write & (~std::uint64_t(0) << (j + n)) : 0;
-                left -= n;
-            }
+        const i64 from = std::min(y0, y1 - dir), to = std::max(y0, y1 - dir);  // the end row left out
+        const i64 lo = std::max(y0 < coveredTop ? from : coveredBottom + 1, top);
+        const i64 hi = std::min(y0 < coveredTop ? std::min(to, coveredTop - 1) : to, bottom);
+        coveredTop = std::min(coveredTop, from), coveredBottom = std::max(coveredBottom, to);
+        for (i64 r = lo; r <= hi; r += 64) {
+            const std::uint64_t on = dashes(r, y0, dir);
+            std::uint32_t* p = column + std::size_t(r) * stride;
+            // Branch-free: a branch on the pattern's edges would be mispredicted.
+            for (int j = 0; j <= std::min<i64>(hi - r, 63); ++j, p += stride)
+                *p = back ^ ((pen ^ back) & (0u - std::uint32_t((on >> j) & 1)));
         }
     }
 }

@@ -93,6 +93,16 @@ public:
     bool SolidCopyPen() const;
     // The same, of width 1.
     bool ThinSolidPen() const { return SolidCopyPen() && FPen.Width() <= 1; }
+    // True when a path stroked now is the union of its segments' dashes in the pen's colour: a
+    // styled width-1 pen in copy mode with a clear brush, on a surface. Then its segments may be
+    // drawn in any order and in any pieces, each at the step of the pattern the path has reached
+    // there (from 0 at its start, on by each segment's length: the greater of |dx| and |dy|).
+    bool ClearDashPen() const;
+    // With ClearDashPen, the segments of a path from row rows[k] to rows[k + 1] of column x, the
+    // first at step `phase` of the pattern (0 to 23); returns the step after the last.
+    int DashColumn(int x, std::span<const int> rows, int phase);
+    // With ClearDashPen, one segment at step `phase`, end excluded; returns the step after it.
+    int DashSegment(int x0, int y0, int x1, int y1, int phase);
 
 private:
     template <class Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const;
@@ -108,6 +118,8 @@ private:
         long long Length = 0;
     };
     void StrokeDashedColumn(std::span<const TPoint> points, const TColumnRun& run);
+    template <class Row> long long DashRows(int x, std::size_t count, Row&& row, long long phase);
+    void PutDashes(int x, long long from, std::uint64_t on);
     void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
@@ -124,7 +136,6 @@ private:
     std::shared_ptr<TFontFace> FFace;  // held: the face map may drop it meanwhile
     std::vector<double> FCrossings;       // scratch of the polygon scanline
     std::vector<std::uint8_t> FCoverage;  // scratch of xor primitives that overlap themselves
-    std::vector<std::uint64_t> FUndecided;  // scratch of StrokeDashedColumn
     std::vector<int> FColumnMap;          // scratch of StretchDraw
 };
 

@@ -1,5 +1,5 @@
 // An axis map's double arithmetic stands in for the extended one only where it gives the same
-// pixel: on a logarithmic axis, for every value.
+// pixel: on a logarithmic axis, for every value; on a linear one, a row of values at a time too.
 #include "chart/pixel_map.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,45 @@ TEST(PixelMap, LogarithmicAxisGivesTheExactPixels) {
             ASSERT_EQ(m(v), exact) << a.name << ": " << v;
             ASSERT_EQ(m.Clamped(v), LimitPixel(exact)) << a.name << ": " << v;
         }
+    }
+}
+
+// Mapping values in a row gives each the pixel Clamped gives it, whatever its neighbours: values
+// at and beside rounding boundaries, random ones over the visible part, beyond the drawing limit,
+// infinite and NaN (which a flat axis makes of infinities too), in short rows of odd and even
+// length, so that most rows go the fast way and those with a value it does not trust the other.
+TEST(PixelMap, LinearAxisMapsARowOfValuesAsOneByOne) {
+    struct TAxis {
+        const char* name;
+        long double k, d;
+    };
+    const TAxis axes[] = {
+        {"a chart's y axis, 0..10 over rows 409..20", -38.9L, 409},
+        {"a chart's x axis, 0..0.2 over columns 100..861", 3805, 100},
+        {"a huge offset, reversed", -1.7L, 3e13L},
+        {"steep", 1e7L, -5e3L},
+        {"flat", 0, 7.5L},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const TAxis& a : axes) {
+        const TAxisMap m(a.k, a.d, false, 0);
+        std::vector<double> vs;
+        for (int n = 0; n < 400; ++n) {
+            const double pixel = std::floor(-100 + 1200 * unit(rng)) + 0.5;
+            double v = a.k != 0 ? double((pixel - a.d) / a.k) : pixel;
+            vs.push_back(v);
+            for (int step = 0; step < 2; ++step) vs.push_back(v = std::nextafter(v, inf));
+            for (int r = 0; r < 8; ++r) vs.push_back(a.k != 0 ? double((-100 + 1200 * unit(rng) - a.d) / a.k) : unit(rng));
+        }
+        for (double v : {1e300, -1e300, inf, -inf, std::nan("")}) vs.insert(vs.begin() + std::ptrdiff_t(vs.size() / 2), v);
+        for (std::size_t length = 1; length <= 5; ++length)
+            for (std::size_t i = 0; i + length <= vs.size(); ++i) {
+                int pixels[5];
+                m.ClampedLinear(&vs[i], pixels, length, 7);
+                for (std::size_t j = 0; j < length; ++j) ASSERT_EQ(pixels[j], m.Clamped(vs[i + j]) + 7) << a.name << ": " << vs[i + j];
+            }
     }
 }
 

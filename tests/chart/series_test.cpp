@@ -343,6 +343,25 @@ TEST(Series, SamePixelsAsTheEquivalentElements) {
     }
 }
 
+// Dashed lines whose segments do not overlap, so that each pixel shows the step of the pattern it
+// was drawn at: triangle waves with many points to a column, from beyond the left edge or within
+// to beyond the right one, gaps among them or not. The pattern must restart where the batches of
+// the equivalent elements start, and go on across the columns beyond the edge.
+TEST(Series, DashedLinesKeepThePatternOfTheirBatches) {
+    for (const TPenStyle style : {psDash, psDot, psDashDot, psDashDotDot})
+        for (const double first : {-60.0, -7.3, 0.0})
+            for (const bool gaps : {false, true}) {
+                TRandomSeries r;
+                r.Style = style;
+                for (int k = 0; k < 5000; ++k) {
+                    const double wave = std::fabs(std::fmod(k / 900.0, 2.0) - 1);
+                    r.X.push_back(first + (160 - first) * k / 5000);
+                    r.Y.push_back(gaps && k % 1234 == 617 ? kNaN : 10 + 80 * wave);
+                }
+                ExpectSamePixels(r);
+            }
+}
+
 // A dense line whose last pixel column ends on a row it passed before, at the column's extreme:
 // that pixel is drawn, and only an exact walk of the column's end knows it.
 TEST(Series, ALongLineEndsOnAPixelItsLastColumnPassedBefore) {
