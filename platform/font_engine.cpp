@@ -89,7 +89,7 @@ struct TFontFace::Impl {
 };
 
 TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool cellHeight, bool embolden)
-    : FImpl(std::make_unique<Impl>()), FEmbolden(embolden) {
+    : FImpl(std::make_unique<Impl>()), FEmbolden(embolden), FFile(file), FIndex(index) {
     if (FT_New_Face(Library(), file.c_str(), index, &FImpl->Face) != 0)
         throw EFontError("cannot open the font file \"" + file + "\"");
     FNextLive = gLiveFaces;
@@ -103,6 +103,7 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
         if (units > 0) em = int(std::lround(double(pixelHeight) * f->units_per_EM / double(units)));
     }
     em = std::clamp(em, 1, 2000);
+    FEm = em;
     if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(em)) != 0 && f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
     FAscent = int((f->size->metrics.ascender + 63) >> 6);
     FDescent = int((-f->size->metrics.descender + 63) >> 6);
@@ -112,6 +113,8 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
         FLineThickness = std::max(1, int(std::lround(f->underline_thickness * scale)));
     }
 }
+
+unsigned TFontFace::GlyphIndex(char32_t code) const { return FT_Get_Char_Index(FImpl->Face, FT_ULong(code)); }
 
 TFontFace::~TFontFace() {
     for (std::size_t c = 0; c < FAscii.size(); ++c)

@@ -1,0 +1,238 @@
+// SaveImage: PNG at the chart's size and at others, PDF and SVG read back with poppler, librsvg
+// and libxml2's tools (scripts/setup.sh installs them) and compared with the PNG, and the failures
+// that must leave no file behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart/plotvane.h"
+#include "platform/bitmap.h"
+#include "platform/screen.h"
+#include "platform/vector_device.h"
+#include "tests/support/live_chart.h"
+
+namespace plotvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TExportDir {
+public:
+    TExportDir() {
+        Path = fs::temp_directory_path() / ("plotvane-export-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
+        fs::create_directories(Path);
+    }
+    ~TExportDir() { fs::remove_all(Path); }
+    std::string operator/(const std::string& name) const { return (Path / name).string(); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(Path)) out.push_back(e.path().filename().string());
+        return out;
+    }
+    fs::path Path;
+    static inline int Count = 0;
+};
+
+// A chart with a red sine line over a grid, numeric axes and a caption.
+class TExportChart : public test::TLiveChart {
+public:
+    TExportChart() : TLiveChart(600, 400) {
+        SetAutoRedraw(false);
+        SetLayerRanges(1, false, 0, -1.2, 100, 1.2, false);
+        TSeries& s = AddSeries(1, "sine");
+        s.SetColor(clRed);
+        std::vector<double> x, y;
+        for (int i = 0; i <= 2000; ++i) {
+            x.push_back(i * 0.05);
+            y.push_back(std::sin(i * 0.05 / 4));
+        }
+        s.Append(x, y);
+        SetCaption("Export caption");
+    }
+};
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (pclose(p) != 0) ADD_FAILURE() << command << " failed";
+    }
+    return out;
+}
+
+bool Red(std::uint32_t px) {
+    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return r > g + 80 && r > b + 80;
+}
+
+// The share of a's red pixels that have a red pixel in b within one pixel.
+double Covered(const TBitmap& a, const TBitmap& b) {
+    long long all = 0, near = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            if (!Red(a.ScanLine(y)[x])) continue;
+            ++all;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < b.Width() && v < b.Height() && Red(b.ScanLine(v)[u]);
+                }
+            near += found;
+        }
+    return all ? double(near) / all : 0;
+}
+
+void ExpectSamePicture(const TBitmap& png, const TBitmap& back) {
+    ASSERT_EQ(back.Width(), png.Width());
+    ASSERT_EQ(back.Height(), png.Height());
+    EXPECT_GE(Covered(png, back), 0.99);
+    EXPECT_GE(Covered(back, png), 0.99);
+}
+
+TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.Render();
+    chart.SaveImage(dir / "a.png");
+    TBitmap png;
+    png.LoadFromFile(dir / "a.png");
+    ASSERT_EQ(png.Width(), 600);
+    ASSERT_EQ(png.Height(), 400);
+    long long differ = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) differ += png.Canvas().Pixels(x, y) != chart.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.png"});
+}
+
+TEST(Export, SizeAndResolutionScaleThePicture) {
+    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    TExportDir dir;
+    TExportChart chart;
+    struct Case { TExportOptions options; int w, h; };
+    for (const Case& k : {Case{{efPng, 0, 0, 192}, 1200, 800}, Case{{efPng, 900, 300, 0}, 900, 300},
+                          Case{{efAuto, 1000, 0, 240}, 1000, 1000}}) {
+        chart.SaveImage(dir / "b.png", k.options);
+        TBitmap png;
+        png.LoadFromFile(dir / "b.png");
+        EXPECT_EQ(png.Width(), k.w);
+        EXPECT_EQ(png.Height(), k.h);
+    }
+    // The chart is back at its own size.
+    EXPECT_EQ(chart.Width(), 600);
+    EXPECT_EQ(chart.Height(), 400);
+    // At twice the resolution the line is where it was, twice as far from the corner.
+    chart.SaveImage(dir / "c.png");
+    chart.SaveImage(dir / "d.png", {efPng, 0, 0, 192});
+    TBitmap one, two, half;
+    one.LoadFromFile(dir / "c.png");
+    two.LoadFromFile(dir / "d.png");
+    half.SetSize(600, 400);
+    half.Canvas().StretchDraw({0, 0, 600, 400}, two);
+    EXPECT_GE(Covered(one, half), 0.95);
+}
+
+TEST(Export, BadRequestsRaiseAndLeaveNoFile) {
+    TExportDir dir;
+    TExportChart chart;
+    const std::vector<std::pair<std::string, TExportOptions>> bad = {
+        {dir / "x.jpg", {}},
+        {dir / "x", {}},
+        {"", {}},
+        {dir / "x.png", {efPng, 0, 0, 47}},
+        {dir / "x.png", {efPng, 0, 0, 1201}},
+        {dir / "x.png", {efPng, 16385, 100, 0}},
+        {dir / "x.png", {efPng, -5, 100, 0}},
+        {dir / "x.pdf", {efPdf, 20, 20, 0}},  // no room for the chart area
+        {dir / "x.png", {TExportFormat(9), 0, 0, 0}},
+        {dir / "no/such/folder/x.png", {}},
+        {dir / "no/such/folder/x.pdf", {}},
+    };
+    for (const auto& [path, options] : bad) {
+        EXPECT_THROW(chart.SaveImage(path, options), EZelvoPlotvaneError) << path;
+        EXPECT_TRUE(dir.Files().empty()) << path;
+    }
+    EXPECT_EQ(chart.Width(), 600);
+    // A file that is there stays as it was.
+    { std::ofstream(dir / "keep.png") << "old"; }
+    EXPECT_THROW(chart.SaveImage(dir / "keep.png", {efPng, 0, 0, 2000}), EZelvoPlotvaneError);
+    std::ifstream in(dir / "keep.png");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.png"});
+}
+
+TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
+    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    ASSERT_TRUE(Have("pdftoppm") && Have("pdftotext")) << "poppler-utils missing: run scripts/setup.sh";
+    TExportDir dir;
+    TExportChart chart;
+    std::set<std::string> labels;
+    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
+    chart.SaveImage(dir / "a.pdf");
+    chart.OnBeforeTickLabel = nullptr;
+    chart.SaveImage(dir / "a.png");
+    TBitmap png, back;
+    png.LoadFromFile(dir / "a.png");
+    const int ppi = Screen().PixelsPerInch();
+    RunTool("pdftoppm -png -singlefile -aa no -aaVector no -r " + std::to_string(ppi) + " " + dir / "a.pdf" + " " + dir / "back");
+    back.LoadFromFile(dir / "back.png");
+    ExpectSamePicture(png, back);
+
+    std::istringstream words(RunTool("pdftotext -raw " + dir / "a.pdf" + " -"));
+    std::set<std::string> found;
+    for (std::string w; words >> w;) found.insert(w);
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& label : labels) EXPECT_TRUE(found.count(label)) << label;
+    EXPECT_TRUE(found.count("Export") && found.count("caption"));
+}
+
+TEST(Export, SvgParsesAndRendersAsThePng) {
+    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    ASSERT_TRUE(Have("xmllint") && Have("rsvg-convert")) << "libxml2-utils or librsvg2-bin missing: run scripts/setup.sh";
+    TExportDir dir;
+    TExportChart chart;
+    chart.SaveImage(dir / "a.svg");
+    chart.SaveImage(dir / "a.png");
+    RunTool("xmllint --noout " + dir / "a.svg");
+    RunTool("rsvg-convert -o " + dir / "back.png" + " " + dir / "a.svg");
+    TBitmap png, back;
+    png.LoadFromFile(dir / "a.png");
+    back.LoadFromFile(dir / "back.png");
+    ExpectSamePicture(png, back);
+}
+
+TEST(Export, ALongLineKeepsOnlyThePointsThatChangeThePicture) {
+    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    TExportDir dir;
+    TExportChart chart;
+    TSeries& s = chart.AddSeries(1, "noise");
+    std::vector<double> x(1'000'000), y(1'000'000);
+    std::uint32_t r = 1;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        r = r * 1664525u + 1013904223u;
+        x[i] = i * 1e-4;
+        y[i] = (r >> 8) / double(1 << 24) - 0.5;
+    }
+    s.Append(x, y);
+    chart.SaveImage(dir / "long.pdf");
+    chart.SaveImage(dir / "long.svg");
+    EXPECT_LT(fs::file_size(dir / "long.pdf"), 2u << 20);
+    EXPECT_LT(fs::file_size(dir / "long.svg"), 2u << 20);
+}
+
+}  // namespace
+}  // namespace plotvane
