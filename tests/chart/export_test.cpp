@@ -3,6 +3,7 @@
 // that must leave no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/screen.h"
 #include "platform/vector_device.h"
 #include "tests/support/live_chart.h"
+#include "tests/support/vector_recorder.h"
 
 namespace plotvane {
 namespace {
@@ -100,6 +102,54 @@ void ExpectSamePicture(const TBitmap& png, const TBitmap& back) {
     ASSERT_EQ(back.Height(), png.Height());
     EXPECT_GE(Covered(png, back), 0.99);
     EXPECT_GE(Covered(back, png), 0.99);
+}
+
+// On a vector canvas the chart draws by the printer's rules: a marker of a bit pattern on the
+// screen is lines there, and a long line reaches the device as the points its column fold keeps.
+TEST(Export, OnAVectorCanvasTheChartDrawsByThePrintersRules) {
+    TExportChart chart;
+    chart.SetGridStyle(gsNone);
+    chart.ClearData();
+    chart.SetDataColor(clBlue);
+    chart.AddMarkers(1, std::vector<double>{50}, std::vector<double>{0}, 1);
+    test::TVectorRecorder vector;
+    TCanvas& c = chart.ChartBitmap().Canvas();
+    chart.RenderBackground(c, 0, 0);
+    chart.RenderElements(c, 0, 0, false);
+    int x, y;
+    chart.DataToPixel(1, 50, 0, x, y);
+    x -= chart.MarginLeft();
+    y -= chart.MarginTop();
+    EXPECT_EQ(c.Pixels(x - 1, y), clBlue);  // the screen's pattern, as pixels
+    c.AttachVector(&vector, {{chart.MarginLeft(), chart.MarginTop()}, chart.ChartArea()});
+    chart.RenderElements(c, 0, 0, false);
+    c.AttachVector(nullptr);
+    const int X = x + chart.MarginLeft(), Y = y + chart.MarginTop();
+    const TRect a = chart.ChartArea();
+    const std::string clip = "path w1 clip " + std::to_string(a.Left) + "," + std::to_string(a.Top) + "," +
+                             std::to_string(a.Right) + "," + std::to_string(a.Bottom) + " ";
+    auto at = [](int px, int py) { return std::to_string(px) + "," + std::to_string(py); };
+    EXPECT_EQ(vector.Calls, (std::vector<std::string>{clip + at(X - 2, Y) + " " + at(X + 2, Y),
+                                                      clip + at(X, Y - 2) + " " + at(X, Y + 2)}));
+
+    // A million points over the chart area's 530 columns.
+    chart.ClearData();
+    TSeries& s = chart.AddSeries(1, "noise");
+    std::vector<double> xs(1'000'000), ys(1'000'000);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = i * 1e-4;
+        ys[i] = std::sin(double(i)) * std::cos(i * 0.37);
+    }
+    s.Append(xs, ys);
+    c.AttachVector(&vector, {{chart.MarginLeft(), chart.MarginTop()}, chart.ChartArea()});
+    vector.Calls.clear();
+    chart.RenderElements(c, 0, 0, false);
+    c.AttachVector(nullptr);
+    std::size_t points = 0;
+    for (const std::string& call : vector.Calls) points += std::count(call.begin(), call.end(), ',') - 3;
+    EXPECT_GT(points, std::size_t(a.Width()));
+    // At most four points a column: where the line enters it and three that cover its span.
+    EXPECT_LE(points, 4u * std::size_t(a.Width() + 2));
 }
 
 TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
