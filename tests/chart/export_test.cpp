@@ -57,6 +57,11 @@ public:
             y.push_back(std::sin(i * 0.05 / 4));
         }
         s.Append(x, y);
+        TSeries& m = AddSeries(1, "checks");
+        m.SetColor(clBlue);
+        m.SetDraw(sdMarkers);
+        m.SetMarker(24);
+        for (int i = 0; i < 40; ++i) m.Append(i * 2.5, std::cos(i * 0.7) * 0.8);
         SetCaption("Export caption");
     }
 };
@@ -74,23 +79,29 @@ std::string RunTool(const std::string& command) {
     return out;
 }
 
+// The data pixels: the red line's, and the blue markers'.
 bool Red(std::uint32_t px) {
     const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
     return r > g + 80 && r > b + 80;
 }
+bool Blue(std::uint32_t px) {
+    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return b > r + 80 && b > g + 80;
+}
 
-// The share of a's red pixels that have a red pixel in b within one pixel.
-double Covered(const TBitmap& a, const TBitmap& b) {
+// The share of a's data pixels of one kind that have one of that kind in b within one pixel.
+template <class Kind>
+double Covered(const TBitmap& a, const TBitmap& b, Kind kind) {
     long long all = 0, near = 0;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x) {
-            if (!Red(a.ScanLine(y)[x])) continue;
+            if (!kind(a.ScanLine(y)[x])) continue;
             ++all;
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy)
                 for (int dx = -1; dx <= 1 && !found; ++dx) {
                     const int u = x + dx, v = y + dy;
-                    found = u >= 0 && v >= 0 && u < b.Width() && v < b.Height() && Red(b.ScanLine(v)[u]);
+                    found = u >= 0 && v >= 0 && u < b.Width() && v < b.Height() && kind(b.ScanLine(v)[u]);
                 }
             near += found;
         }
@@ -100,8 +111,10 @@ double Covered(const TBitmap& a, const TBitmap& b) {
 void ExpectSamePicture(const TBitmap& png, const TBitmap& back) {
     ASSERT_EQ(back.Width(), png.Width());
     ASSERT_EQ(back.Height(), png.Height());
-    EXPECT_GE(Covered(png, back), 0.99);
-    EXPECT_GE(Covered(back, png), 0.99);
+    for (auto kind : {Red, Blue}) {
+        EXPECT_GE(Covered(png, back, kind), 0.99);
+        EXPECT_GE(Covered(back, png, kind), 0.99);
+    }
 }
 
 // On a vector canvas the chart draws by the printer's rules: a marker of a bit pattern on the
@@ -192,7 +205,7 @@ TEST(Export, SizeAndResolutionScaleThePicture) {
     two.LoadFromFile(dir / "d.png");
     half.SetSize(600, 400);
     half.Canvas().StretchDraw({0, 0, 600, 400}, two);
-    EXPECT_GE(Covered(one, half), 0.95);
+    EXPECT_GE(Covered(one, half, Red), 0.95);
 }
 
 TEST(Export, BadRequestsRaiseAndLeaveNoFile) {
@@ -234,13 +247,19 @@ TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
     chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
     chart.SaveImage(dir / "a.pdf");
     chart.OnBeforeTickLabel = nullptr;
-    chart.SaveImage(dir / "a.png");
-    TBitmap png, back;
-    png.LoadFromFile(dir / "a.png");
-    const int ppi = Screen().PixelsPerInch();
-    RunTool("pdftoppm -png -singlefile -aa no -aaVector no -r " + std::to_string(ppi) + " " + dir / "a.pdf" + " " + dir / "back");
-    back.LoadFromFile(dir / "back.png");
-    ExpectSamePicture(png, back);
+    // At the screen's resolution the PNG is the paint's; at another, both are drawn by the
+    // printer's rules.
+    for (int ppi : {Screen().PixelsPerInch(), 150}) {
+        chart.SaveImage(dir / "p.pdf", {efPdf, 0, 0, ppi});
+        chart.SaveImage(dir / "p.png", {efPng, 0, 0, ppi});
+        TBitmap png, back;
+        png.LoadFromFile(dir / "p.png");
+        RunTool("pdftoppm -png -singlefile -aa no -aaVector no -r " + std::to_string(ppi) + " " + dir / "p.pdf" + " " +
+                dir / "back");
+        back.LoadFromFile(dir / "back.png");
+        SCOPED_TRACE(ppi);
+        ExpectSamePicture(png, back);
+    }
 
     std::istringstream words(RunTool("pdftotext -raw " + dir / "a.pdf" + " -"));
     std::set<std::string> found;
