@@ -129,9 +129,9 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
     // Laid out in screen pixels, as on the screen; the output is that layout scaled.
     const int lw = int(std::max(1LL, std::llround(w / scale))), lh = int(std::max(1LL, std::llround(h / scale)));
     const bool raster = format == efPng && (lw == w && lh == h);
-    if (!raster && !VectorDocumentsAvailable())
+    if ((format == efPdf || (format == efPng && !raster)) && !VectorFormatAvailable(vfPdf))
         throw EZelvoPlotvaneError(format == efPng ? "PNG at another resolution than the screen's needs a build of Plotvane with Cairo."
-                                                  : "SVG and PDF need a build of Plotvane with Cairo.");
+                                                  : "PDF needs a build of Plotvane with Cairo.");
     TTempFile file(path);
     const int oldW = Width(), oldH = Height();
     struct TSizeBack {

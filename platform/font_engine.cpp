@@ -114,6 +114,10 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
     }
 }
 
+std::string TFontFace::FamilyName() const { return FImpl->Face->family_name ? FImpl->Face->family_name : ""; }
+bool TFontFace::BoldFace() const { return FImpl->Face->style_flags & FT_STYLE_FLAG_BOLD; }
+bool TFontFace::ItalicFace() const { return FImpl->Face->style_flags & FT_STYLE_FLAG_ITALIC; }
+
 unsigned TFontFace::GlyphIndex(char32_t code) const { return FT_Get_Char_Index(FImpl->Face, FT_ULong(code)); }
 
 TFontFace::~TFontFace() {

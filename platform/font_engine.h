@@ -42,6 +42,10 @@ public:
     int Index() const { return FIndex; }
     int EmPixels() const { return FEm; }
     bool Emboldened() const { return FEmbolden; }
+    // The face's family name as the file gives it, and whether the face itself is bold or italic.
+    std::string FamilyName() const;
+    bool BoldFace() const;
+    bool ItalicFace() const;
     unsigned GlyphIndex(char32_t code) const;
     // Clamped to the int range.
     int TextWidth(std::string_view utf8);

@@ -55,8 +55,8 @@ public:
     virtual void Picture(TBitmap& out) = 0;
 };
 
-// False when the library was built without Cairo: then CreateVectorDocument raises.
-bool VectorDocumentsAvailable();
+// SVG is always there; PDF and a raster need a build with Cairo.
+bool VectorFormatAvailable(TVectorFormat format);
 std::unique_ptr<TVectorDocument> CreateVectorDocument(TVectorFormat format, const std::string& path, double width,
                                                       double height, double scale);
 

@@ -1,8 +1,7 @@
-// The vector device on Cairo: PDF and SVG pages, and pictures rasterised at another resolution.
+// The vector device on Cairo: PDF pages, and pictures rasterised at another resolution.
 // Compiled into the library only where Cairo is found.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -15,7 +14,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/font_engine.h"
-#include "platform/vector_device.h"
+#include "platform/vector_documents.h"
 
 namespace plotvane {
 namespace {
@@ -35,11 +34,7 @@ public:
         : FFormat(format) {
         switch (format) {
             case vfPdf: FSurface = cairo_pdf_surface_create(path.c_str(), width, height); break;
-            case vfSvg:
-                FSurface = cairo_svg_surface_create(path.c_str(), width, height);
-                if (cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS)
-                    cairo_svg_surface_restrict_to_version(FSurface, CAIRO_SVG_VERSION_1_1);
-                break;
+            case vfSvg: break;  // platform/svg_document.cpp writes SVG
             case vfRaster:
                 FSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width), int(height));
                 break;
@@ -258,10 +253,10 @@ private:
 
 }  // namespace
 
-bool VectorDocumentsAvailable() { return true; }
+bool CairoAvailable() { return true; }
 
-std::unique_ptr<TVectorDocument> CreateVectorDocument(TVectorFormat format, const std::string& path, double width,
-                                                      double height, double scale) {
+std::unique_ptr<TVectorDocument> CreateCairoDocument(TVectorFormat format, const std::string& path, double width,
+                                                     double height, double scale) {
     return std::make_unique<TCairoDocument>(format, path, width, height, scale);
 }
 

@@ -394,7 +394,7 @@ TEST(Viewer, SavingTheViewNeverOverwrites) {
 
 // Ctrl+P writes the chart as an A4 landscape PDF page, under the same naming.
 TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
-    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
     const auto dir = std::filesystem::temp_directory_path() / ("plotvane_print_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto cwd = std::filesystem::current_path();

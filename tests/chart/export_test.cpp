@@ -182,7 +182,7 @@ TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
 }
 
 TEST(Export, SizeAndResolutionScaleThePicture) {
-    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
     TExportDir dir;
     TExportChart chart;
     struct Case { TExportOptions options; int w, h; };
@@ -239,7 +239,7 @@ TEST(Export, BadRequestsRaiseAndLeaveNoFile) {
 }
 
 TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
-    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
     ASSERT_TRUE(Have("pdftoppm") && Have("pdftotext")) << "poppler-utils missing: run scripts/setup.sh";
     TExportDir dir;
     TExportChart chart;
@@ -269,12 +269,19 @@ TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
     EXPECT_TRUE(found.count("Export") && found.count("caption"));
 }
 
-TEST(Export, SvgParsesAndRendersAsThePng) {
-    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+TEST(Export, SvgParsesRendersAsThePngAndHoldsEveryLabelAsText) {
     ASSERT_TRUE(Have("xmllint") && Have("rsvg-convert")) << "libxml2-utils or librsvg2-bin missing: run scripts/setup.sh";
     TExportDir dir;
     TExportChart chart;
+    std::set<std::string> labels;
+    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
     chart.SaveImage(dir / "a.svg");
+    chart.OnBeforeTickLabel = nullptr;
+    std::ifstream in(dir / "a.svg");
+    const std::string svg((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& label : labels) EXPECT_NE(svg.find(">" + label + "</text>"), std::string::npos) << label;
+    EXPECT_NE(svg.find(">Export caption</text>"), std::string::npos);
     chart.SaveImage(dir / "a.png");
     RunTool("xmllint --noout " + dir / "a.svg");
     RunTool("rsvg-convert -o " + dir / "back.png" + " " + dir / "a.svg");
@@ -285,7 +292,7 @@ TEST(Export, SvgParsesAndRendersAsThePng) {
 }
 
 TEST(Export, ALongLineKeepsOnlyThePointsThatChangeThePicture) {
-    if (!VectorDocumentsAvailable()) GTEST_SKIP() << "built without Cairo";
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
     TExportDir dir;
     TExportChart chart;
     TSeries& s = chart.AddSeries(1, "noise");
