@@ -78,6 +78,8 @@ std::size_t GlyphCacheBytes();
 
 // Decodes one code point and advances; malformed bytes give U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+// Appends a code point as UTF-8; with NextCodePoint it makes any text valid UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 // Total glyphs rasterised since start: lets tests and benchmarks see the cache work.
 std::uint64_t GlyphRasterCount();

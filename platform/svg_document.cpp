@@ -131,7 +131,10 @@ public:
         FOut += " fill=\"";
         Color(font.Color());
         FOut += "\">";
-        Escaped(text);
+        // Again through the decoder: an XML file holds valid UTF-8 only.
+        std::string utf8;
+        for (std::size_t pos = 0; pos < text.size();) AppendUtf8(utf8, NextCodePoint(text, pos));
+        Escaped(utf8);
         FOut += "</text>\n";
     }
 

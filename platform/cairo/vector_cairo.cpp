@@ -115,18 +115,21 @@ public:
         Source(font.Color());
         // One glyph a code point, at the advances the raster path uses, so that text lands where
         // the layout measured it; the clusters keep the text searchable.
+        // The text goes again through the decoder: Cairo refuses malformed UTF-8.
         FGlyphs.clear();
         FClusters.clear();
+        FUtf8.clear();
         double pen = x;
         const double baseline = y + face.Ascent();
         for (std::size_t pos = 0; pos < text.size();) {
-            const std::size_t start = pos;
             const char32_t code = NextCodePoint(text, pos);
+            const std::size_t start = FUtf8.size();
+            AppendUtf8(FUtf8, code);
             FGlyphs.push_back({face.GlyphIndex(code), pen, baseline});
-            FClusters.push_back({int(pos - start), 1});
+            FClusters.push_back({int(FUtf8.size() - start), 1});
             pen += face.Glyph(code).Advance;
         }
-        cairo_show_text_glyphs(FCairo, text.data(), int(text.size()), FGlyphs.data(), int(FGlyphs.size()),
+        cairo_show_text_glyphs(FCairo, FUtf8.data(), int(FUtf8.size()), FGlyphs.data(), int(FGlyphs.size()),
                                FClusters.data(), int(FClusters.size()), cairo_text_cluster_flags_t(0));
         const TFontStyles style = font.Style();
         auto rule = [&](double top) {
@@ -163,6 +166,9 @@ public:
     }
 
     void Finish() override {
+        // A drawing call that failed leaves the context in error and draws nothing after it.
+        if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS)
+            throw EVectorError(std::string("cannot draw the picture: ") + cairo_status_to_string(cairo_status(FCairo)));
         cairo_restore(FCairo);
         cairo_destroy(FCairo);
         FCairo = nullptr;
@@ -249,6 +255,7 @@ private:
     std::map<std::tuple<std::string, int, bool>, cairo_font_face_t*> FFaces;
     std::vector<cairo_glyph_t> FGlyphs;
     std::vector<cairo_text_cluster_t> FClusters;
+    std::string FUtf8;
 };
 
 }  // namespace

@@ -63,6 +63,8 @@ public:
         m.SetMarker(24);
         for (int i = 0; i < 40; ++i) m.Append(i * 2.5, std::cos(i * 0.7) * 0.8);
         SetCaption("Export caption");
+        // Markup and a malformed byte: the files must stay well formed.
+        AddText(1, 60, 1.0, "a<b & \xff\"");
     }
 };
 
@@ -266,7 +268,7 @@ TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
     for (std::string w; words >> w;) found.insert(w);
     ASSERT_FALSE(labels.empty());
     for (const std::string& label : labels) EXPECT_TRUE(found.count(label)) << label;
-    EXPECT_TRUE(found.count("Export") && found.count("caption"));
+    EXPECT_TRUE(found.count("Export") && found.count("caption") && found.count("a<b"));
 }
 
 TEST(Export, SvgParsesRendersAsThePngAndHoldsEveryLabelAsText) {
@@ -282,6 +284,7 @@ TEST(Export, SvgParsesRendersAsThePngAndHoldsEveryLabelAsText) {
     ASSERT_FALSE(labels.empty());
     for (const std::string& label : labels) EXPECT_NE(svg.find(">" + label + "</text>"), std::string::npos) << label;
     EXPECT_NE(svg.find(">Export caption</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">a&lt;b &amp; \xEF\xBF\xBD&quot;</text>"), std::string::npos);
     chart.SaveImage(dir / "a.png");
     RunTool("xmllint --noout " + dir / "a.svg");
     RunTool("rsvg-convert -o " + dir / "back.png" + " " + dir / "a.svg");
