@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/vector_device.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "app/form1.h"
 #include "platform/dates.h"
 #include "platform/screen.h"
+#include "platform/vector_device.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
