@@ -139,8 +139,12 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
         int W, H;
         ~TSizeBack() {
             if (Chart.Width() == W && Chart.Height() == H) return;
-            Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
-            Chart.Paint();
+            // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
+            try {
+                Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
+                Chart.Paint();
+            } catch (const Exception&) {
+            }
         }
     } back{*this, oldW, oldH};
     if (lw != oldW || lh != oldH) {
