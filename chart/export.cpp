@@ -128,6 +128,10 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
                                   std::to_string(kMaxExportSide) + ".");
     // Laid out in screen pixels, as on the screen; the output is that layout scaled.
     const int lw = int(std::max(1LL, std::llround(w / scale))), lh = int(std::max(1LL, std::llround(h / scale)));
+    if ((long long)lw * lh > kMaxImagePixels)
+        throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(ppi) +
+                                  " ppi is laid out on " + std::to_string(lw) + " x " + std::to_string(lh) +
+                                  " screen pixels, more than a chart paints: ask for more pixels per inch.");
     const bool raster = format == efPng && (lw == w && lh == h);
     if ((format == efPdf || (format == efPng && !raster)) && !VectorFormatAvailable(vfPdf))
         throw EZelvoPlotvaneError(format == efPng ? "PNG at another resolution than the screen's needs a build of Plotvane with Cairo."
@@ -166,11 +170,6 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
                                  double(h) * unit, scale * unit);
         RenderVector(*doc, ppi);
         doc->Finish();
-        if (!page) {
-            TBitmap picture;
-            doc->Picture(picture);
-            WritePngFile(file.Path(), picture);
-        }
     }
     file.Commit();
 }

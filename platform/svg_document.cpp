@@ -157,8 +157,6 @@ public:
         if (!out) throw EVectorError("cannot write the picture to \"" + FPath + "\"");
     }
 
-    void Picture(TBitmap&) override {}
-
 private:
     void Frame(const TVectorFrame& f) {
         if (FHasFrame && f.Origin == FFrame.Origin && f.Clip == FFrame.Clip) return;

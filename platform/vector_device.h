@@ -46,13 +46,11 @@ class EVectorError : public Exception { using Exception::Exception; };
 enum TVectorFormat : std::uint8_t { vfPdf, vfSvg, vfRaster };
 
 // A document drawn through its device. Widths and heights are the output's: points for PDF and
-// SVG, pixels for a raster; Scale maps canvas pixels onto them. Finish writes the file (a raster
-// one is handed back in Picture instead); a document dropped unfinished writes nothing useful.
+// SVG, pixels for a raster (written as PNG); Scale maps canvas pixels onto them. Finish writes
+// the file; a document dropped unfinished leaves what it wrote so far, for the caller to remove.
 class TVectorDocument : public TVectorDevice {
 public:
     virtual void Finish() = 0;
-    // The raster's pixels after Finish, 0x00RRGGBB.
-    virtual void Picture(TBitmap& out) = 0;
 };
 
 // SVG is always there; PDF and a raster need a build with Cairo.

@@ -31,7 +31,7 @@ TRgb Rgb(TColor color) {
 class TCairoDocument final : public TVectorDocument {
 public:
     TCairoDocument(TVectorFormat format, const std::string& path, double width, double height, double scale)
-        : FFormat(format) {
+        : FFormat(format), FPath(path) {
         switch (format) {
             case vfPdf: FSurface = cairo_pdf_surface_create(path.c_str(), width, height); break;
             case vfSvg: break;  // platform/svg_document.cpp writes SVG
@@ -173,22 +173,12 @@ public:
         cairo_destroy(FCairo);
         FCairo = nullptr;
         cairo_surface_flush(FSurface);
-        if (FFormat != vfRaster) cairo_surface_finish(FSurface);
-        const cairo_status_t status = cairo_surface_status(FSurface);
+        cairo_status_t status = CAIRO_STATUS_SUCCESS;
+        // Straight from the surface: a picture larger than a bitmap may be is written too.
+        if (FFormat == vfRaster) status = cairo_surface_write_to_png(FSurface, FPath.c_str());
+        else cairo_surface_finish(FSurface);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(FSurface);
         if (status != CAIRO_STATUS_SUCCESS) throw EVectorError(std::string("cannot write the picture: ") + cairo_status_to_string(status));
-    }
-
-    void Picture(TBitmap& out) override {
-        if (FFormat != vfRaster) return;
-        const int w = cairo_image_surface_get_width(FSurface), h = cairo_image_surface_get_height(FSurface);
-        const unsigned char* data = cairo_image_surface_get_data(FSurface);
-        const int stride = cairo_image_surface_get_stride(FSurface);
-        out.SetSize(w, h);
-        for (int row = 0; row < h; ++row) {
-            std::uint32_t* dst = out.ScanLine(row);
-            std::memcpy(dst, data + std::size_t(row) * stride, std::size_t(w) * 4);
-            for (int x = 0; x < w; ++x) dst[x] &= 0xFFFFFFu;
-        }
     }
 
 private:
@@ -248,6 +238,7 @@ private:
     }
 
     TVectorFormat FFormat;
+    std::string FPath;
     cairo_surface_t* FSurface = nullptr;
     cairo_t* FCairo = nullptr;
     TVectorFrame FFrame;

@@ -189,7 +189,7 @@ TEST(Export, SizeAndResolutionScaleThePicture) {
     TExportChart chart;
     struct Case { TExportOptions options; int w, h; };
     for (const Case& k : {Case{{efPng, 0, 0, 192}, 1200, 800}, Case{{efPng, 900, 300, 0}, 900, 300},
-                          Case{{efAuto, 1000, 0, 240}, 1000, 1000}}) {
+                          Case{{efAuto, 1000, 0, 240}, 1000, 1000}, Case{{efPng, 16384, 1200, 400}, 16384, 1200}}) {
         chart.SaveImage(dir / "b.png", k.options);
         TBitmap png;
         png.LoadFromFile(dir / "b.png");
@@ -221,6 +221,7 @@ TEST(Export, BadRequestsRaiseAndLeaveNoFile) {
         {dir / "x.png", {efPng, 0, 0, 1201}},
         {dir / "x.png", {efPng, 16385, 100, 0}},
         {dir / "x.png", {efPng, -5, 100, 0}},
+        {dir / "x.png", {efPng, 16384, 16384, 0}},  // a layout of more pixels than a chart paints
         {dir / "x.pdf", {efPdf, 20, 20, 0}},  // no room for the chart area
         {dir / "x.png", {TExportFormat(9), 0, 0, 0}},
         {dir / "no/such/folder/x.png", {}},
