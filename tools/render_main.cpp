@@ -1,6 +1,8 @@
 // plotvane-render: paints a form without a display and writes its picture: the built-in main
 // window, or the form of a form file; with --data, the time series of a CSV file in its chart.
 // PNG is the whole window; SVG and PDF are the form's first chart as a vector page.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iostream>

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -97,7 +98,7 @@ public:
         cairo_save(FCairo);
         cairo_translate(FCairo, cx, cy);
         cairo_scale(FCairo, rx, ry);
-        cairo_arc(FCairo, 0, 0, 1, 0, 2 * M_PI);
+        cairo_arc(FCairo, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(FCairo);
         if (fill) {
             Source(*fill);
