@@ -474,9 +474,10 @@ bool TViewer::Key(int key, TShiftState shift) {
     else if (alt && key == VK_RIGHT) FChart.HistoryForward();
     else if (key == VK_HOME) Fit();
     else if (key == kVK_End && FInput) FChart.SetFollowNewest(true);
-    else if (ctrl && key == 'S') {
+    else if (ctrl && (key == 'S' || key == 'P')) {
         try {
-            SaveView();
+            if (key == 'S') SaveView();
+            else PrintView();
         } catch (const Exception& e) {
             SetMessage(std::string("not saved: ") + e.what());
         }
@@ -489,13 +490,12 @@ bool TViewer::Key(int key, TShiftState shift) {
     return true;
 }
 
-std::string TViewer::SaveView() {
+// NAME-k.EXT in the current folder with the first k whose file does not exist, created empty here
+// so that no other file of that name is ever written over; write(path) fills it.
+std::string TViewer::SaveAs(const std::string& ext, const std::function<void(const std::string&)>& write) {
     const std::string stem = std::filesystem::path(FFileName).stem().string();
-    TBitmap picture;
-    ComposeWindowPicture(FForm, picture);
     for (int k = 1; k < 100000; ++k) {
-        const std::string path = std::filesystem::absolute(stem + "-" + std::to_string(k) + ".png").string();
-        // Created here, so that no other file of that name is ever written over.
+        const std::string path = std::filesystem::absolute(stem + "-" + std::to_string(k) + ext).string();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -503,7 +503,7 @@ std::string TViewer::SaveView() {
         }
         close(fd);
         try {
-            picture.SavePngFile(path);
+            write(path);
         } catch (...) {
             std::filesystem::remove(path);
             throw;
@@ -511,7 +511,19 @@ std::string TViewer::SaveView() {
         SetMessage("saved " + path);
         return path;
     }
-    throw Exception("no free name " + stem + "-N.png in the current folder");
+    throw Exception("no free name " + stem + "-N" + ext + " in the current folder");
+}
+
+std::string TViewer::SaveView() {
+    TBitmap picture;
+    ComposeWindowPicture(FForm, picture);
+    return SaveAs(".png", [&](const std::string& path) { picture.SavePngFile(path); });
+}
+
+std::string TViewer::PrintView() {
+    return SaveAs(".pdf", [&](const std::string& path) {
+        FChart.SaveImage(path, {efPdf, kA4LandscapeWidth, kA4LandscapeHeight, kPrintPpi});
+    });
 }
 
 void TViewer::FollowForm() {

@@ -2,6 +2,7 @@
 // The time diagram as a viewer of time series: each column of a CSV file a series, on a left
 // and a right axis, with a legend, a grid at the ticks, a value readout under the mouse, a window
 // that can be resized, and the view saved as a picture.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ inline constexpr const char* kViewerHelp[] = {
     "Home: fit to the data",
     "End: follow the newest rows (with --follow)",
     "Ctrl+S: save the view as a PNG",
+    "Ctrl+P: save the chart as an A4 PDF",
     "F1, ?: this help (Esc closes it)",
 };
 
@@ -74,6 +76,9 @@ public:
     // Writes the window's picture to NAME-k.png in the current folder (k the first number whose
     // file does not exist), says where in the top line, and returns its path.
     std::string SaveView();
+    // The chart as a PDF page of A4 landscape (raster parts at 300 ppi) to NAME-k.pdf, likewise.
+    std::string PrintView();
+    static constexpr int kPrintPpi = 300, kA4LandscapeWidth = 3508, kA4LandscapeHeight = 2480;
     // The chart fills the form, margins kept; the form's OnResize calls it.
     void FollowForm();
     // Rows that keep coming: read on each tick of the viewer's timer, their columns appended to
@@ -115,6 +120,7 @@ private:
     void InputTick();
     // Watches the input's wakeup descriptor while it has one.
     void WatchInput();
+    std::string SaveAs(const std::string& ext, const std::function<void(const std::string&)>& write);
     TRect LegendBox(TCanvas& canvas) const;
 
     TForm& FForm;

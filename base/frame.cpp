@@ -52,11 +52,11 @@ void ExchangeDoubles(double& a, double& b) {
 }
 
 void ApplyPrinterFontRule(TCanvas& canvas, int sourceSize) {
-    if (&canvas != &Printer().Canvas()) return;
+    if (!IsPrinterCanvas(canvas)) return;
     TFont& f = canvas.Font();
     f.SetPixelsPerInch(Screen().PixelsPerInch());
     f.SetSize(sourceSize);
-    f.SetPixelsPerInch(GetDeviceCaps(Printer().Handle(), LOGPIXELSY));
+    f.SetPixelsPerInch(GetDeviceCaps(canvas.Handle(), LOGPIXELSY));
 }
 
 }  // namespace plotvane

@@ -8,12 +8,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/plotvane_scene.h"
 #include "bench/scenes.h"
 #include "chart/plotvane.h"
 #include "platform/forms.h"
 #include "platform/window_system.h"
 
 using namespace plotvane;
+using plotvane::bench::TScene;
 
 namespace {
 
@@ -28,53 +30,6 @@ long long Resident() {
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
 }
-
-struct TScene {
-    TForm form{nullptr};
-    TPlotvane* chart;
-
-    TScene() {
-        form.SetBounds(0, 0, scene::W, scene::H);
-        chart = new TPlotvane(&form);
-        chart->SetParent(&form);
-        chart->SetBounds(0, 0, scene::W, scene::H);
-        chart->SetStandardLayout(pvl_X1Bottom_Y2Left);
-        chart->SetShadowWidth(0);
-        chart->SetMarginLeft(scene::L);
-        chart->SetMarginRight(scene::W - 1 - scene::R);
-        chart->SetMarginTop(scene::T);
-        chart->SetMarginBottom(scene::H - 1 - scene::B);
-        chart->SetWindColor(clMoneyGreen);
-        chart->SetChartColor(clWhite);
-        chart->SetGridStyle(gsHorizLines);
-        chart->SetGridDy(1);
-        chart->SetGridColor(clSkyBlue);
-        chart->Scale1X().SetLabelType(ftDateTime);
-        chart->Scale1X().SetMinTicks(6);
-        chart->Scale1X().SetRangeLow(scene::X0);
-        chart->Scale1X().SetRangeHigh(scene::X1);
-        chart->Scale1Y().SetMinTicks(5);
-        chart->Scale1Y().SetRangeLow(scene::Y0);
-        chart->Scale1Y().SetRangeHigh(scene::Y1);
-        chart->Scale2Y().SetRangeLow(scene::Y2A);
-        chart->Scale2Y().SetRangeHigh(scene::Y2B);
-        chart->SetDataColor(clBlack);
-        chart->SetLineWidth(1);
-        form.Show();
-        WindowSystem().ProcessMessages();
-        chart->SetAutoRedraw(false);  // only the timed renders paint
-    }
-    void Render() { chart->Repaint(); }
-    void Save(const char* dir, const char* sceneName) {
-        chart->ControlBitmap().SavePngFile(scene::pngPath(dir, kPeer, sceneName));
-    }
-    // As a host pans: one range change of the layer, painted by the render that follows (the
-    // axis objects' own setters would each repaint at once, whatever AutoRedraw says).
-    void SetXRange(double lo, double hi) {
-        TPaintBatch batch(*chart, beRestoreOnly);
-        chart->SetLayerRanges(1, false, lo, scene::Y0, hi, scene::Y1, false);
-    }
-};
 
 }  // namespace
 

@@ -15,7 +15,7 @@ long double Pow10(long double k) { return std::pow(10.0L, k); }
 
 void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
     // The printer's copy leaves out the area's last column and row.
-    const TSize size = ChartBitmapSize(&c == &Printer().Canvas() ? 1 : 0);
+    const TSize size = ChartBitmapSize(IsPrinterCanvas(c) ? 1 : 0);
     FChartBitmap.SetSize(size.cx, size.cy);
     const TRect area = ChartArea();
     const int W = FChartBitmap.Width(), H = FChartBitmap.Height();

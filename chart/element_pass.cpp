@@ -30,7 +30,7 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
       ShiftX(ox - chart.ChartArea().Left),
       ShiftY(oy - chart.ChartArea().Top),
       BlackAndWhite(bw),
-      OnPrinter(&canvas == &Printer().Canvas()),
+      OnPrinter(IsPrinterCanvas(canvas)),
       Index(index) {
     const TColor chartColor = chart.ChartColor();
     Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};

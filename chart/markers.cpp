@@ -115,7 +115,7 @@ bool SolidSquare(const TCanvas& c, int type) {
 }  // namespace
 
 bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp, std::array<TBitmap, 2>& ground) {
-    if (type < 0 || type >= kGeometricMarkers || &c == &Printer().Canvas() || !c.ThinSolidPen()) return false;
+    if (type < 0 || type >= kGeometricMarkers || IsPrinterCanvas(c) || !c.ThinSolidPen()) return false;
     // Drawn on two grounds: the pixels the marker sets are the same on both.
     constexpr int n = 2 * TMarkerStamp::kReach + 1, centre = TMarkerStamp::kReach;
     constexpr TPoint kAway{-1000, -1000};
@@ -189,7 +189,7 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         }
     };
     if (const TBitRows* bits = BitPattern(type)) {
-        if (&c == &Printer().Canvas()) PrinterShape(c, type, x, y);
+        if (IsPrinterCanvas(c)) PrinterShape(c, type, x, y);
         else DrawBits(c, *bits, x, y, color);
     } else {
         switch (type) {

@@ -58,6 +58,17 @@ struct TRenderOptions {
     bool OmitGrid = false;
 };
 
+// What SaveImage writes. 0 is the chart's own size and the screen's pixels per inch; a width or
+// height alone keeps the other at the chart's own.
+enum TExportFormat : std::uint8_t { efAuto, efPng, efSvg, efPdf };
+struct TExportOptions {
+    TExportFormat Format = efAuto;  // efAuto: from the file name's extension
+    int Width = 0;                  // of the picture in pixels at Ppi, 1 to kMaxExportSide
+    int Height = 0;
+    int Ppi = 0;                    // kMinExportPpi to kMaxExportPpi
+};
+inline constexpr int kMaxExportSide = 16384, kMinExportPpi = 48, kMaxExportPpi = 1200;
+
 class TCustomPlotvane : public TCustomControl {
     PLOTVANE_CLASS(TCustomPlotvane)
 public:
@@ -349,6 +360,13 @@ public:
     TPoint CaptureSecondCorner() const { return FPointer.Rectangles.Second; }
     TZoomState ZoomState() const { return FPointer.Rectangles.Zoom; }
 
+    // ---- Saving pictures ----
+    // Writes the chart to a file: PNG, or SVG and PDF as vector pages with real text. Laid out as
+    // on the screen and scaled by Ppi over the screen's pixels per inch, drawn by the printer's
+    // rules. The file appears whole or not at all; a bad path, format or size raises
+    // EZelvoPlotvaneError. PDF, SVG and PNG at another resolution need a build with Cairo.
+    void SaveImage(const std::string& path, const TExportOptions& options = {});
+
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
     TBitmap& ChartBitmap() { return FChartBitmap; }
@@ -385,6 +403,10 @@ protected:
     void ApplyMargin(TMarginSide side);
     // The chart bitmap's size for the chart area, less `cut` columns and rows.
     TSize ChartBitmapSize(int cut = 0) const;
+    // The steps of a paint at the chart's present size: into `picture` as pixels, or onto a
+    // vector document at ppi (export.cpp).
+    void RenderPicture(TBitmap& picture);
+    void RenderVector(TVectorDevice& device, int ppi);
     // The internal scales of a layer span the chart area's columns (horizontal) and rows (vertical).
     void FitScalesToChartArea(int layer);
     bool Loading() const { return ComponentState().Contains(csLoading); }

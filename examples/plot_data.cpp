@@ -99,7 +99,7 @@ void AddAnnotations(TCustomPlotvane& chart) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: plot_data_example OUTPUT.png [FORM-FILE]\n";
+        std::cerr << "usage: plot_data_example OUTPUT.png|OUTPUT.svg|OUTPUT.pdf [FORM-FILE]\n";
         return 2;
     }
     const std::string formFile = argc == 3 ? argv[2] : PLOTVANE_EXAMPLES_DIR "/plot_data.form";
@@ -128,9 +128,15 @@ int main(int argc, char** argv) {
         chart->SetAutoRedraw(true);
         form->Show();
         WindowSystem().ProcessMessages();
-        TBitmap picture;
-        ComposeWindowPicture(*form, picture);
-        picture.SavePngFile(argv[1]);
+        const std::string out = argv[1];
+        if (out.ends_with(".svg") || out.ends_with(".pdf")) {
+            // The chart alone, as a vector page with real text.
+            chart->SaveImage(out);
+        } else {
+            TBitmap picture;
+            ComposeWindowPicture(*form, picture);
+            picture.SavePngFile(out);
+        }
     } catch (const Exception& e) {
         std::cerr << "plot_data_example: " << e.Message() << "\n";
         return 1;

@@ -287,6 +287,12 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::LineTo(int x, int y) {
+    if (FVector) {
+        const TPoint seg[2] = {FPenPos, {x, y}};
+        if (FPen.Style() != psClear) FVector->StrokePath(FFrame, seg, false, FPen);
+        FPenPos = {x, y};
+        return;
+    }
     StrokeSegment(FPenPos.X, FPenPos.Y, x, y);
     FPenPos = {x, y};
 }
@@ -476,6 +482,10 @@ void TCanvas::StrokeDashedColumn(std::span<const TPoint> pts, const TColumnRun& 
 // Strokes a path of segments. Wide xor paths go through a coverage mask so that the round
 // joins, where segments overlap, flip their pixels only once.
 void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
+    if (FVector) {
+        if (pts.size() >= 2 && FPen.Style() != psClear) FVector->StrokePath(FFrame, pts, closed, FPen);
+        return;
+    }
     if (pts.size() < 2 || !FPixels || FPen.Style() == psClear) return;
     if (ThinSolidPen()) {
         FDashPhase = 0;
@@ -531,6 +541,12 @@ void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
 void TCanvas::Polyline(std::span<const TPoint> points) { StrokePath(points, false); }
 
 void TCanvas::Polygon(std::span<const TPoint> pts) {
+    if (FVector) {
+        if (pts.empty()) return;
+        if (FBrush.Style() == bsSolid) FVector->FillPolygon(FFrame, pts, FBrush.Color());
+        if (FPen.Style() != psClear) FVector->StrokePath(FFrame, pts, true, FPen);
+        return;
+    }
     if (pts.empty() || !FPixels) return;
     const bool fill = FBrush.Style() == bsSolid && pts.size() >= 3;
     const bool xorBoth = fill && FPen.Mode() == pmXor && FPen.Style() != psClear;
@@ -611,6 +627,16 @@ void TCanvas::FrameRect(TRect outer, int thickness, bool outline, bool fill, TPe
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     TRect r = TRect{x1, y1, x2, y2}.Normalized();
     const bool fill = FBrush.Style() == bsSolid;
+    if (FVector) {
+        if (FPen.Style() == psClear) {
+            r.Right -= r.Right > r.Left ? 1 : 0;
+            r.Bottom -= r.Bottom > r.Top ? 1 : 0;
+        }
+        if (r.IsEmpty()) return;
+        if (fill) FVector->FillRect(FFrame, r, FBrush.Color());
+        if (FPen.Style() != psClear) FVector->StrokeRect(FFrame, r, FPen);
+        return;
+    }
     if (FPen.Style() == psClear) {
         // Without a pen the platform's filled area is one pixel smaller to the right and bottom.
         r.Right -= r.Right > r.Left ? 1 : 0;
@@ -629,10 +655,18 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void TCanvas::FillRect(const TRect& rect) {
     if (FBrush.Style() != bsSolid) return;
+    if (FVector) {
+        if (!rect.Normalized().IsEmpty()) FVector->FillRect(FFrame, rect.Normalized(), FBrush.Color());
+        return;
+    }
     FrameRect(rect.Normalized(), 0, false, true, pmCopy);
 }
 
 void TCanvas::FillPixels(const TRect& rect, std::uint32_t pixel) {
+    if (FVector) {
+        if (!rect.Normalized().IsEmpty()) FVector->FillRect(FFrame, rect.Normalized(), PixelToColor(pixel));
+        return;
+    }
     if (!FPixels) return;
     const TRect r = rect.Normalized();
     const i64 x0 = std::max<i64>(r.Left, 0), x1 = std::min<i64>(r.Right, FWidth);
@@ -668,6 +702,12 @@ void TCanvas::FillPixels(const TRect& rect, std::uint32_t pixel) {
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const TRect box = TRect{x1, y1, x2, y2}.Normalized();
+    if (FVector) {
+        if (box.IsEmpty()) return;
+        const TColor brush = FBrush.Color();
+        FVector->Ellipse(FFrame, box, FPen.Style() != psClear ? &FPen : nullptr, FBrush.Style() == bsSolid ? &brush : nullptr);
+        return;
+    }
     if (box.IsEmpty() || !FPixels) return;
     const bool outline = FPen.Style() != psClear;
     const bool fill = FBrush.Style() == bsSolid;
@@ -724,6 +764,10 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
+    if (FVector) {
+        FVector->FillRect(FFrame, {x, y, x + 1, y + 1}, color);
+        return;
+    }
     if (!FPixels || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
     FPixels[std::size_t(y) * FWidth + x] = ColorToPixel(color);
 }
@@ -753,6 +797,12 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     if ((align & TA_BASELINE) == TA_BASELINE) top -= face.Ascent();
     else if (align & TA_BOTTOM) top -= height;
     FPenPos = {SaturatedInt(i64(x) + width), y};
+    if (FVector) {
+        const TRect box{SaturatedInt(left), SaturatedInt(top), SaturatedInt(left + width), SaturatedInt(top + height)};
+        if (FBrush.Style() == bsSolid && !box.IsEmpty()) FVector->FillRect(FFrame, box, FBrush.Color());
+        FVector->Text(FFrame, box.Left, box.Top, text, FFont, face);
+        return;
+    }
     if (!FPixels) return;
     const i64 right = left + width, bottom = top + height;
     if (right <= 0 || bottom <= 0 || left >= FWidth || top >= FHeight) return;
@@ -792,6 +842,11 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    if (FVector) {
+        if (!bitmap.Empty())
+            FVector->Image(FFrame, {x, y, SaturatedInt(i64(x) + bitmap.Width()), SaturatedInt(i64(y) + bitmap.Height())}, bitmap);
+        return;
+    }
     if (!FPixels || bitmap.Empty()) return;
     const i64 sx0 = std::max<i64>(0, -i64(x)), sy0 = std::max<i64>(0, -i64(y));
     const i64 sx1 = std::min<i64>(bitmap.Width(), i64(FWidth) - x);
@@ -804,6 +859,10 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
     const TRect d = dest.Normalized();
+    if (FVector) {
+        if (!bitmap.Empty() && !d.IsEmpty()) FVector->Image(FFrame, d, bitmap);
+        return;
+    }
     if (!FPixels || bitmap.Empty() || d.IsEmpty()) return;
     if (d.Width() == bitmap.Width() && d.Height() == bitmap.Height()) return Draw(d.Left, d.Top, bitmap);
     const i64 cL = std::max<i64>(d.Left, 0), cR = std::min<i64>(d.Right, FWidth);

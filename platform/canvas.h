@@ -8,6 +8,7 @@
 
 #include "platform/graphics.h"
 #include "platform/types.h"
+#include "platform/vector_device.h"
 
 namespace plotvane {
 
@@ -87,6 +88,12 @@ public:
     void Draw(int x, int y, const TBitmap& bitmap);
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
 
+    // While a device is attached every primitive goes to it, in this canvas's coordinates placed
+    // by the frame, and the surface is left alone (it still sizes the drawing code's clipping);
+    // null detaches. The canvas is then recognised as a printer's (IsPrinterCanvas).
+    void AttachVector(TVectorDevice* device, const TVectorFrame& frame = {}) { FVector = device; FFrame = frame; }
+    TVectorDevice* VectorDevice() const { return FVector; }
+
     // True when a path stroked now is a plain copy of the pen's colour (solid style, copy mode,
     // a surface to draw on): then a polyline's pixels are the union of its segments' pixels, in
     // any order, however it is cut into pieces (a width-1 line leaves out its last point).
@@ -125,6 +132,8 @@ private:
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
     TFontFace& Face();
 
+    TVectorDevice* FVector = nullptr;
+    TVectorFrame FFrame;
     std::uint32_t* FPixels = nullptr;
     int FWidth = 0, FHeight = 0;
     TPen FPen;

@@ -89,7 +89,7 @@ struct TFontFace::Impl {
 };
 
 TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool cellHeight, bool embolden)
-    : FImpl(std::make_unique<Impl>()), FEmbolden(embolden) {
+    : FImpl(std::make_unique<Impl>()), FEmbolden(embolden), FFile(file), FIndex(index) {
     if (FT_New_Face(Library(), file.c_str(), index, &FImpl->Face) != 0)
         throw EFontError("cannot open the font file \"" + file + "\"");
     FNextLive = gLiveFaces;
@@ -103,6 +103,7 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
         if (units > 0) em = int(std::lround(double(pixelHeight) * f->units_per_EM / double(units)));
     }
     em = std::clamp(em, 1, 2000);
+    FEm = em;
     if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(em)) != 0 && f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
     FAscent = int((f->size->metrics.ascender + 63) >> 6);
     FDescent = int((-f->size->metrics.descender + 63) >> 6);
@@ -112,6 +113,12 @@ TFontFace::TFontFace(const std::string& file, int index, int pixelHeight, bool c
         FLineThickness = std::max(1, int(std::lround(f->underline_thickness * scale)));
     }
 }
+
+std::string TFontFace::FamilyName() const { return FImpl->Face->family_name ? FImpl->Face->family_name : ""; }
+bool TFontFace::BoldFace() const { return FImpl->Face->style_flags & FT_STYLE_FLAG_BOLD; }
+bool TFontFace::ItalicFace() const { return FImpl->Face->style_flags & FT_STYLE_FLAG_ITALIC; }
+
+unsigned TFontFace::GlyphIndex(char32_t code) const { return FT_Get_Char_Index(FImpl->Face, FT_ULong(code)); }
 
 TFontFace::~TFontFace() {
     for (std::size_t c = 0; c < FAscii.size(); ++c)
@@ -256,6 +263,25 @@ void SetGlyphCacheLimit(std::size_t bytes) {
 
 std::size_t GlyphCacheLimit() { return gGlyphLimit; }
 std::size_t GlyphCacheBytes() { return gGlyphBytes; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
 
 char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };

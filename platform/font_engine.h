@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,17 @@ public:
     int UnderlinePos() const { return FUnderlinePos; }       // below the baseline
     int LineThickness() const { return FLineThickness; }
     const TGlyph& Glyph(char32_t code);
+    // What a vector device needs to draw the same glyphs: the file, the face in it, the em in
+    // pixels, synthetic bold, and the face's glyph index of a code point.
+    const std::string& File() const { return FFile; }
+    int Index() const { return FIndex; }
+    int EmPixels() const { return FEm; }
+    bool Emboldened() const { return FEmbolden; }
+    // The face's family name as the file gives it, and whether the face itself is bold or italic.
+    std::string FamilyName() const;
+    bool BoldFace() const;
+    bool ItalicFace() const;
+    unsigned GlyphIndex(char32_t code) const;
     // Clamped to the int range.
     int TextWidth(std::string_view utf8);
 
@@ -46,6 +58,8 @@ private:
     std::unique_ptr<Impl> FImpl;
     int FAscent = 0, FDescent = 0, FUnderlinePos = 1, FLineThickness = 1;
     bool FEmbolden = false;
+    std::string FFile;
+    int FIndex = 0, FEm = 0;
     std::array<TGlyph, 128> FAscii;
     std::array<bool, 128> FAsciiLoaded{};
     std::unordered_map<char32_t, TGlyph> FOther;
@@ -64,6 +78,8 @@ std::size_t GlyphCacheBytes();
 
 // Decodes one code point and advances; malformed bytes give U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+// Appends a code point as UTF-8; with NextCodePoint it makes any text valid UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 // Total glyphs rasterised since start: lets tests and benchmarks see the cache work.
 std::uint64_t GlyphRasterCount();

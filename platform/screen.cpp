@@ -31,4 +31,6 @@ TPrinter& Printer() {
     return printer;
 }
 
+bool IsPrinterCanvas(const TCanvas& canvas) { return &canvas == &Printer().Canvas() || canvas.VectorDevice(); }
+
 }  // namespace plotvane

@@ -62,4 +62,8 @@ private:
 TScreen& Screen();
 TPrinter& Printer();
 
+// The printer's canvas, or a canvas drawing on a vector device (a PDF or SVG page, an export at
+// another resolution): the chart draws on both by the printer's rules.
+bool IsPrinterCanvas(const TCanvas& canvas);
+
 }  // namespace plotvane

@@ -3,13 +3,13 @@
 # Idempotent; runs apt-get as root or through sudo.
 set -euo pipefail
 
-# The library: compiler, cmake, pkg-config, FreeType, fontconfig with a font, libpng. The tests:
-# GoogleTest. The benchmarks: Google Benchmark. The application and the real-window tests: X11
+# The library: compiler, cmake, pkg-config, FreeType, fontconfig with a font, libpng, Cairo (PDF
+# and SVG). The tests: GoogleTest, and poppler, librsvg and libxml2's tools to read exports back. The benchmarks: Google Benchmark. The application and the real-window tests: X11
 # with XFixes, Xvfb and xdotool.
 packages=(
   build-essential cmake pkg-config
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  libgtest-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libcairo2-dev
+  libgtest-dev libbenchmark-dev poppler-utils librsvg2-bin libxml2-utils
   libx11-dev libxfixes-dev xvfb xdotool
 )
 

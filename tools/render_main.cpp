@@ -1,5 +1,8 @@
-// plotvane-render: paints a form without a display and writes a PNG: the built-in main window,
-// or the form of a form file; with --data, the time series of a CSV file in its chart.
+// plotvane-render: paints a form without a display and writes its picture: the built-in main
+// window, or the form of a form file; with --data, the time series of a CSV file in its chart.
+// PNG is the whole window; SVG and PDF are the form's first chart as a vector page.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -26,11 +29,14 @@ constexpr int kMaxSide = 16384;
 // Asked for, on standard output with status 0; after a bad command line, on the error output with 2.
 int Usage(bool asked = false) {
     (asked ? std::cout : std::cerr)
-        << "usage: plotvane-render [FORM-FILE] OUTPUT.png [--ppi N] [--size WxH] [--data FILE.csv [OPTIONS]]\n"
+        << "usage: plotvane-render [FORM-FILE] OUTPUT [--format png|svg|pdf] [--ppi N] [--size WxH]\n"
+           "                       [--data FILE.csv [OPTIONS]]\n"
            "       plotvane-render --help\n"
            "       without a form file, the built-in main window is rendered\n"
+           "       --format: png writes the window's picture, svg and pdf the form's first chart as\n"
+           "         vectors with real text (default: from OUTPUT's extension)\n"
            "       N is the screen resolution in pixels per inch, "
-        << kMinPpi << " to " << kMaxPpi << " (default 120)\n"
+        << kMinPpi << " to " << kMaxPpi << " (default 120); a PDF or SVG page is the picture's size at N\n"
         << "       --size: the picture's size in pixels (default: the form's own)\n"
         << "       --data: the CSV file's time series in the form's first chart, shown as the viewer shows\n"
         << "       them, with the viewer's options:\n"
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     int ppi = 120;  // the main window's designed resolution, unless asked otherwise
     int width = 0, height = 0;
+    TExportFormat format = efAuto;
     TViewerOptions options;
     std::vector<std::string> args;
     try {
@@ -80,6 +87,13 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") return Usage(true);
         if (arg == "--ppi") {
             if (i + 1 >= args.size() || !ParsePpi(args[++i], ppi)) return Usage();
+        } else if (arg == "--format") {
+            if (i + 1 >= args.size()) return Usage();
+            const std::string& f = args[++i];
+            if (f == "png") format = efPng;
+            else if (f == "svg") format = efSvg;
+            else if (f == "pdf") format = efPdf;
+            else return Usage();
         } else if (arg == "--size") {
             if (i + 1 >= args.size() || !ParseSize(args[++i], width, height)) return Usage();
         } else if (arg == "--data") {
@@ -95,6 +109,11 @@ int main(int argc, char** argv) {
     output = paths.back();
     if (paths.size() == 2) input = paths.front();
     const std::string what = input.empty() ? "main window" : input;
+    if (format == efAuto) {
+        std::string ext = output.substr(std::min(output.size(), output.find_last_of('.')));
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        format = ext == ".svg" ? efSvg : ext == ".pdf" ? efPdf : efPng;
+    }
     const char* doing = "reading";
     try {
         Screen().SetPixelsPerInch(ppi);
@@ -141,6 +160,18 @@ int main(int argc, char** argv) {
         doing = "painting";
         form->Show();
         WindowSystem().ProcessMessages();
+        if (format != efPng) {
+            TCustomPlotvane* chart = FirstChart(*form);
+            if (!chart) {
+                std::cerr << "plotvane-render: " << what << " holds no chart to write as " << (format == efSvg ? "SVG" : "PDF") << "\n";
+                return 1;
+            }
+            doing = "writing the picture of";
+            chart->SaveImage(output, {format, 0, 0, ppi});
+            viewer.reset();
+            std::cout << output << "\n";
+            return 0;
+        }
         TBitmap picture;
         ComposeWindowPicture(*form, picture);
         viewer.reset();

@@ -12,6 +12,7 @@
 
 #include "app/form1.h"
 #include "platform/streams.h"
+#include "platform/vector_device.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -119,6 +120,8 @@ TEST_F(HostileInput, RenderCommandLine) {
         {"'' " + out, 2, "usage:"},
         {out + " ''", 2, "usage:"},
         {out + " --dta x.csv", 2, "usage:"},
+        {out + " --format jpg", 2, "usage:"},
+        {out + " --format", 2, "usage:"},
         {"/dev/null " + out, 1, "expected \"object\""},
         {std::string("'") + PLOTVANE_TEST_DATA + "/no_such.form' " + out, 1, "cannot open"},
     };
@@ -142,6 +145,35 @@ TEST_F(HostileInput, RenderHelp) {
         EXPECT_TRUE(std::filesystem::is_empty(dir)) << arg;
     }
     std::filesystem::remove_all(dir);
+}
+
+// The format comes from the extension or --format: the window as PNG, its first chart as SVG or
+// PDF; a form without a chart has nothing to write as vectors.
+TEST_F(HostileInput, RenderFormats) {
+    const std::string base = ::testing::TempDir() + "plotvane_formats_" + std::to_string(getpid());
+    auto head = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text(64, '\0');
+        in.read(text.data(), 64);
+        return text.substr(0, std::size_t(in.gcount()));
+    };
+    EXPECT_EQ(RunRender(base + ".svg").first, 0);
+    EXPECT_NE(head(base + ".svg").find("<svg"), std::string::npos);
+    EXPECT_EQ(RunRender(base + ".out --format svg --size 500x300").first, 0);
+    EXPECT_NE(head(base + ".out").find("<svg"), std::string::npos);
+    if (VectorFormatAvailable(vfPdf)) {
+        EXPECT_EQ(RunRender(base + ".pdf --ppi 96").first, 0);
+        EXPECT_EQ(head(base + ".pdf").rfind("%PDF", 0), 0u);
+    }
+    {
+        std::ofstream f(base + ".form");
+        f << "object F: TForm\n  ClientWidth = 100\n  ClientHeight = 100\nend\n";
+    }
+    const auto [status, text] = RunRender(base + ".form " + base + "-none.svg");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(text.find("holds no chart to write as SVG"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(base + "-none.svg"));
+    for (const char* ext : {".svg", ".out", ".pdf", ".form"}) std::remove((base + ext).c_str());
 }
 
 // A form whose pictures do not fit in the memory the process may have: the message says so and

@@ -13,6 +13,7 @@
 #include "platform/dates.h"
 #include "platform/descriptor_watch.h"
 #include "platform/screen.h"
+#include "platform/vector_device.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -387,6 +388,35 @@ TEST(Viewer, SavingTheViewNeverOverwrites) {
         std::string text;
         kept >> text;
         EXPECT_EQ(text, "keep");
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+// Ctrl+P writes the chart as an A4 landscape PDF page, under the same naming.
+TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_print_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    {
+        std::ofstream(dir / "small-1.pdf") << "keep";
+        TShown v("t,a\n0,1\n1,2\n");
+        const int w = v.Chart.Width();
+        v.Key('P', MK_CONTROL);
+        const auto pdf = dir / "small-2.pdf";
+        EXPECT_NE(v.Viewer->TopLine().find("saved " + pdf.string()), std::string::npos) << v.Viewer->TopLine();
+        std::ifstream in(pdf, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+        // 297 x 210 mm in points.
+        EXPECT_NE(text.find("/MediaBox [ 0 0 841.92 595.2 ]"), std::string::npos);
+        EXPECT_EQ(v.Chart.Width(), w);
+        std::ifstream kept(dir / "small-1.pdf");
+        std::string old;
+        kept >> old;
+        EXPECT_EQ(old, "keep");
     }
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);

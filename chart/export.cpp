@@ -1,0 +1,178 @@
+// Saving the chart as a picture: PNG through the paint's own bitmaps, or PDF, SVG and PNG at
+// another resolution through a vector document that the scales and the chart area draw on by
+// the printer's rules, exactly as a paint draws them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "chart/plotvane.h"
+#include "platform/screen.h"
+#include "platform/vector_device.h"
+
+namespace plotvane {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TExportFormat FormatOf(const std::string& path, TExportFormat asked) {
+    if (asked != efAuto) {
+        if (asked == efPng || asked == efSvg || asked == efPdf) return asked;
+        throw EZelvoPlotvaneError("Unknown picture format " + std::to_string(int(asked)) + ".");
+    }
+    const std::size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
+    const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : Lower(path.substr(dot));
+    if (ext == ".png") return efPng;
+    if (ext == ".svg") return efSvg;
+    if (ext == ".pdf") return efPdf;
+    throw EZelvoPlotvaneError("Cannot tell the picture format of \"" + path + "\": name it .png, .svg or .pdf.");
+}
+
+// The file is written under a temporary name beside the target and renamed over it at the end,
+// so that a reader never sees half a picture and a failure leaves nothing behind.
+class TTempFile {
+public:
+    explicit TTempFile(const std::string& path) : FTarget(path) {
+        std::string pattern = path + ".tmp-XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) throw EZelvoPlotvaneError("Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        // mkstemp makes the file private; the picture gets what a new file gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        close(fd);
+        FPath = pattern;
+    }
+    ~TTempFile() {
+        if (!FPath.empty()) std::remove(FPath.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+    const std::string& Path() const { return FPath; }
+    void Commit() {
+        if (std::rename(FPath.c_str(), FTarget.c_str()) != 0)
+            throw EZelvoPlotvaneError("Cannot write \"" + FTarget + "\": " + std::strerror(errno) + ".");
+        FPath.clear();
+    }
+
+private:
+    std::string FTarget, FPath;
+};
+
+// A canvas on a vector device for the time of a render, whatever ends it.
+class TAttachment {
+public:
+    TAttachment(TCanvas& canvas, TVectorDevice& device, const TVectorFrame& frame, int ppi)
+        : FCanvas(canvas), FSavedPpi(canvas.Handle()->PixelsPerInch) {
+        canvas.AttachVector(&device, frame);
+        canvas.Handle()->PixelsPerInch = ppi;
+    }
+    ~TAttachment() {
+        FCanvas.AttachVector(nullptr);
+        FCanvas.Handle()->PixelsPerInch = FSavedPpi;
+    }
+    TAttachment(const TAttachment&) = delete;
+    TAttachment& operator=(const TAttachment&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    int FSavedPpi;
+};
+
+}  // namespace
+
+void TCustomPlotvane::RenderPicture(TBitmap& picture) {
+    RenderScales(FControlBitmap.Canvas());
+    RenderBackground(FChartBitmap.Canvas(), 0, 0);
+    RenderData(FChartBitmap.Canvas(), 0, 0);
+    const TRect area = ChartArea();
+    FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
+    picture.SetSize(FControlBitmap.Width(), FControlBitmap.Height());
+    RenderCrossHairsAndCopy(0, 0, FControlBitmap, picture.Canvas());
+}
+
+void TCustomPlotvane::RenderVector(TVectorDevice& device, int ppi) {
+    const TRect page{0, 0, Width(), Height()};
+    TAttachment scales(FControlBitmap.Canvas(), device, {{0, 0}, page}, ppi);
+    RenderScales(FControlBitmap.Canvas());
+    // The chart area draws straight onto the page at its place, clipped to it, instead of into
+    // a bitmap that is then copied.
+    const TRect area = ChartArea();
+    TAttachment chart(FChartBitmap.Canvas(), device, {{area.Left, area.Top}, area.Intersect(page)}, ppi);
+    RenderBackground(FChartBitmap.Canvas(), 0, 0);
+    RenderData(FChartBitmap.Canvas(), 0, 0);
+    // The crosshairs go onto the page too; the copy that follows them is of no use here.
+    TBitmap unused;
+    RenderCrossHairsAndCopy(0, 0, FControlBitmap, unused.Canvas());
+}
+
+void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& options) {
+    if (path.empty()) throw EZelvoPlotvaneError("No file name to save the picture to.");
+    const TExportFormat format = FormatOf(path, options.Format);
+    const int screenPpi = Screen().PixelsPerInch();
+    const int ppi = options.Ppi == 0 ? screenPpi : options.Ppi;
+    if (ppi < kMinExportPpi || ppi > kMaxExportPpi)
+        throw EZelvoPlotvaneError("Resolution " + std::to_string(ppi) + " ppi is out of range " +
+                                  std::to_string(kMinExportPpi) + " to " + std::to_string(kMaxExportPpi) + ".");
+    const double scale = double(ppi) / screenPpi;
+    const long long w = options.Width != 0 ? options.Width : std::llround(Width() * scale);
+    const long long h = options.Height != 0 ? options.Height : std::llround(Height() * scale);
+    if (w < 1 || h < 1 || w > kMaxExportSide || h > kMaxExportSide)
+        throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range 1 to " +
+                                  std::to_string(kMaxExportSide) + ".");
+    // Laid out in screen pixels, as on the screen; the output is that layout scaled.
+    const int lw = int(std::max(1LL, std::llround(w / scale))), lh = int(std::max(1LL, std::llround(h / scale)));
+    if ((long long)lw * lh > kMaxImagePixels)
+        throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(ppi) +
+                                  " ppi is laid out on " + std::to_string(lw) + " x " + std::to_string(lh) +
+                                  " screen pixels, more than a chart paints: ask for more pixels per inch.");
+    const bool raster = format == efPng && (lw == w && lh == h);
+    if ((format == efPdf || (format == efPng && !raster)) && !VectorFormatAvailable(vfPdf))
+        throw EZelvoPlotvaneError(format == efPng ? "PNG at another resolution than the screen's needs a build of Plotvane with Cairo."
+                                                  : "PDF needs a build of Plotvane with Cairo.");
+    TTempFile file(path);
+    const int oldW = Width(), oldH = Height();
+    struct TSizeBack {
+        TCustomPlotvane& Chart;
+        int W, H;
+        ~TSizeBack() {
+            if (Chart.Width() == W && Chart.Height() == H) return;
+            // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
+            try {
+                Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
+                Chart.Paint();
+            } catch (const Exception&) {
+            }
+        }
+    } back{*this, oldW, oldH};
+    if (lw != oldW || lh != oldH) {
+        SetBounds(Left(), Top(), lw, lh);
+        if (Width() != lw || Height() != lh)
+            throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                                      " leaves no room for the chart area within the margins.");
+    }
+    if (raster) {
+        TBitmap picture;
+        RenderPicture(picture);
+        WritePngFile(file.Path(), picture);
+    } else {
+        // PDF and SVG measure their pages in points.
+        const bool page = format != efPng;
+        const double unit = page ? 72.0 / ppi : 1.0;
+        std::unique_ptr<TVectorDocument> doc =
+            CreateVectorDocument(page ? (format == efPdf ? vfPdf : vfSvg) : vfRaster, file.Path(), double(w) * unit,
+                                 double(h) * unit, scale * unit);
+        RenderVector(*doc, ppi);
+        doc->Finish();
+    }
+    file.Commit();
+}
+
+}  // namespace plotvane

@@ -1,0 +1,266 @@
+// The vector device as an SVG 1.1 file of our own: paths, rectangles and ellipses, texts as
+// <text> elements (so that they can be selected and searched) with each character at the pen
+// position the raster path gives it, pictures as embedded PNG. Needs nothing but the library.
+#include <fstream>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+#include "platform/font_engine.h"
+#include "platform/vector_documents.h"
+
+namespace plotvane {
+namespace {
+
+std::string Base64(const std::vector<std::uint8_t>& data) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const unsigned v = unsigned(data[i]) << 16 | unsigned(data[i + 1]) << 8 | data[i + 2];
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i < data.size()) {
+        const unsigned v = unsigned(data[i]) << 16 | (i + 1 < data.size() ? unsigned(data[i + 1]) << 8 : 0u);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < data.size() ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+class TSvgDocument final : public TVectorDocument {
+public:
+    TSvgDocument(const std::string& path, double width, double height, double scale) : FPath(path) {
+        FOut.reserve(1 << 16);
+        FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"";
+        Number(width);
+        FOut += "pt\" height=\"";
+        Number(height);
+        // The view box is in the canvas's pixels: the drawing needs no scaling of its own.
+        FOut += "pt\" viewBox=\"0 0 ";
+        Number(width / scale);
+        FOut += ' ';
+        Number(height / scale);
+        FOut += "\">\n";
+    }
+
+    void StrokePath(const TVectorFrame& f, std::span<const TPoint> points, bool closed, const TPen& pen) override {
+        Frame(f);
+        FOut += "<path d=\"";
+        Points(points);
+        if (closed) FOut += 'Z';
+        FOut += "\" fill=\"none\"";
+        Stroke(pen);
+        FOut += "/>\n";
+    }
+
+    void FillPolygon(const TVectorFrame& f, std::span<const TPoint> points, TColor color) override {
+        Frame(f);
+        FOut += "<path d=\"";
+        Points(points);
+        FOut += "Z\" fill-rule=\"evenodd\" fill=\"";
+        Color(color);
+        FOut += "\"/>\n";
+    }
+
+    void FillRect(const TVectorFrame& f, const TRect& r, TColor color) override {
+        Frame(f);
+        Rect(r.Left, r.Top, double(r.Width()), double(r.Height()));
+        FOut += " fill=\"";
+        Color(color);
+        FOut += "\"/>\n";
+    }
+
+    void StrokeRect(const TVectorFrame& f, const TRect& r, const TPen& pen) override {
+        Frame(f);
+        Rect(r.Left + 0.5, r.Top + 0.5, double(r.Width() - 1), double(r.Height() - 1));
+        FOut += " fill=\"none\"";
+        Stroke(pen);
+        FOut += "/>\n";
+    }
+
+    void Ellipse(const TVectorFrame& f, const TRect& box, const TPen* pen, const TColor* fill) override {
+        Frame(f);
+        FOut += "<ellipse cx=\"";
+        Number((box.Left + double(box.Right)) / 2);
+        FOut += "\" cy=\"";
+        Number((box.Top + double(box.Bottom)) / 2);
+        FOut += "\" rx=\"";
+        Number(std::max(0.5, (box.Width() - 1) / 2.0));
+        FOut += "\" ry=\"";
+        Number(std::max(0.5, (box.Height() - 1) / 2.0));
+        FOut += "\" fill=\"";
+        if (fill) Color(*fill);
+        else FOut += "none";
+        FOut += '"';
+        if (pen) Stroke(*pen);
+        FOut += "/>\n";
+    }
+
+    void Text(const TVectorFrame& f, int x, int y, std::string_view text, const TFont& font, TFontFace& face) override {
+        if (text.empty()) return;
+        Frame(f);
+        // Each character at the raster path's pen position, so the text lands where the layout
+        // measured it whatever the viewer's shaping does.
+        FOut += "<text xml:space=\"preserve\" x=\"";
+        long long pen = x;
+        for (std::size_t pos = 0; pos < text.size();) {
+            if (pos) FOut += ' ';
+            FOut += std::to_string(pen);
+            pen += face.Glyph(NextCodePoint(text, pos)).Advance;
+        }
+        FOut += "\" y=\"";
+        FOut += std::to_string(y + face.Ascent());
+        FOut += "\" font-family=\"";
+        Escaped(face.FamilyName());
+        FOut += "\" font-size=\"";
+        FOut += std::to_string(face.EmPixels());
+        FOut += '"';
+        if (face.BoldFace() || face.Emboldened()) FOut += " font-weight=\"bold\"";
+        if (face.ItalicFace()) FOut += " font-style=\"italic\"";
+        const TFontStyles style = font.Style();
+        if (style.Contains(fsUnderline) || style.Contains(fsStrikeOut))
+            FOut += style.Contains(fsUnderline) ? " text-decoration=\"underline\"" : " text-decoration=\"line-through\"";
+        FOut += " fill=\"";
+        Color(font.Color());
+        FOut += "\">";
+        // Again through the decoder: an XML file holds valid UTF-8 only.
+        std::string utf8;
+        for (std::size_t pos = 0; pos < text.size();) AppendUtf8(utf8, NextCodePoint(text, pos));
+        Escaped(utf8);
+        FOut += "</text>\n";
+    }
+
+    void Image(const TVectorFrame& f, const TRect& dest, const TBitmap& bitmap) override {
+        Frame(f);
+        FOut += "<image";
+        FOut += " x=\"" + std::to_string(dest.Left) + "\" y=\"" + std::to_string(dest.Top) + "\" width=\"" +
+                std::to_string(dest.Width()) + "\" height=\"" + std::to_string(dest.Height()) +
+                "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" xlink:href=\"data:image/png;base64,";
+        FOut += Base64(EncodePng(bitmap));
+        FOut += "\"/>\n";
+    }
+
+    void Finish() override {
+        CloseFrame();
+        FOut += "</svg>\n";
+        std::ofstream out(FPath, std::ios::binary | std::ios::trunc);
+        out.write(FOut.data(), std::streamsize(FOut.size()));
+        out.close();
+        if (!out) throw EVectorError("cannot write the picture to \"" + FPath + "\"");
+    }
+
+private:
+    void Frame(const TVectorFrame& f) {
+        if (FHasFrame && f.Origin == FFrame.Origin && f.Clip == FFrame.Clip) return;
+        CloseFrame();
+        const std::string id = "c" + std::to_string(++FClips);
+        FOut += "<clipPath id=\"" + id + "\">";
+        Rect(f.Clip.Left, f.Clip.Top, double(f.Clip.Width()), double(f.Clip.Height()));
+        FOut += "/></clipPath>\n<g clip-path=\"url(#" + id + ")\"><g transform=\"translate(" + std::to_string(f.Origin.X) +
+                "," + std::to_string(f.Origin.Y) + ")\">\n";
+        FFrame = f;
+        FHasFrame = true;
+    }
+    void CloseFrame() {
+        if (FHasFrame) FOut += "</g></g>\n";
+        FHasFrame = false;
+    }
+
+    void Number(double v) {
+        char buf[32];
+        const int n = std::snprintf(buf, sizeof buf, "%.6g", v);
+        FOut.append(buf, std::size_t(n));
+    }
+    // A pixel centre: the integer and a half, written without a float conversion.
+    void Centre(int v) {
+        if (v < 0) {
+            // -3 + 0.5 is -2.5
+            FOut += '-';
+            FOut += std::to_string(-(long long)v - 1);
+        } else {
+            FOut += std::to_string(v);
+        }
+        FOut += ".5";
+    }
+    void Points(std::span<const TPoint> points) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            FOut += i == 0 ? "M" : i == 1 ? "L" : " ";
+            Centre(points[i].X);
+            FOut += ' ';
+            Centre(points[i].Y);
+        }
+    }
+    void Rect(double x, double y, double w, double h) {
+        FOut += "<rect x=\"";
+        Number(x);
+        FOut += "\" y=\"";
+        Number(y);
+        FOut += "\" width=\"";
+        Number(w);
+        FOut += "\" height=\"";
+        Number(h);
+        FOut += '"';
+    }
+    void Color(TColor color) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const std::uint32_t px = ColorToPixel(color) & 0xFFFFFF;
+        FOut += '#';
+        for (int shift = 20; shift >= 0; shift -= 4) FOut += kHex[(px >> shift) & 15];
+    }
+    void Stroke(const TPen& pen) {
+        const int w = std::max(pen.Width(), 1);
+        FOut += " stroke=\"";
+        Color(pen.Color());
+        FOut += "\"";
+        if (w > 1) {
+            FOut += " stroke-width=\"" + std::to_string(w) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+            return;
+        }
+        const char* dash = nullptr;
+        switch (pen.Style()) {
+            case psDash: dash = "18 6"; break;
+            case psDot: dash = "3 3"; break;
+            case psDashDot: dash = "9 6 3 6"; break;
+            case psDashDotDot: dash = "9 3 3 3 3 3"; break;
+            default: break;
+        }
+        if (dash) FOut += std::string(" stroke-dasharray=\"") + dash + "\"";
+        // A thin line covers its pixels' squares.
+        else FOut += " stroke-linecap=\"square\"";
+    }
+    void Escaped(std::string_view text) {
+        for (char c : text) {
+            switch (c) {
+                case '&': FOut += "&amp;"; break;
+                case '<': FOut += "&lt;"; break;
+                case '>': FOut += "&gt;"; break;
+                case '"': FOut += "&quot;"; break;
+                default:
+                    // Control characters are not allowed in XML 1.0.
+                    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') FOut += ' ';
+                    else FOut += c;
+            }
+        }
+    }
+
+    std::string FPath, FOut;
+    TVectorFrame FFrame;
+    bool FHasFrame = false;
+    int FClips = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TVectorDocument> CreateSvgDocument(const std::string& path, double width, double height, double scale) {
+    return std::make_unique<TSvgDocument>(path, width, height, scale);
+}
+
+}  // namespace plotvane

@@ -1,0 +1,318 @@
+// SaveImage: PNG at the chart's size and at others, PDF and SVG read back with poppler, librsvg
+// and libxml2's tools (scripts/setup.sh installs them) and compared with the PNG, and the failures
+// that must leave no file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart/plotvane.h"
+#include "platform/bitmap.h"
+#include "platform/screen.h"
+#include "platform/vector_device.h"
+#include "tests/support/live_chart.h"
+#include "tests/support/vector_recorder.h"
+
+namespace plotvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TExportDir {
+public:
+    TExportDir() {
+        Path = fs::temp_directory_path() / ("plotvane-export-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
+        fs::create_directories(Path);
+    }
+    ~TExportDir() { fs::remove_all(Path); }
+    std::string operator/(const std::string& name) const { return (Path / name).string(); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(Path)) out.push_back(e.path().filename().string());
+        return out;
+    }
+    fs::path Path;
+    static inline int Count = 0;
+};
+
+// A chart with a red sine line over a grid, numeric axes and a caption.
+class TExportChart : public test::TLiveChart {
+public:
+    TExportChart() : TLiveChart(600, 400) {
+        SetAutoRedraw(false);
+        SetLayerRanges(1, false, 0, -1.2, 100, 1.2, false);
+        TSeries& s = AddSeries(1, "sine");
+        s.SetColor(clRed);
+        std::vector<double> x, y;
+        for (int i = 0; i <= 2000; ++i) {
+            x.push_back(i * 0.05);
+            y.push_back(std::sin(i * 0.05 / 4));
+        }
+        s.Append(x, y);
+        TSeries& m = AddSeries(1, "checks");
+        m.SetColor(clBlue);
+        m.SetDraw(sdMarkers);
+        m.SetMarker(24);
+        for (int i = 0; i < 40; ++i) m.Append(i * 2.5, std::cos(i * 0.7) * 0.8);
+        SetCaption("Export caption");
+        // Markup and a malformed byte: the files must stay well formed.
+        AddText(1, 60, 1.0, "a<b & \xff\"");
+    }
+};
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (pclose(p) != 0) ADD_FAILURE() << command << " failed";
+    }
+    return out;
+}
+
+// The data pixels: the red line's, and the blue markers'.
+bool Red(std::uint32_t px) {
+    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return r > g + 80 && r > b + 80;
+}
+bool Blue(std::uint32_t px) {
+    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return b > r + 80 && b > g + 80;
+}
+
+// The share of a's data pixels of one kind that have one of that kind in b within one pixel.
+template <class Kind>
+double Covered(const TBitmap& a, const TBitmap& b, Kind kind) {
+    long long all = 0, near = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            if (!kind(a.ScanLine(y)[x])) continue;
+            ++all;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < b.Width() && v < b.Height() && kind(b.ScanLine(v)[u]);
+                }
+            near += found;
+        }
+    return all ? double(near) / all : 0;
+}
+
+void ExpectSamePicture(const TBitmap& png, const TBitmap& back) {
+    ASSERT_EQ(back.Width(), png.Width());
+    ASSERT_EQ(back.Height(), png.Height());
+    for (auto kind : {Red, Blue}) {
+        EXPECT_GE(Covered(png, back, kind), 0.99);
+        EXPECT_GE(Covered(back, png, kind), 0.99);
+    }
+}
+
+// On a vector canvas the chart draws by the printer's rules: a marker of a bit pattern on the
+// screen is lines there, and a long line reaches the device as the points its column fold keeps.
+TEST(Export, OnAVectorCanvasTheChartDrawsByThePrintersRules) {
+    TExportChart chart;
+    chart.SetGridStyle(gsNone);
+    chart.ClearData();
+    chart.SetDataColor(clBlue);
+    chart.AddMarkers(1, std::vector<double>{50}, std::vector<double>{0}, 1);
+    test::TVectorRecorder vector;
+    TCanvas& c = chart.ChartBitmap().Canvas();
+    chart.RenderBackground(c, 0, 0);
+    chart.RenderElements(c, 0, 0, false);
+    int x, y;
+    chart.DataToPixel(1, 50, 0, x, y);
+    x -= chart.MarginLeft();
+    y -= chart.MarginTop();
+    EXPECT_EQ(c.Pixels(x - 1, y), clBlue);  // the screen's pattern, as pixels
+    c.AttachVector(&vector, {{chart.MarginLeft(), chart.MarginTop()}, chart.ChartArea()});
+    chart.RenderElements(c, 0, 0, false);
+    c.AttachVector(nullptr);
+    const int X = x + chart.MarginLeft(), Y = y + chart.MarginTop();
+    const TRect a = chart.ChartArea();
+    const std::string clip = "path w1 clip " + std::to_string(a.Left) + "," + std::to_string(a.Top) + "," +
+                             std::to_string(a.Right) + "," + std::to_string(a.Bottom) + " ";
+    auto at = [](int px, int py) { return std::to_string(px) + "," + std::to_string(py); };
+    EXPECT_EQ(vector.Calls, (std::vector<std::string>{clip + at(X - 2, Y) + " " + at(X + 2, Y),
+                                                      clip + at(X, Y - 2) + " " + at(X, Y + 2)}));
+
+    // A million points over the chart area's 530 columns.
+    chart.ClearData();
+    TSeries& s = chart.AddSeries(1, "noise");
+    std::vector<double> xs(1'000'000), ys(1'000'000);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = i * 1e-4;
+        ys[i] = std::sin(double(i)) * std::cos(i * 0.37);
+    }
+    s.Append(xs, ys);
+    c.AttachVector(&vector, {{chart.MarginLeft(), chart.MarginTop()}, chart.ChartArea()});
+    vector.Calls.clear();
+    chart.RenderElements(c, 0, 0, false);
+    c.AttachVector(nullptr);
+    std::size_t points = 0;
+    for (const std::string& call : vector.Calls) points += std::count(call.begin(), call.end(), ',') - 3;
+    EXPECT_GT(points, std::size_t(a.Width()));
+    // At most four points a column: where the line enters it and three that cover its span.
+    EXPECT_LE(points, 4u * std::size_t(a.Width() + 2));
+}
+
+TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.Render();
+    chart.SaveImage(dir / "a.png");
+    TBitmap png;
+    png.LoadFromFile(dir / "a.png");
+    ASSERT_EQ(png.Width(), 600);
+    ASSERT_EQ(png.Height(), 400);
+    long long differ = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) differ += png.Canvas().Pixels(x, y) != chart.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.png"});
+}
+
+TEST(Export, SizeAndResolutionScaleThePicture) {
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
+    TExportDir dir;
+    TExportChart chart;
+    struct Case { TExportOptions options; int w, h; };
+    for (const Case& k : {Case{{efPng, 0, 0, 192}, 1200, 800}, Case{{efPng, 900, 300, 0}, 900, 300},
+                          Case{{efAuto, 1000, 0, 240}, 1000, 1000}, Case{{efPng, 16384, 1200, 400}, 16384, 1200}}) {
+        chart.SaveImage(dir / "b.png", k.options);
+        TBitmap png;
+        png.LoadFromFile(dir / "b.png");
+        EXPECT_EQ(png.Width(), k.w);
+        EXPECT_EQ(png.Height(), k.h);
+    }
+    // The chart is back at its own size.
+    EXPECT_EQ(chart.Width(), 600);
+    EXPECT_EQ(chart.Height(), 400);
+    // At twice the resolution the line is where it was, twice as far from the corner.
+    chart.SaveImage(dir / "c.png");
+    chart.SaveImage(dir / "d.png", {efPng, 0, 0, 192});
+    TBitmap one, two, half;
+    one.LoadFromFile(dir / "c.png");
+    two.LoadFromFile(dir / "d.png");
+    half.SetSize(600, 400);
+    half.Canvas().StretchDraw({0, 0, 600, 400}, two);
+    EXPECT_GE(Covered(one, half, Red), 0.95);
+}
+
+TEST(Export, BadRequestsRaiseAndLeaveNoFile) {
+    TExportDir dir;
+    TExportChart chart;
+    const std::vector<std::pair<std::string, TExportOptions>> bad = {
+        {dir / "x.jpg", {}},
+        {dir / "x", {}},
+        {"", {}},
+        {dir / "x.png", {efPng, 0, 0, 47}},
+        {dir / "x.png", {efPng, 0, 0, 1201}},
+        {dir / "x.png", {efPng, 16385, 100, 0}},
+        {dir / "x.png", {efPng, -5, 100, 0}},
+        {dir / "x.png", {efPng, 16384, 16384, 0}},  // a layout of more pixels than a chart paints
+        {dir / "x.pdf", {efPdf, 20, 20, 0}},  // no room for the chart area
+        {dir / "x.png", {TExportFormat(9), 0, 0, 0}},
+        {dir / "no/such/folder/x.png", {}},
+        {dir / "no/such/folder/x.pdf", {}},
+    };
+    for (const auto& [path, options] : bad) {
+        EXPECT_THROW(chart.SaveImage(path, options), EZelvoPlotvaneError) << path;
+        EXPECT_TRUE(dir.Files().empty()) << path;
+    }
+    EXPECT_EQ(chart.Width(), 600);
+    // A file that is there stays as it was.
+    { std::ofstream(dir / "keep.png") << "old"; }
+    EXPECT_THROW(chart.SaveImage(dir / "keep.png", {efPng, 0, 0, 2000}), EZelvoPlotvaneError);
+    std::ifstream in(dir / "keep.png");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.png"});
+}
+
+TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
+    ASSERT_TRUE(Have("pdftoppm") && Have("pdftotext")) << "poppler-utils missing: run scripts/setup.sh";
+    TExportDir dir;
+    TExportChart chart;
+    std::set<std::string> labels;
+    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
+    chart.SaveImage(dir / "a.pdf");
+    chart.OnBeforeTickLabel = nullptr;
+    // At the screen's resolution the PNG is the paint's; at another, both are drawn by the
+    // printer's rules.
+    for (int ppi : {Screen().PixelsPerInch(), 150}) {
+        chart.SaveImage(dir / "p.pdf", {efPdf, 0, 0, ppi});
+        chart.SaveImage(dir / "p.png", {efPng, 0, 0, ppi});
+        TBitmap png, back;
+        png.LoadFromFile(dir / "p.png");
+        RunTool("pdftoppm -png -singlefile -aa no -aaVector no -r " + std::to_string(ppi) + " " + dir / "p.pdf" + " " +
+                dir / "back");
+        back.LoadFromFile(dir / "back.png");
+        SCOPED_TRACE(ppi);
+        ExpectSamePicture(png, back);
+    }
+
+    std::istringstream words(RunTool("pdftotext -raw " + dir / "a.pdf" + " -"));
+    std::set<std::string> found;
+    for (std::string w; words >> w;) found.insert(w);
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& label : labels) EXPECT_TRUE(found.count(label)) << label;
+    EXPECT_TRUE(found.count("Export") && found.count("caption") && found.count("a<b"));
+}
+
+TEST(Export, SvgParsesRendersAsThePngAndHoldsEveryLabelAsText) {
+    ASSERT_TRUE(Have("xmllint") && Have("rsvg-convert")) << "libxml2-utils or librsvg2-bin missing: run scripts/setup.sh";
+    TExportDir dir;
+    TExportChart chart;
+    std::set<std::string> labels;
+    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
+    chart.SaveImage(dir / "a.svg");
+    chart.OnBeforeTickLabel = nullptr;
+    std::ifstream in(dir / "a.svg");
+    const std::string svg((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& label : labels) EXPECT_NE(svg.find(">" + label + "</text>"), std::string::npos) << label;
+    EXPECT_NE(svg.find(">Export caption</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">a&lt;b &amp; \xEF\xBF\xBD&quot;</text>"), std::string::npos);
+    chart.SaveImage(dir / "a.png");
+    RunTool("xmllint --noout " + dir / "a.svg");
+    RunTool("rsvg-convert -o " + dir / "back.png" + " " + dir / "a.svg");
+    TBitmap png, back;
+    png.LoadFromFile(dir / "a.png");
+    back.LoadFromFile(dir / "back.png");
+    ExpectSamePicture(png, back);
+}
+
+TEST(Export, ALongLineKeepsOnlyThePointsThatChangeThePicture) {
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
+    TExportDir dir;
+    TExportChart chart;
+    TSeries& s = chart.AddSeries(1, "noise");
+    std::vector<double> x(1'000'000), y(1'000'000);
+    std::uint32_t r = 1;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        r = r * 1664525u + 1013904223u;
+        x[i] = i * 1e-4;
+        y[i] = (r >> 8) / double(1 << 24) - 0.5;
+    }
+    s.Append(x, y);
+    chart.SaveImage(dir / "long.pdf");
+    chart.SaveImage(dir / "long.svg");
+    EXPECT_LT(fs::file_size(dir / "long.pdf"), 2u << 20);
+    EXPECT_LT(fs::file_size(dir / "long.svg"), 2u << 20);
+}
+
+}  // namespace
+}  // namespace plotvane
