@@ -1,7 +1,6 @@
 // Export: the S2 scene (a 100k-point line, bench/scenes.h) saved as PDF and SVG beside the PNG of
-// the same scene in the same run, which is the floor they are held to (to be held at most
-// twice it); and a 1M-point line as PDF, whose time and file size count. Files go to a temporary
-// folder and are removed.
+// the same scene in the same run, their floor (they may take at most twice it); and a 1M-point
+// line as PDF, whose time and file size count. Files go to a temporary folder and are removed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
