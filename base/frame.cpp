@@ -54,6 +54,14 @@ void ExchangeDoubles(double& a, double& b) {
 void ApplyPrinterFontRule(TCanvas& canvas, int sourceSize) {
     if (!IsPrinterCanvas(canvas)) return;
     TFont& f = canvas.Font();
+    if (canvas.VectorDevice()) {
+        // A vector page is laid out in the screen's pixels and scaled as a whole, so the text's
+        // height is the one it has on the screen: the size through the font's own resolution, as
+        // the screen takes it. Through the screen's resolution, text would outgrow its place
+        // wherever fonts and screen differ (8 points: 11 pixels on the screen, 13 at 120 ppi).
+        f.SetSize(sourceSize);
+        return;
+    }
     f.SetPixelsPerInch(Screen().PixelsPerInch());
     f.SetSize(sourceSize);
     f.SetPixelsPerInch(GetDeviceCaps(canvas.Handle(), LOGPIXELSY));

@@ -167,6 +167,25 @@ TEST(Export, OnAVectorCanvasTheChartDrawsByThePrintersRules) {
     EXPECT_LE(points, 4u * std::size_t(a.Width() + 2));
 }
 
+// Text on a vector page has the height it has on the screen, whatever the screen's resolution:
+// the page is laid out in the screen's pixels and scaled as a whole.
+TEST(Export, TextKeepsItsScreenHeightOnAVectorPage) {
+    const int screen = Screen().PixelsPerInch();
+    for (const int ppi : {96, 120, 144}) {
+        SCOPED_TRACE(ppi);
+        Screen().SetPixelsPerInch(ppi);
+        TExportChart chart;
+        test::TVectorRecorder vector;
+        TCanvas& c = chart.ControlBitmap().Canvas();
+        c.AttachVector(&vector, {{0, 0}, {0, 0, chart.Width(), chart.Height()}});
+        chart.RenderScales(c);
+        c.AttachVector(nullptr);
+        ASSERT_FALSE(vector.TextHeights.empty());
+        for (const int h : vector.TextHeights) EXPECT_EQ(h, chart.Scale1X().Font().Height());
+    }
+    Screen().SetPixelsPerInch(screen);
+}
+
 TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
     TExportDir dir;
     TExportChart chart;

@@ -30,7 +30,10 @@ public:
     void Ellipse(const TVectorFrame& f, const TRect& r, const TPen* pen, const TColor* fill) override {
         Calls.push_back(std::string("ellipse") + (pen ? " pen" : "") + (fill ? " fill" : "") + Box(f, r));
     }
-    void Text(const TVectorFrame& f, int x, int y, std::string_view text, const TFont&, TFontFace&) override {
+    std::vector<int> TextHeights;  // the font's height in pixels, of each text
+
+    void Text(const TVectorFrame& f, int x, int y, std::string_view text, const TFont& font, TFontFace&) override {
+        TextHeights.push_back(font.Height());
         Calls.push_back("text " + std::to_string(x + f.Origin.X) + "," + std::to_string(y + f.Origin.Y) + " " + std::string(text));
     }
     void Image(const TVectorFrame& f, const TRect& r, const TBitmap& b) override {
