@@ -52,7 +52,7 @@ int Usage(std::ostream& out, int status) {
            "       or tabs, with an optional header row of names; lines starting with # are comments. Times:\n"
            "       ISO 8601 (2026-12-12 14:03, 1958-03), 19580301, 1974Q1, 19-Sep-03, Jan-1-1995, or numbers:\n"
            "       years, Unix seconds or milliseconds under a name such as year or time, else plain numbers\n"
-        << kViewerOptionsUsage;
+        << kViewerOptionsUsage << kViewerFollowUsage;
     return status;
 }
 

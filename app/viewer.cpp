@@ -105,7 +105,8 @@ const char* const kViewerOptionsUsage =
     "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
     "       --columns A,B   the columns shown, in this order\n"
     "       --right NAME    the column on the right axis\n"
-    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
+    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n";
+const char* const kViewerFollowUsage =
     "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
 
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {

@@ -47,6 +47,8 @@ class EViewerUsage : public Exception { using Exception::Exception; };
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options);
 // The options' part of a usage text.
 extern const char* const kViewerOptionsUsage;
+// The usage line of --follow, an option of the window alone.
+extern const char* const kViewerFollowUsage;
 
 // The side of each shown column: the data columns in the order shown, each with its axis.
 struct TViewerColumn {

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     try {
         args = TakeViewerOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+        if (options.Follow) throw EViewerUsage("--follow needs the window: a picture is of the file as it is");
     } catch (const EViewerUsage& e) {
         std::cerr << "plotvane-render: " << e.Message() << "\n";
         return Usage();

@@ -122,6 +122,7 @@ TEST_F(HostileInput, RenderCommandLine) {
         {out + " --dta x.csv", 2, "usage:"},
         {out + " --format jpg", 2, "usage:"},
         {out + " --format", 2, "usage:"},
+        {out + " --follow", 2, "--follow needs the window"},
         {"/dev/null " + out, 1, "expected \"object\""},
         {std::string("'") + PLOTVANE_TEST_DATA + "/no_such.form' " + out, 1, "cannot open"},
     };
