@@ -168,6 +168,124 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// ---- The ratios, each timed against its reference in the same loop ----
+
+// One iteration times the subject, then its reference, in the thread's CPU time, so that a
+// machine whose load changes during the run moves both alike. Counters: `ratio`, the median
+// subject over the median reference (an interrupt that lands in one step moves neither), and
+// `ratio_of_sums`; `subject_us` and `reference_us` are the medians.
+template <class Subject, class Reference>
+void Paired(benchmark::State& state, Subject&& subject, Reference&& reference) {
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        subject();
+        const double t1 = ThreadSeconds();
+        reference();
+        const double t2 = ThreadSeconds();
+        a.push_back(t1 - t0);
+        b.push_back(t2 - t1);
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    double sa = 0, sb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sa += a[i], sb += b[i];
+    state.counters["ratio"] = median(a) / median(b);
+    state.counters["ratio_of_sums"] = sa / sb;
+    state.counters["subject_us"] = median(a) * 1e6;
+    state.counters["reference_us"] = median(b) * 1e6;
+}
+
+TSeries& Filled(TLiveChart& chart, std::size_t n) {
+    SetUp(chart);
+    TSeries& s = chart.AddSeries(1, "data");
+    const TData d(n);
+    s.Append(d.X, d.Y);
+    return s;
+}
+
+void Render(TLiveChart& chart) {
+    chart.Render();
+    benchmark::DoNotOptimize(chart.ControlBitmap().ScanLine(0));
+}
+
+// 10M points zoomed out against 100k (at most 1.5); a log y axis (at most 2) and a dashed pen
+// (at most 3) against the solid linear line; one point appended to 10M and a paint against the
+// paint alone (at most 1.5); 1M points appended in bulk against two vectors filled (at most 1.2).
+// Paints of a chart of `points` points, changed by `subject`, against paints of 100k points
+// unchanged, the first paints (loading the fonts and the index) left out.
+template <class Change>
+void PairedPaints(benchmark::State& state, std::size_t points, Change&& subject) {
+    TLiveChart changed, plain;
+    subject(changed, Filled(changed, points));
+    Filled(plain, 100000);
+    changed.Render();
+    plain.Render();
+    Paired(state, [&] { Render(changed); }, [&] { Render(plain); });
+}
+
+void BM_SeriesRatio10MZoomedOut(benchmark::State& state) {
+    PairedPaints(state, 10000000, [](TLiveChart&, TSeries&) {});
+}
+BENCHMARK(BM_SeriesRatio10MZoomedOut)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesRatioLogY(benchmark::State& state) {
+    PairedPaints(state, 100000, [](TLiveChart& chart, TSeries&) {
+        chart.Scale1Y().SetRangeLow(1);
+        chart.Scale1Y().SetLogarithmic(true);
+    });
+}
+BENCHMARK(BM_SeriesRatioLogY)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesRatioDashed(benchmark::State& state) {
+    PairedPaints(state, 100000, [](TLiveChart&, TSeries& s) { s.SetPenStyle(psDash); });
+}
+BENCHMARK(BM_SeriesRatioDashed)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesRatioAppendPointAndPaint10M(benchmark::State& state) {
+    TLiveChart chart;
+    TSeries& s = Filled(chart, 10000000);
+    chart.Render();
+    double x = 0.2;
+    Paired(
+        state,
+        [&] {
+            x += 1e-9;
+            s.Append(x, 5 + std::sin(x * 1e4));
+            Render(chart);
+        },
+        [&] { Render(chart); });
+}
+BENCHMARK(BM_SeriesRatioAppendPointAndPaint10M)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The reference fills two new vectors, as a host would, or (with state.range(0)) two vectors
+// that keep their storage: a copy alone, whatever the system charges for fresh pages.
+void BM_SeriesRatioAppend1M(benchmark::State& state) {
+    const TData d(1000000);
+    TPlotvane chart(nullptr);
+    TSeries& s = chart.AddSeries(1, "data");
+    std::vector<double> x, y;
+    Paired(
+        state,
+        [&] {
+            s.Clear();
+            s.Append(d.X, d.Y);
+            benchmark::DoNotOptimize(s.Y(999999));
+        },
+        [&] {
+            if (state.range(0) == 0) std::vector<double>().swap(x), std::vector<double>().swap(y);
+            x.clear();
+            y.clear();
+            x.insert(x.end(), d.X.begin(), d.X.end());
+            y.insert(y.end(), d.Y.begin(), d.Y.end());
+            benchmark::DoNotOptimize(y.data());
+        });
+}
+BENCHMARK(BM_SeriesRatioAppend1M)->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+
 // The main chart's view following live data: its last `width` of x, left to the next paint.
 void Follow(TLiveChart& chart, double newest, double width) {
     const TPaintBatch batch(chart, beRestoreOnly);

@@ -67,6 +67,15 @@ struct TAxisMap {
     // A NaN or a value Limited would not trust sends the whole call the scalar way.
     void ClampedLinear(const double* values, int* pixels, std::size_t n, int shift) const {
         std::size_t i = 0;
+#if defined(__x86_64__)
+        // Four values at a time where the processor has AVX2: the same operations.
+        if (n >= 8 && kWideMapping) {
+            if (!ClampedLinearWide(values, pixels, n, shift)) {
+                for (; i < n; ++i) pixels[i] = ClampedLinear(values[i]) + shift;
+            }
+            return;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128d k = _mm_set1_pd(FK), d = _mm_set1_pd(FD), trust = _mm_set1_pd(FClampedTrust);
         const __m128d low = _mm_set1_pd(-kPixelLimit - 1.0), high = _mm_set1_pd(kPixelLimit + 1.0);
@@ -90,6 +99,11 @@ struct TAxisMap {
     }
 
 private:
+#if defined(__x86_64__)
+    static const bool kWideMapping;  // the processor has AVX2
+    // ClampedLinear of n values with AVX2; false, with pixels unset, where any value is not trusted.
+    bool ClampedLinearWide(const double* values, int* pixels, std::size_t n, int shift) const;
+#endif
     // The logarithmic ways, out of line as Exact(): small next to the logarithm, and the linear
     // ways stay small enough to inline where they are used.
     int RoundedLog(double v) const;

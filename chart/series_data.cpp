@@ -1,7 +1,9 @@
 // A series' points: appending, retention, and the compaction that keeps their columns within
 // reach of the points retained.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -19,19 +21,71 @@ void CheckSpans(std::span<const double> x, std::span<const double> y) {
                                   std::to_string(y.size()) + ")");
 }
 
+namespace {
+
+// Large blocks freed lately, kept for the next ones of their size: a series cleared and filled
+// again, or compacted, would otherwise have the system fault in and zero fresh pages each time
+// (and a virtual machine's host may have taken the freed ones back). Bounded, so that memory
+// given back still goes back, but for a few blocks.
+class TLargeBlockCache {
+public:
+    static constexpr std::size_t kMostBytes = std::size_t(64) << 20, kMostBlocks = 4;
+
+    void* Take(std::size_t bytes) {
+        const std::lock_guard lock(FMutex);
+        for (std::size_t i = 0; i < FCount; ++i)
+            if (FBlocks[i].Bytes == bytes) {
+                void* p = FBlocks[i].Block;
+                FHeld -= bytes;
+                FBlocks[i] = FBlocks[--FCount];
+                return p;
+            }
+        return nullptr;
+    }
+    bool Keep(void* p, std::size_t bytes) {
+        const std::lock_guard lock(FMutex);
+        if (FCount == kMostBlocks || bytes > kMostBytes - FHeld) return false;
+        FBlocks[FCount++] = {p, bytes};
+        FHeld += bytes;
+        return true;
+    }
+
+private:
+    struct TBlock {
+        void* Block;
+        std::size_t Bytes;
+    };
+    std::mutex FMutex;
+    std::array<TBlock, kMostBlocks> FBlocks{};
+    std::size_t FCount = 0, FHeld = 0;
+};
+
+TLargeBlockCache& BlockCache() {
+    // Never destroyed: blocks may be freed by static objects destroyed after it.
+    static TLargeBlockCache* cache = new TLargeBlockCache;
+    return *cache;
+}
+
+// Large blocks are whole large pages, so that blocks of near sizes share a size in the cache.
+std::size_t LargeBytes(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+}  // namespace
+
 void* AllocateLarge(std::size_t bytes) {
     if (bytes < kLargePage) return ::operator new(bytes);
+    if (bytes > SIZE_MAX - kLargePage) throw std::bad_alloc();
+    bytes = LargeBytes(bytes);
+    if (void* p = BlockCache().Take(bytes)) return p;
     void* p = ::operator new(bytes, std::align_val_t(kLargePage));
-    // Advice only: where the system has no large pages, small ones serve. The block's last
-    // small page is its mapping's too.
-    const std::size_t page = 4096;
-    madvise(p, (bytes + page - 1) / page * page, MADV_HUGEPAGE);
+    // Advice only: where the system has no large pages, small ones serve.
+    madvise(p, bytes, MADV_HUGEPAGE);
     return p;
 }
 
 void FreeLarge(void* p, std::size_t bytes) {
-    if (bytes < kLargePage) ::operator delete(p);
-    else ::operator delete(p, std::align_val_t(kLargePage));
+    if (bytes < kLargePage) return ::operator delete(p);
+    bytes = LargeBytes(bytes);
+    if (!BlockCache().Keep(p, bytes)) ::operator delete(p, std::align_val_t(kLargePage));
 }
 
 namespace {
@@ -78,8 +132,8 @@ void TSeriesData::Compact(std::size_t start, std::size_t k) {
         TLargeVector<double> x, y;
         x.reserve(capacity);
         y.reserve(capacity);
-        x.assign(FX.begin() + std::ptrdiff_t(shift), FX.end());
-        y.assign(FY.begin() + std::ptrdiff_t(shift), FY.end());
+        AppendTo(x, std::span<const double>(FX).subspan(shift));
+        AppendTo(y, std::span<const double>(FY).subspan(shift));
         FX.swap(x);
         FY.swap(y);
         moved = true;
@@ -134,8 +188,8 @@ void TSeriesData::Append(std::span<const double> x, std::span<const double> y) {
         y = y.subspan(drop - retained);
     }
     DropBefore(FStart + std::min(drop, retained), x.size());
-    FX.insert(FX.end(), x.begin(), x.end());
-    FY.insert(FY.end(), y.begin(), y.end());
+    AppendTo(FX, x);
+    AppendTo(FY, y);
     FNewestX = newest;
 }
 

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "chart/series.h"
@@ -33,11 +36,29 @@ struct TLargePageAllocator {
         return static_cast<T*>(AllocateLarge(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+    // Default-initialises, so that a column grown by resize is not zeroed first: AppendTo writes
+    // it once, at the speed of memcpy.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
     friend bool operator==(const TLargePageAllocator&, const TLargePageAllocator&) = default;
 };
 
 template <class T>
 using TLargeVector = std::vector<T, TLargePageAllocator<T>>;
+
+// Appends v to `to` by memcpy (a vector's own copy goes value by value with this allocator).
+inline void AppendTo(TLargeVector<double>& to, std::span<const double> v) {
+    if (v.empty()) return;
+    const std::size_t old = to.size();
+    to.resize(old + v.size());
+    std::memcpy(to.data() + old, v.data(), v.size_bytes());
+}
 
 // A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and whether
 // its x values never decrease. With sorted x, the points of one pixel column are consecutive:
@@ -83,9 +104,8 @@ public:
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
     std::size_t NextGap(std::size_t i) const;
     bool IsGap(std::size_t i) const;
-    // Fetches into the cache the points of i's block up to i, which YBounds scans for a range
-    // that ends at i. (Fetching the levels' entries too was measured slower: it crowds out the
-    // fetches of the points.)
+    // Fetches into the cache what YBounds reads for a range that ends or starts at i: the points
+    // of i's block up to i, and the entries of the lowest levels around it.
     void Prefetch(std::span<const double> y, std::size_t i) const;
     // The least and the greatest y of points [a, b) of the retained y, which hold no gap.
     TBounds YBounds(std::span<const double> y, std::size_t a, std::size_t b) const;

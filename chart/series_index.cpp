@@ -104,6 +104,16 @@ bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.
 void TSeriesIndex::Prefetch(std::span<const double> y, std::size_t i) const {
     const std::size_t block = (i + FOrigin) / kBlock * kBlock;
     for (std::size_t q = std::max(block, FOrigin) - FOrigin; q <= i; q += 8) __builtin_prefetch(&y[q]);
+    // The entries of the two lowest levels that a range ending or starting at i scans, on either
+    // side of it: a group of kBlock entries, four cache lines. The levels above are small enough
+    // to stay in the cache.
+    std::size_t at = i + FOrigin;
+    for (std::size_t level = 0; level < std::min<std::size_t>(FLevels.size(), 2); ++level) {
+        at /= kBlock;
+        const TLargeVector<TBounds>& l = FLevels[level];
+        const std::size_t first = at / kBlock * kBlock, last = std::min(l.size(), first + kBlock);
+        for (std::size_t q = first; q < last; q += 64 / sizeof(TBounds)) __builtin_prefetch(&l[q]);
+    }
 }
 
 namespace {

@@ -1,5 +1,8 @@
 // Data coordinates of a layer to pixels of the control and back, and the isometric correction.
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "chart/plotvane.h"
 
@@ -21,6 +24,34 @@ int TAxisMap::Exact(double v) const {
     if (v > kLogThreshold) return RoundToPixel(double(std::log((long double)v) * K + D));
     return RoundToPixel(Floor);
 }
+
+#if defined(__x86_64__)
+const bool TAxisMap::kWideMapping = __builtin_cpu_supports("avx2");
+
+// Compiled for AVX2 without FMA: a fused multiply-add would round once where Limited rounds twice.
+__attribute__((target("avx2"))) bool TAxisMap::ClampedLinearWide(const double* values, int* pixels, std::size_t n,
+                                                                  int shift) const {
+    const __m256d k = _mm256_set1_pd(FK), d = _mm256_set1_pd(FD), trust = _mm256_set1_pd(FClampedTrust);
+    const __m256d low = _mm256_set1_pd(-kPixelLimit - 1.0), high = _mm256_set1_pd(kPixelLimit + 1.0);
+    const __m256d limitLow = _mm256_set1_pd(-kPixelLimit), limitHigh = _mm256_set1_pd(kPixelLimit);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m128i offset = _mm_set1_epi32(shift);
+    __m256d untrusted = _mm256_setzero_pd();
+    for (std::size_t i = 0;; i += 4) {
+        // The last four may overlap the ones before: they write the same pixels again.
+        if (i + 4 > n) i = n - 4;
+        const __m256d raw = _mm256_add_pd(_mm256_mul_pd(k, _mm256_loadu_pd(values + i)), d);
+        untrusted = _mm256_or_pd(untrusted, _mm256_cmp_pd(raw, raw, _CMP_UNORD_Q));
+        const __m256d a = _mm256_min_pd(_mm256_max_pd(raw, low), high);
+        const __m256d r = _mm256_round_pd(a, _MM_FROUND_CUR_DIRECTION);
+        untrusted = _mm256_or_pd(untrusted, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(a, r)), trust, _CMP_NLT_UQ));
+        const __m128i pixel = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, limitLow), limitHigh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(pixel, offset));
+        if (i + 4 == n) break;
+    }
+    return !_mm256_movemask_pd(untrusted);
+}
+#endif
 
 // A double above the double nearest the logarithm threshold is above the threshold too.
 constexpr double kLogLow = double(kLogThreshold);

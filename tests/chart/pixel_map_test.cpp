@@ -104,9 +104,10 @@ TEST(PixelMap, LinearAxisMapsARowOfValuesAsOneByOne) {
             for (int r = 0; r < 8; ++r) vs.push_back(a.k != 0 ? double((-100 + 1200 * unit(rng) - a.d) / a.k) : unit(rng));
         }
         for (double v : {1e300, -1e300, inf, -inf, std::nan("")}) vs.insert(vs.begin() + std::ptrdiff_t(vs.size() / 2), v);
-        for (std::size_t length = 1; length <= 5; ++length)
+        // Short calls and those long enough for four at a time, with every kind of tail.
+        for (std::size_t length : {1, 2, 3, 4, 5, 8, 9, 10, 11, 13})
             for (std::size_t i = 0; i + length <= vs.size(); ++i) {
-                int pixels[5];
+                int pixels[13];
                 m.ClampedLinear(&vs[i], pixels, length, 7);
                 for (std::size_t j = 0; j < length; ++j) ASSERT_EQ(pixels[j], m.Clamped(vs[i + j]) + 7) << a.name << ": " << vs[i + j];
             }
