@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/bitmap.h"
 #include "platform/coord_limits.h"
@@ -305,8 +308,94 @@ bool TCanvas::ClearDashPen() const {
     return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid && PatternOf(FPen.Style());
 }
 
+#if defined(__x86_64__)
+namespace {
+
+const bool kWideDashes = __builtin_cpu_supports("avx2");
+
+// DashRows for the segments rows[k] to rows[k + 1], k + 1 < n (n at least 8), where the rows all
+// lie within 64 of the least, `base`: their dashes as one window from base, with the phase p
+// (reduced) moved on by their lengths. False, with nothing done, where the rows spread farther.
+// Four segments at a time, each lane as DashRows takes a segment; the phases of the four from
+// their lengths' running sum.
+__attribute__((target("avx2"))) bool DashWindowWide(const DashPattern& pattern, const int* rows, std::size_t n,
+                                                    i64& base, i64& p, std::uint64_t& bits) {
+    {
+        __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows)), most = least;
+        for (std::size_t i = 0;; i += 8) {
+            // The last eight may overlap the ones before.
+            if (i + 8 > n) i = n - 8;
+            const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + i));
+            least = _mm256_min_epi32(least, r);
+            most = _mm256_max_epi32(most, r);
+            if (i + 8 == n) break;
+        }
+        alignas(32) int lo[8], hi[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lo), least);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(hi), most);
+        base = *std::min_element(lo, lo + 8);
+        if (i64(*std::max_element(hi, hi + 8)) - base >= 64) return false;
+    }
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), two = _mm256_set1_epi64x(2);
+    const __m256i bases = _mm256_set1_epi64x(base), downRow = _mm256_set1_epi64x(kDashSteps);
+    // x / 24 as (x * 2731) >> 16, exact for x below 8192: here below 24 + 3 * 64.
+    const __m256i inverse = _mm256_set1_epi64x(2731);
+    const long long* steps = reinterpret_cast<const long long*>(&pattern.Steps[0][0]);
+    __m256i window = zero;
+    std::size_t k = 0;
+    for (; k + 4 < n; k += 4) {
+        const __m256i y0 = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k)));
+        const __m256i y1 = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k + 1)));
+        const __m256i d = _mm256_sub_epi64(y1, y0);
+        const __m256i up = _mm256_cmpgt_epi64(zero, d), down = _mm256_cmpgt_epi64(d, zero);
+        const __m256i length = _mm256_sub_epi64(_mm256_xor_si256(d, up), up);
+        const __m256i top = _mm256_blendv_epi8(y0, _mm256_add_epi64(y1, one), up);
+        // The lengths' running sum: the phase of each lane is p and the lengths before it.
+        __m256i sum = _mm256_add_epi64(length, _mm256_blend_epi32(_mm256_permute4x64_epi64(length, 0x90), zero, 0x03));
+        sum = _mm256_add_epi64(sum, _mm256_blend_epi32(_mm256_permute4x64_epi64(sum, 0x40), zero, 0x0f));
+        const __m256i at = _mm256_add_epi64(_mm256_set1_epi64x(p), _mm256_sub_epi64(sum, length));
+        const __m256i q = _mm256_srli_epi64(_mm256_mul_epu32(at, inverse), 16);
+        const __m256i phase = _mm256_sub_epi64(at, _mm256_add_epi64(_mm256_slli_epi64(q, 4), _mm256_slli_epi64(q, 3)));
+        // Steps[down][phase] going down, Steps[0][phase + length - 1] going up.
+        const __m256i index = _mm256_add_epi64(_mm256_add_epi64(phase, _mm256_and_si256(down, downRow)),
+                                               _mm256_and_si256(up, _mm256_sub_epi64(length, one)));
+        const __m256i pattern4 = _mm256_i64gather_epi64(steps, index, 8);
+        // The first `length` bits; none for a segment of no length.
+        const __m256i first = _mm256_sub_epi64(_mm256_sllv_epi64(two, _mm256_sub_epi64(length, one)), one);
+        const __m256i on = _mm256_andnot_si256(_mm256_cmpeq_epi64(length, zero), _mm256_and_si256(pattern4, first));
+        window = _mm256_or_si256(window, _mm256_sllv_epi64(on, _mm256_sub_epi64(top, bases)));
+        p = (p + _mm256_extract_epi64(sum, 3)) % kDashPeriod;
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), window);
+    bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; k + 1 < n; ++k) {
+        const i64 y0 = rows[k], y1 = rows[k + 1], d = y1 - y0;
+        if (d == 0) continue;
+        const i64 length = d < 0 ? -d : d;
+        const std::uint64_t on = pattern.Steps[d > 0][p + (d > 0 ? 0 : length - 1)] & ((std::uint64_t(2) << (length - 1)) - 1);
+        bits |= on << ((d < 0 ? y1 + 1 : y0) - base);
+        p = (p + length) % kDashPeriod;
+    }
+    return true;
+}
+
+}  // namespace
+#endif
+
 int TCanvas::DashColumn(int x, std::span<const int> rows, int phase) {
-    return rows.empty() ? phase : int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, phase));
+    if (rows.empty()) return phase;
+#if defined(__x86_64__)
+    // A dense line's rows in a column mostly lie within 64 of each other: one window holds them.
+    i64 base = 0, p = phase % kDashPeriod;
+    std::uint64_t bits = 0;
+    if (kWideDashes && rows.size() >= 8 && x >= 0 && x < FWidth &&
+        DashWindowWide(*PatternOf(FPen.Style()), rows.data(), rows.size(), base, p, bits)) {
+        PutDashes(x, base, bits);
+        return int(p);
+    }
+#endif
+    return int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, phase));
 }
 
 int TCanvas::DashSegment(int x0, int y0, int x1, int y1, int phase) {

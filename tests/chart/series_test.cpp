@@ -362,6 +362,27 @@ TEST(Series, DashedLinesKeepThePatternOfTheirBatches) {
             }
 }
 
+// A dense noisy line in a band, as a long time series shows: in each column its segments go up
+// and down, of many lengths and of none, within a few rows or nearly 64 of them; now and then a
+// spike spreads a column farther.
+TEST(Series, DenseNoisyDashedLinesKeepTheirPattern) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const TPenStyle style : {psDash, psDot, psDashDot, psDashDotDot})
+        for (const double band : {3.0, 20.0, 44.0, 52.0}) {
+            TRandomSeries r;
+            r.Style = style;
+            for (int k = 0; k < 20000; ++k) {
+                double y = 50 + band * (u(rng) - 0.5);
+                if (k % 7 == 3) y = r.Y.back();  // the same row again
+                if (k % 2999 == 0) y = 95;
+                r.X.push_back(100.0 * k / 20000);
+                r.Y.push_back(y);
+            }
+            ExpectSamePixels(r);
+        }
+}
+
 // A dense line whose last pixel column ends on a row it passed before, at the column's extreme:
 // that pixel is drawn, and only an exact walk of the column's end knows it.
 TEST(Series, ALongLineEndsOnAPixelItsLastColumnPassedBefore) {
