@@ -39,11 +39,18 @@ constexpr double kOtherAxisDecades = 1.0;
 constexpr std::size_t kLegendSamples = 4000;
 constexpr int kLegendClearance = 10;
 
-// Axis captions stay short enough not to run into each other.
-std::string Shortened(std::string s) {
-    constexpr std::size_t kLongest = 40;
-    if (s.size() > kLongest) s = s.substr(0, Utf8Prefix(s, kLongest - 3)) + "...";
-    return s;
+// The longest start of s, with "..." after it, that is at most `width` pixels wide in c's font;
+// s itself where it fits.
+std::string FittedText(TCanvas& c, const std::string& s, int width) {
+    if (c.TextWidth(s) <= width) return s;
+    std::size_t lo = 0, hi = s.size();  // the answer's bytes lie in [lo, hi)
+    while (hi - lo > 1) {
+        const std::size_t mid = Utf8Prefix(s, lo + (hi - lo) / 2);
+        if (mid <= lo) break;
+        if (c.TextWidth(s.substr(0, mid) + "...") <= width) lo = mid;
+        else hi = mid;
+    }
+    return lo == 0 ? "" : s.substr(0, lo) + "...";
 }
 
 // A value between gaps (or alone) has no line to show it: it is drawn as a dot.
@@ -263,12 +270,14 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
     if (FRightLayer) FLayers.push_back(FRightLayer);
     // Times that are not dates are numbers on the time axis.
     FChart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
-    FChart.YAxisProps(1).SetCaption(Shortened(captions[0]));
+    FCaptions[0] = captions[0];
+    FCaptions[1] = captions[1];
+    FChart.YAxisProps(1).SetCaption(captions[0]);
     SetLogarithmic(FChart.YAxisProps(1), options.LogLeft);
     TScalePropsVert& right = FChart.YAxisProps(2);
     right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
     if (FRightLayer) {
-        right.SetCaption(Shortened(captions[1]));
+        right.SetCaption(captions[1]);
         SetLogarithmic(right, options.LogRight);
         right.SetScaleLocation(slRight);
         right.SetScalePos(0);
@@ -405,10 +414,41 @@ void TViewer::FitMargins(bool exact) {
         right = gap + legend.Extent(scratch.Canvas()).cx + TLegend::kInset;
     }
     if (!exact) right = std::max(right, FChart.MarginRight());
-    if (left == FChart.MarginLeft() && right == FChart.MarginRight()) return;
     TPaintBatch batch(FChart);
-    FChart.SetMarginLeft(exact ? left : std::max(left, FChart.MarginLeft()));
-    FChart.SetMarginRight(right);
+    if (left != FChart.MarginLeft() || right != FChart.MarginRight()) {
+        FChart.SetMarginLeft(exact ? left : std::max(left, FChart.MarginLeft()));
+        FChart.SetMarginRight(right);
+    }
+    FitCaptions();
+}
+
+// Both captions share the row above the chart area: the left one from its place on, the right
+// one ending short of the area's right edge. Where they do not fit side by side, a short one
+// stays whole and the other gets the rest; two long ones get half each.
+void TViewer::FitCaptions() {
+    TScalePropsVert& left = FChart.YAxisProps(1);
+    TScalePropsVert& right = FChart.YAxisProps(2);
+    const TRect area = FChart.ChartArea();
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    c.Font().Assign(left.Font());
+    const int space = c.TextWidth("    ");
+    const int room = std::max(0, area.Right - kCaptionClearance - (area.Left + left.CaptionPosX()) - (FRightLayer ? space : 0));
+    const int leftWidth = c.TextWidth(FCaptions[0]);
+    int leftRoom = room, rightRoom = 0;
+    if (FRightLayer) {
+        c.Font().Assign(right.Font());
+        const int rightWidth = c.TextWidth(FCaptions[1]);
+        if (leftWidth + rightWidth > room) {
+            leftRoom = leftWidth <= room / 2 ? leftWidth : rightWidth <= room / 2 ? room - rightWidth : room / 2;
+        }
+        rightRoom = room - std::min(leftRoom, leftWidth);
+        const std::string fitted = FittedText(c, FCaptions[1], rightRoom);
+        if (fitted != right.Caption()) right.SetCaption(fitted);
+    }
+    c.Font().Assign(left.Font());
+    const std::string fitted = FittedText(c, FCaptions[0], leftRoom);
+    if (fitted != left.Caption()) left.SetCaption(fitted);
 }
 
 // Whether the segment from a to b passes through the box (clipping it to the box's slab in x,
@@ -532,6 +572,7 @@ void TViewer::FollowForm() {
     if (w == FChart.Width() && h == FChart.Height()) return;
     TPaintBatch batch(FChart);
     FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
+    FitCaptions();
 }
 
 void TViewer::SetMessage(const std::string& message) {

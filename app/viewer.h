@@ -115,6 +115,8 @@ private:
     void DrawHelp(TCanvas& canvas, int top, int left);
     void PlaceLegend();
     void FitMargins(bool exact);
+    // The axes' captions cut to the room each has in their row, from the whole ones.
+    void FitCaptions();
     double HoverTime() const;
     static std::size_t NearestSample(const TSeries& s, double t);
     void UpdateTopLine();
@@ -130,6 +132,7 @@ private:
     std::string FFileName;
     std::vector<TSeries*> FSeries;
     std::vector<TViewerColumn> FColumns;  // of each series
+    std::string FCaptions[2];             // the left and right axes' whole captions
     bool FLogLeft = false, FLogRight = false;
     std::unique_ptr<TLiveInput> FInput;
     std::unique_ptr<TTimer> FTimer;

@@ -255,18 +255,48 @@ TEST(Viewer, LonePointsAreDots) {
     }
 }
 
-// Long axis captions are cut between characters, never inside one.
-TEST(Viewer, LongCaptionsAreCutBetweenCharacters) {
-    std::string name;
-    for (int i = 0; i < 30; ++i) name += "\xC3\xA4";  // a-umlaut, two bytes
-    TShown v("t," + name + "\n1,2\n2,3\n");
-    const std::string caption = v.Chart.YAxisProps(1).Caption();
-    ASSERT_GE(caption.size(), 3u);
-    EXPECT_EQ(caption.substr(caption.size() - 3), "...");
-    const std::string kept = caption.substr(0, caption.size() - 3);
-    EXPECT_EQ(name.substr(0, kept.size()), kept);
-    EXPECT_EQ(kept.size() % 2, 0u) << caption;
-    EXPECT_LE(caption.size(), 40u);
+// Axis captions are cut to the room each has in their row, between characters: a long one alone
+// to the chart area's width; two beside each other so that neither runs into the other. A wider
+// window shows more of them.
+TEST(Viewer, LongCaptionsAreCutToTheirRoomBetweenCharacters) {
+    auto width = [](TShown& v, int layer) {
+        TBitmap b(1, 1);
+        b.Canvas().Font().Assign(v.Chart.YAxisProps(layer).Font());
+        return b.Canvas().TextWidth(v.Chart.YAxisProps(layer).Caption());
+    };
+    auto cut = [](const std::string& caption) { return caption.size() > 3 && caption.substr(caption.size() - 3) == "..."; };
+    {
+        std::string name;
+        for (int i = 0; i < 200; ++i) name += "\xC3\xA4";  // a-umlaut, two bytes
+        TShown v("t," + name + "\n1,2\n2,3\n");
+        const std::string caption = v.Chart.YAxisProps(1).Caption();
+        ASSERT_TRUE(cut(caption)) << caption;
+        const std::string kept = caption.substr(0, caption.size() - 3);
+        EXPECT_EQ(name.substr(0, kept.size()), kept);
+        EXPECT_EQ(kept.size() % 2, 0u) << caption;
+        EXPECT_LE(width(v, 1), v.Chart.ChartArea().Width());
+    }
+    // A dozen columns on each axis: those of the right one a thousand times the left one's.
+    std::string head = "t", first = "1", second = "2";
+    for (const char* side : {"left", "right"})
+        for (int k = 0; k < 12; ++k) {
+            head += std::string(",") + side + " column " + std::to_string(k);
+            first += side[0] == 'l' ? ",1" : ",1000";
+            second += side[0] == 'l' ? ",2" : ",2000";
+        }
+    TShown v(head + "\n" + first + "\n" + second + "\n");
+    ASSERT_TRUE(v.Chart.YAxisProps(2).Visible());
+    auto shown = [&] { return v.Chart.YAxisProps(1).Caption().size() + v.Chart.YAxisProps(2).Caption().size(); };
+    std::size_t before = 0;
+    for (int wider : {0, 500}) {
+        SCOPED_TRACE(wider);
+        v.Form.SetBounds(v.Form.Left(), v.Form.Top(), v.Form.Width() + wider, v.Form.Height());
+        WindowSystem().ProcessMessages();
+        EXPECT_TRUE(cut(v.Chart.YAxisProps(1).Caption()) && cut(v.Chart.YAxisProps(2).Caption()));
+        EXPECT_LE(width(v, 1) + width(v, 2), v.Chart.ChartArea().Width());
+        EXPECT_GT(shown(), before);
+        before = shown();
+    }
 }
 
 // Files span minutes or months: at every span the time axis's labels stand apart, also the long
