@@ -311,7 +311,10 @@ bool TCanvas::ClearDashPen() const {
 #if defined(__x86_64__)
 namespace {
 
-const bool kWideDashes = __builtin_cpu_supports("avx2");
+const bool kWideDashes = [] {
+    __builtin_cpu_init();  // read in a static initialiser: the features are looked up first
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 // DashRows for the segments rows[k] to rows[k + 1], k + 1 < n (n at least 8), where the rows all
 // lie within 64 of the least, `base`: their dashes as one window from base, with the phase p
