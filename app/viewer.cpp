@@ -45,8 +45,12 @@ std::string FittedText(TCanvas& c, const std::string& s, int width) {
     if (c.TextWidth(s) <= width) return s;
     std::size_t lo = 0, hi = s.size();  // the answer's bytes lie in [lo, hi)
     while (hi - lo > 1) {
-        const std::size_t mid = Utf8Prefix(s, lo + (hi - lo) / 2);
-        if (mid <= lo) break;
+        std::size_t mid = Utf8Prefix(s, lo + (hi - lo) / 2);
+        if (mid <= lo) {
+            // The middle falls inside the character after lo: that character's end.
+            for (mid = lo + 1; mid < hi && (static_cast<unsigned char>(s[mid]) & 0xC0) == 0x80;) ++mid;
+            if (mid >= hi) break;
+        }
         if (c.TextWidth(s.substr(0, mid) + "...") <= width) lo = mid;
         else hi = mid;
     }

@@ -121,6 +121,13 @@ void TForm::Close() {
     if (Application().MainForm() == this) Application().Terminate();
 }
 
+void TForm::BoundsChanged() {
+    const bool resized = Width() != Surface().Width() || Height() != Surface().Height();
+    TCustomControl::BoundsChanged();
+    // A larger window shows the new part of its picture: blank until the form paints it.
+    if (resized) Invalidate();
+}
+
 void TForm::Paint() {
     Canvas().Brush().SetColor(Color());
     Canvas().FillRect(ClientRect());

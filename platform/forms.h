@@ -60,6 +60,7 @@ public:
 
 protected:
     void Paint() override;
+    void BoundsChanged() override;
     void AfterStreamRead() override;
 
 private:

@@ -296,6 +296,10 @@ TEST(Viewer, LongCaptionsAreCutToTheirRoomBetweenCharacters) {
         EXPECT_LE(width(v, 1) + width(v, 2), v.Chart.ChartArea().Width());
         EXPECT_GT(shown(), before);
         before = shown();
+        // The form paints the part of it that the larger window adds.
+        TBitmap window;
+        ComposeWindowPicture(v.Form, window);
+        EXPECT_EQ(window.Canvas().Pixels(window.Width() - 1, window.Height() - 1), v.Form.Color());
     }
 }
 

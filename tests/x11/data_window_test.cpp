@@ -100,6 +100,7 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     const int gapBottom = v.Form.Height() - chart.Top() - chart.Height();
     test::XdoTool(x.Display, {"windowsize", "--sync", std::to_string(w), "910", "780"});
     v.Form.SetBounds(v.Form.Left(), v.Form.Top(), 910, 780);
+    WindowSystem().ProcessMessages();  // the form paints its new part
     EXPECT_EQ(chart.Width(), 910 - chart.Left() - gapRight);
     EXPECT_EQ(chart.Height(), 780 - chart.Top() - gapBottom);
     TBitmap resized;
