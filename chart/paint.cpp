@@ -31,7 +31,25 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     c.Pen().SetMode(pmCopy);
     c.Brush().SetColor(FLook.WindColor);
     c.Pen().SetColor(FLook.WindColor);
-    c.Rectangle(0, 0, W, H);
+    if (IsPrinterCanvas(c)) {
+        c.Rectangle(0, 0, W, H);
+    } else {
+        // The chart's bitmap is copied over the chart area after: only what lies around it is
+        // filled, a quarter of the pixels in a usual layout.
+        const TRect area = ChartArea();
+        const TSize chart = ChartBitmapSize(0);
+        const TRect covered = TRect{area.Left, area.Top, SaturatedInt((long long)area.Left + chart.cx),
+                                    SaturatedInt((long long)area.Top + chart.cy)}
+                                  .Intersect({0, 0, W, H});
+        if (covered.IsEmpty()) {
+            c.FillRect({0, 0, W, H});
+        } else {
+            c.FillRect({0, 0, W, covered.Top});
+            c.FillRect({0, covered.Bottom, W, H});
+            c.FillRect({0, covered.Top, covered.Left, covered.Bottom});
+            c.FillRect({covered.Right, covered.Top, W, covered.Bottom});
+        }
+    }
     if (SW > 0) {
         c.Brush().SetColor(FLook.ShadowBakColor);
         c.Pen().SetColor(FLook.ShadowBakColor);
