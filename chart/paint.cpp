@@ -31,11 +31,12 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     c.Pen().SetMode(pmCopy);
     c.Brush().SetColor(FLook.WindColor);
     c.Pen().SetColor(FLook.WindColor);
-    if (IsPrinterCanvas(c)) {
+    if (IsPrinterCanvas(c) || c.Brush().Style() != bsSolid) {
         c.Rectangle(0, 0, W, H);
     } else {
         // The chart's bitmap is copied over the chart area after: only what lies around it is
-        // filled, a quarter of the pixels in a usual layout.
+        // filled, a quarter of the pixels in a usual layout. (A brush left hatched by a handler
+        // keeps the whole rectangle, as before.)
         const TRect area = ChartArea();
         const TSize chart = ChartBitmapSize(0);
         const TRect covered = TRect{area.Left, area.Top, SaturatedInt((long long)area.Left + chart.cx),
