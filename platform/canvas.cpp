@@ -316,13 +316,13 @@ const bool kWideDashes = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
-// DashRows for the segments rows[k] to rows[k + 1], k + 1 < n (n at least 8), where the rows all
-// lie within 64 of the least, `base`: their dashes as one window from base, with the phase p
-// (reduced) moved on by their lengths. False, with nothing done, where the rows spread farther.
-// Four segments at a time, each lane as DashRows takes a segment; the phases of the four from
-// their lengths' running sum.
-__attribute__((target("avx2"))) bool DashWindowWide(const DashPattern& pattern, const int* rows, std::size_t n,
-                                                    i64& base, i64& p, std::uint64_t& bits) {
+// DashRows for the first segments rows[k] to rows[k + 1] of n rows (n at least 8), four at a
+// time while four remain, where the rows all lie within 64 of the least, `base`: their dashes as
+// one window from base, with the phase p (reduced) moved on by their lengths. Returns how many
+// segments it took; none, with nothing done, where the rows spread farther. Each lane takes a
+// segment as DashRows does; the phases of the four come from their lengths' running sum.
+__attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pattern, const int* rows, std::size_t n,
+                                                           i64& base, i64& p, std::uint64_t& bits) {
     {
         __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows)), most = least;
         for (std::size_t i = 0;; i += 8) {
@@ -337,7 +337,7 @@ __attribute__((target("avx2"))) bool DashWindowWide(const DashPattern& pattern, 
         _mm256_store_si256(reinterpret_cast<__m256i*>(lo), least);
         _mm256_store_si256(reinterpret_cast<__m256i*>(hi), most);
         base = *std::min_element(lo, lo + 8);
-        if (i64(*std::max_element(hi, hi + 8)) - base >= 64) return false;
+        if (i64(*std::max_element(hi, hi + 8)) - base >= 64) return 0;
     }
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), two = _mm256_set1_epi64x(2);
     const __m256i bases = _mm256_set1_epi64x(base), downRow = _mm256_set1_epi64x(kDashSteps);
@@ -372,15 +372,7 @@ __attribute__((target("avx2"))) bool DashWindowWide(const DashPattern& pattern, 
     alignas(32) std::uint64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), window);
     bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-    for (; k + 1 < n; ++k) {
-        const i64 y0 = rows[k], y1 = rows[k + 1], d = y1 - y0;
-        if (d == 0) continue;
-        const i64 length = d < 0 ? -d : d;
-        const std::uint64_t on = pattern.Steps[d > 0][p + (d > 0 ? 0 : length - 1)] & ((std::uint64_t(2) << (length - 1)) - 1);
-        bits |= on << ((d < 0 ? y1 + 1 : y0) - base);
-        p = (p + length) % kDashPeriod;
-    }
-    return true;
+    return k;
 }
 
 }  // namespace
@@ -390,12 +382,15 @@ int TCanvas::DashColumn(int x, std::span<const int> rows, int phase) {
     if (rows.empty()) return phase;
 #if defined(__x86_64__)
     // A dense line's rows in a column mostly lie within 64 of each other: one window holds them.
+    // The last few segments go the common way.
     i64 base = 0, p = phase % kDashPeriod;
     std::uint64_t bits = 0;
-    if (kWideDashes && rows.size() >= 8 && x >= 0 && x < FWidth &&
-        DashWindowWide(*PatternOf(FPen.Style()), rows.data(), rows.size(), base, p, bits)) {
-        PutDashes(x, base, bits);
-        return int(p);
+    if (kWideDashes && rows.size() >= 8 && x >= 0 && x < FWidth) {
+        if (const std::size_t done = DashWindowWide(*PatternOf(FPen.Style()), rows.data(), rows.size(), base, p, bits)) {
+            PutDashes(x, base, bits);
+            rows = rows.subspan(done);
+            phase = int(p);
+        }
     }
 #endif
     return int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, phase));
