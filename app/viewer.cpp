@@ -418,8 +418,11 @@ void TViewer::FitMargins(bool exact) {
         right = gap + legend.Extent(scratch.Canvas()).cx + TLegend::kInset;
     }
     if (!exact) right = std::max(right, FChart.MarginRight());
+    const bool moved = left != FChart.MarginLeft() || right != FChart.MarginRight();
+    // A zoom or pan that keeps the margins keeps the captions' room too.
+    if (!moved && !exact) return;
     TPaintBatch batch(FChart);
-    if (left != FChart.MarginLeft() || right != FChart.MarginRight()) {
+    if (moved) {
         FChart.SetMarginLeft(exact ? left : std::max(left, FChart.MarginLeft()));
         FChart.SetMarginRight(right);
     }
