@@ -401,12 +401,30 @@ TEST(Viewer, HelpBox) {
     EXPECT_FALSE(v.Viewer->HelpShown());
 }
 
+// A folder of its own as the working folder while it lives, for the files the viewer writes.
+struct TWorkFolder {
+    explicit TWorkFolder(const std::string& name)
+        : Dir(std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))),
+          Cwd(std::filesystem::current_path()) {
+        std::filesystem::create_directories(Dir);
+        std::filesystem::current_path(Dir);
+    }
+    ~TWorkFolder() {
+        std::filesystem::current_path(Cwd);
+        std::filesystem::remove_all(Dir);
+    }
+    const std::filesystem::path Dir, Cwd;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 // Ctrl+S writes the window's picture next to the working folder's files, never over one.
 TEST(Viewer, SavingTheViewNeverOverwrites) {
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_save_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const TWorkFolder folder("plotvane_save_");
+    const std::filesystem::path& dir = folder.Dir;
     {
         std::ofstream(dir / "small-1.png") << "keep";
         TShown v("t,a\n0,1\n1,2\n");
@@ -418,22 +436,15 @@ TEST(Viewer, SavingTheViewNeverOverwrites) {
         saved.LoadFromFile((dir / "small-2.png").string());
         EXPECT_EQ(saved.Width(), v.Form.Width());
         EXPECT_EQ(saved.Height(), v.Form.Height());
-        std::ifstream kept(dir / "small-1.png");
-        std::string text;
-        kept >> text;
-        EXPECT_EQ(text, "keep");
+        EXPECT_EQ(FileText(dir / "small-1.png"), "keep");
     }
-    std::filesystem::current_path(cwd);
-    std::filesystem::remove_all(dir);
 }
 
 // Ctrl+P writes the chart as an A4 landscape PDF page, under the same naming.
 TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
     if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_print_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const TWorkFolder folder("plotvane_print_");
+    const std::filesystem::path& dir = folder.Dir;
     {
         std::ofstream(dir / "small-1.pdf") << "keep";
         TShown v("t,a\n0,1\n1,2\n");
@@ -441,19 +452,13 @@ TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
         v.Key('P', MK_CONTROL);
         const auto pdf = dir / "small-2.pdf";
         EXPECT_NE(v.Viewer->TopLine().find("saved " + pdf.string()), std::string::npos) << v.Viewer->TopLine();
-        std::ifstream in(pdf, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string text = FileText(pdf);
         EXPECT_EQ(text.rfind("%PDF", 0), 0u);
         // 297 x 210 mm in points.
         EXPECT_NE(text.find("/MediaBox [ 0 0 841.92 595.2 ]"), std::string::npos);
         EXPECT_EQ(v.Chart.Width(), w);
-        std::ifstream kept(dir / "small-1.pdf");
-        std::string old;
-        kept >> old;
-        EXPECT_EQ(old, "keep");
+        EXPECT_EQ(FileText(dir / "small-1.pdf"), "keep");
     }
-    std::filesystem::current_path(cwd);
-    std::filesystem::remove_all(dir);
 }
 
 // The chart follows the form's size, its margins and its distance to the form's edges kept,

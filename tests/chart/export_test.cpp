@@ -66,6 +66,14 @@ public:
         // Markup and a malformed byte: the files must stay well formed.
         AddText(1, 60, 1.0, "a<b & \xff\"");
     }
+    // Saves to `path` and gives the tick labels the export wrote.
+    std::set<std::string> SaveWithLabels(const std::string& path) {
+        std::set<std::string> labels;
+        OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
+        SaveImage(path);
+        OnBeforeTickLabel = nullptr;
+        return labels;
+    }
 };
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
@@ -265,10 +273,7 @@ TEST(Export, PdfReadBackMatchesThePngAndHoldsEveryLabelAsText) {
     ASSERT_TRUE(Have("pdftoppm") && Have("pdftotext")) << "poppler-utils missing: run scripts/setup.sh";
     TExportDir dir;
     TExportChart chart;
-    std::set<std::string> labels;
-    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
-    chart.SaveImage(dir / "a.pdf");
-    chart.OnBeforeTickLabel = nullptr;
+    const std::set<std::string> labels = chart.SaveWithLabels(dir / "a.pdf");
     // At the screen's resolution the PNG is the paint's; at another, both are drawn by the
     // printer's rules.
     for (int ppi : {Screen().PixelsPerInch(), 150}) {
@@ -295,10 +300,7 @@ TEST(Export, SvgParsesRendersAsThePngAndHoldsEveryLabelAsText) {
     ASSERT_TRUE(Have("xmllint") && Have("rsvg-convert")) << "libxml2-utils or librsvg2-bin missing: run scripts/setup.sh";
     TExportDir dir;
     TExportChart chart;
-    std::set<std::string> labels;
-    chart.OnBeforeTickLabel = [&](TObject*, TScaleType, double, std::string& text) { labels.insert(text); };
-    chart.SaveImage(dir / "a.svg");
-    chart.OnBeforeTickLabel = nullptr;
+    const std::set<std::string> labels = chart.SaveWithLabels(dir / "a.svg");
     std::ifstream in(dir / "a.svg");
     const std::string svg((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(labels.empty());
