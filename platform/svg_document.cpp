@@ -65,17 +65,16 @@ public:
         Frame(f);
         FOut += "<path d=\"";
         Points(points);
-        FOut += "Z\" fill-rule=\"evenodd\" fill=\"";
-        Color(color);
-        FOut += "\"/>\n";
+        FOut += "Z\" fill-rule=\"evenodd\"";
+        Fill(color);
+        FOut += "/>\n";
     }
 
     void FillRect(const TVectorFrame& f, const TRect& r, TColor color) override {
         Frame(f);
         Rect(r.Left, r.Top, double(r.Width()), double(r.Height()));
-        FOut += " fill=\"";
-        Color(color);
-        FOut += "\"/>\n";
+        Fill(color);
+        FOut += "/>\n";
     }
 
     void StrokeRect(const TVectorFrame& f, const TRect& r, const TPen& pen) override {
@@ -96,10 +95,9 @@ public:
         Number(std::max(0.5, (box.Width() - 1) / 2.0));
         FOut += "\" ry=\"";
         Number(std::max(0.5, (box.Height() - 1) / 2.0));
-        FOut += "\" fill=\"";
-        if (fill) Color(*fill);
-        else FOut += "none";
         FOut += '"';
+        if (fill) Fill(*fill);
+        else FOut += " fill=\"none\"";
         if (pen) Stroke(*pen);
         FOut += "/>\n";
     }
@@ -128,9 +126,8 @@ public:
         const TFontStyles style = font.Style();
         if (style.Contains(fsUnderline) || style.Contains(fsStrikeOut))
             FOut += style.Contains(fsUnderline) ? " text-decoration=\"underline\"" : " text-decoration=\"line-through\"";
-        FOut += " fill=\"";
-        Color(font.Color());
-        FOut += "\">";
+        Fill(font.Color());
+        FOut += ">";
         // Again through the decoder: an XML file holds valid UTF-8 only.
         std::string utf8;
         for (std::size_t pos = 0; pos < text.size();) AppendUtf8(utf8, NextCodePoint(text, pos));
@@ -207,6 +204,12 @@ private:
         Number(w);
         FOut += "\" height=\"";
         Number(h);
+        FOut += '"';
+    }
+    // A fill attribute of the colour.
+    void Fill(TColor color) {
+        FOut += " fill=\"";
+        Color(color);
         FOut += '"';
     }
     void Color(TColor color) {
