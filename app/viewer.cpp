@@ -27,7 +27,6 @@ constexpr int kCaptionClearance = 8;          // between the right axis's captio
 constexpr int kPollMs = 50;                   // a followed input's tick while rows come
 constexpr int kIdlePollMs = 1000;             // and while none do, where a notifier wakes the viewer
 constexpr int kMarginSlack = 6;               // beyond the widest label of a side axis
-constexpr int kVK_F1 = 0x70, kVK_End = 0x23;
 constexpr TColor kGridColor = 0x00E4E4E4;     // light enough not to hide a line
 constexpr TColor kReadoutLineColor = 0x00909090;
 constexpr int kRing = 4;  // the radius of the rings on the samples read
@@ -216,7 +215,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     chart.OnKeyDown = keys;
     auto chars = [this](TObject*, char& c) {
         if (c == '?') {
-            Key(kVK_F1, {});
+            Key(VK_F1, {});
             c = 0;
         }
     };
@@ -513,7 +512,7 @@ void TViewer::PlaceLegend() {
 
 bool TViewer::Key(int key, TShiftState shift) {
     const bool alt = shift.Contains(ssAlt), ctrl = shift.Contains(ssCtrl);
-    if (FHelp && (key == VK_ESCAPE || key == kVK_F1)) {
+    if (FHelp && (key == VK_ESCAPE || key == VK_F1)) {
         FHelp = false;
         FChart.Repaint();
         return true;
@@ -521,7 +520,7 @@ bool TViewer::Key(int key, TShiftState shift) {
     if (key == VK_BACK || (alt && key == VK_LEFT)) FChart.HistoryBack();
     else if (alt && key == VK_RIGHT) FChart.HistoryForward();
     else if (key == VK_HOME) Fit();
-    else if (key == kVK_End && FInput) FChart.SetFollowNewest(true);
+    else if (key == VK_END && FInput) FChart.SetFollowNewest(true);
     else if (ctrl && (key == 'S' || key == 'P')) {
         try {
             if (key == 'S') SaveView();
@@ -529,7 +528,7 @@ bool TViewer::Key(int key, TShiftState shift) {
         } catch (const Exception& e) {
             SetMessage(std::string("not saved: ") + e.what());
         }
-    } else if (key == kVK_F1) {
+    } else if (key == VK_F1) {
         FHelp = true;
         FChart.Repaint();
     } else {

@@ -31,7 +31,6 @@ namespace {
 constexpr int kRate = 10000;             // readings a second
 constexpr int kMeanOf = 100;             // readings a mean is taken of: 100 means a second
 constexpr double kSecond = 1.0 / 86400;  // the chart's date/time unit is a day
-constexpr int kVK_End = 0x23, kVK_Escape = 0x1B;
 
 // The simulated sensor: a slow wave, a faster one and noise, read at kRate from `start` on. It
 // pushes each millisecond's readings as they fall due, and a mean of each 10 ms.
@@ -169,8 +168,8 @@ int main(int argc, char** argv) {
         ++paints;
     };
     auto keys = [&](TObject*, int& key, TShiftState) {
-        if (key == kVK_End) chart->SetFollowNewest(true);
-        else if (key == kVK_Escape) form->Close();
+        if (key == VK_END) chart->SetFollowNewest(true);
+        else if (key == VK_ESCAPE) form->Close();
     };
     form->OnKeyDown = keys;
     chart->OnKeyDown = keys;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,108 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     TBitmap resized;
     v.Picture(resized);
     EXPECT_EQ(test::AwaitPicture(d, w, resized), "");
+
+    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
+    XCloseDisplay(d);
+    std::filesystem::remove_all(dir);
+}
+
+bool SamePicture(TBitmap& a, TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.ScanLine(y)[x] != b.ScanLine(y)[x]) return false;
+    return true;
+}
+
+// Waits up to five seconds for a file that starts with `magic`.
+bool AwaitFileStarting(const std::filesystem::path& file, const std::string& magic) {
+    for (int i = 0; i < 250; ++i) {
+        std::ifstream in(file, std::ios::binary);
+        std::string head(magic.size(), '\0');
+        if (in && in.read(head.data(), std::streamsize(head.size())) && head == magic) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Every key the viewer's help names, pressed in the real window, does there what the same key
+// does to the viewer off screen; each step changes the picture, so that a key the window system
+// does not translate shows as a mismatch.
+TEST(RealWindow, EveryKeyOfTheHelpActsInTheWindow) {
+    test::TXvfb x;
+    PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
+                              "Xvfb or xdotool is not installed: the README's test command installs them");
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_x11_keys_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "log.csv").string();
+    {
+        std::ofstream out(file);
+        out << "t,level\n";
+        for (int i = 0; i <= 50; ++i) out << i << "," << 5 + 3 * std::sin(i / 5.0) << "\n";
+    }
+    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, "--follow", file}, x.Display, dir.string());
+    Display* d = XOpenDisplay(x.Display.c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = test::AwaitTopLevel(d, "log.csv");
+    ASSERT_NE(w, 0u);
+    TOffScreenViewer v(file);
+    std::unique_ptr<TLiveInput> input = TLiveInput::File(file, {});
+    ASSERT_EQ(input->First().Times.size(), 51u);
+    v.Viewer->Follow(std::move(input));
+    ASSERT_FALSE(v.Viewer->PollInput());
+    auto shown = std::make_unique<TBitmap>();
+    v.Picture(*shown);
+    ASSERT_EQ(test::AwaitPicture(d, w, *shown), "");
+    test::XdoTool(x.Display, {"windowfocus", "--sync", std::to_string(w)});
+
+    // A wheel notch over the chart first zooms in and ends following, so that End has work.
+    auto zoom = [&] {
+        test::XdoTool(x.Display, {"mousemove", "--sync", "672", "426", "click", "4", "mousemove", "--sync", "5", "5"});
+        TMessage notch = WheelMessage(0, 120, 300, 200);
+        v.Form.Plotvane1->WndProc(notch);
+        v.Form.Plotvane1->Perform(CM_MOUSELEAVE, 0, 0);
+    };
+    struct TStep {
+        const char* Keys;  // as xdotool names them
+        int Key;           // what reaches the viewer: a key, or a character when Char is set
+        unsigned State;
+        bool Char = false;
+    };
+    const TStep steps[] = {
+        {"F1", VK_F1, 0},
+        {"Escape", VK_ESCAPE, 0},
+        {"question", '?', 0, true},
+        {"F1", VK_F1, 0},
+        {"zoom", 0, 0},
+        {"End", VK_END, 0},
+        {"BackSpace", VK_BACK, 0},
+        {"alt+Right", VK_RIGHT, MK_ALT},
+        {"alt+Left", VK_LEFT, MK_ALT},
+        {"alt+Right", VK_RIGHT, MK_ALT},
+        {"Home", VK_HOME, 0},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Keys);
+        if (std::string(step.Keys) == "zoom") {
+            zoom();
+        } else {
+            test::XdoTool(x.Display, {"key", "--clearmodifiers", step.Keys});
+            TMessage m{step.Char ? WM_CHAR : WM_KEYDOWN, step.Key, std::intptr_t(step.State), 0};
+            v.Form.DispatchKey(m);
+        }
+        auto next = std::make_unique<TBitmap>();
+        v.Picture(*next);
+        EXPECT_FALSE(SamePicture(*next, *shown)) << "the step changes nothing to see";
+        EXPECT_EQ(test::AwaitPicture(d, w, *next), "");
+        shown = std::move(next);
+    }
+
+    // Ctrl+S and Ctrl+P write their files into the program's folder.
+    test::XdoTool(x.Display, {"key", "--clearmodifiers", "ctrl+s"});
+    EXPECT_TRUE(AwaitFileStarting(dir / "log-1.png", "\x89PNG"));
+    test::XdoTool(x.Display, {"key", "--clearmodifiers", "ctrl+p"});
+    EXPECT_TRUE(AwaitFileStarting(dir / "log-1.pdf", "%PDF"));
 
     EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
     XCloseDisplay(d);

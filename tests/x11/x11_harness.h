@@ -39,10 +39,12 @@ inline std::string FindProgram(const char* name) {
     return "";
 }
 
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& display) {
+// The program in argv[0] on the display, in the folder `cwd` when one is given.
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& cwd = "") {
     const pid_t pid = fork();
     if (pid == 0) {
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
