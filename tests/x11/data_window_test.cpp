@@ -114,6 +114,48 @@ TEST(RealWindow, CsvFileShowsBothLinesAndTheWheelZoomsAboutThePointer) {
     std::filesystem::remove_all(dir);
 }
 
+// log.csv of 51 rows in a folder of its own, followed by timediagram in a real window (started in
+// that folder) and by the same viewer off screen.
+struct TFollowedLog {
+    // Whether it all came up; the test ends when not.
+    ::testing::AssertionResult Start(const std::string& display, const char* name) {
+        Dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
+        std::filesystem::create_directories(Dir);
+        File = (Dir / "log.csv").string();
+        {
+            std::ofstream out(File);
+            out << "t,level\n";
+            for (int i = 0; i <= 50; ++i) out << i << "," << 5 + 3 * std::sin(i / 5.0) << "\n";
+        }
+        App = test::Spawn({TIMEDIAGRAM_PATH, "--follow", File}, display, Dir.string());
+        D = XOpenDisplay(display.c_str());
+        if (!D) return ::testing::AssertionFailure() << "cannot open " << display;
+        W = test::AwaitTopLevel(D, "log.csv");
+        if (!W) return ::testing::AssertionFailure() << "no window";
+        V = std::make_unique<TOffScreenViewer>(File);
+        std::unique_ptr<TLiveInput> input = TLiveInput::File(File, {});
+        if (input->First().Times.size() != 51u) return ::testing::AssertionFailure() << "not the 51 rows written";
+        V->Viewer->Follow(std::move(input));
+        if (V->Viewer->PollInput()) return ::testing::AssertionFailure() << "rows beyond those written";
+        return ::testing::AssertionSuccess();
+    }
+    ~TFollowedLog() {
+        int status = 0;
+        if (App > 0 && waitpid(App, &status, WNOHANG) == 0) {  // a test that ended early
+            kill(App, SIGKILL);
+            waitpid(App, &status, 0);
+        }
+        if (D) XCloseDisplay(D);
+        if (!Dir.empty()) std::filesystem::remove_all(Dir);
+    }
+    std::filesystem::path Dir;
+    std::string File;
+    pid_t App = 0;
+    Display* D = nullptr;
+    Window W = 0;
+    std::unique_ptr<TOffScreenViewer> V;
+};
+
 bool SamePicture(TBitmap& a, TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int y = 0; y < a.Height(); ++y)
@@ -140,24 +182,11 @@ TEST(RealWindow, EveryKeyOfTheHelpActsInTheWindow) {
     test::TXvfb x;
     PLOTVANE_NEED_REAL_WINDOW(x.Running() && !test::FindProgram("xdotool").empty(),
                               "Xvfb or xdotool is not installed: the README's test command installs them");
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_x11_keys_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "log.csv").string();
-    {
-        std::ofstream out(file);
-        out << "t,level\n";
-        for (int i = 0; i <= 50; ++i) out << i << "," << 5 + 3 * std::sin(i / 5.0) << "\n";
-    }
-    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, "--follow", file}, x.Display, dir.string());
-    Display* d = XOpenDisplay(x.Display.c_str());
-    ASSERT_NE(d, nullptr);
-    const Window w = test::AwaitTopLevel(d, "log.csv");
-    ASSERT_NE(w, 0u);
-    TOffScreenViewer v(file);
-    std::unique_ptr<TLiveInput> input = TLiveInput::File(file, {});
-    ASSERT_EQ(input->First().Times.size(), 51u);
-    v.Viewer->Follow(std::move(input));
-    ASSERT_FALSE(v.Viewer->PollInput());
+    TFollowedLog log;
+    ASSERT_TRUE(log.Start(x.Display, "plotvane_x11_keys"));
+    Display* d = log.D;
+    const Window w = log.W;
+    TOffScreenViewer& v = *log.V;
     auto shown = std::make_unique<TBitmap>();
     v.Picture(*shown);
     ASSERT_EQ(test::AwaitPicture(d, w, *shown), "");
@@ -207,13 +236,11 @@ TEST(RealWindow, EveryKeyOfTheHelpActsInTheWindow) {
 
     // Ctrl+S and Ctrl+P write their files into the program's folder.
     test::XdoTool(x.Display, {"key", "--clearmodifiers", "ctrl+s"});
-    EXPECT_TRUE(AwaitFileStarting(dir / "log-1.png", "\x89PNG"));
+    EXPECT_TRUE(AwaitFileStarting(log.Dir / "log-1.png", "\x89PNG"));
     test::XdoTool(x.Display, {"key", "--clearmodifiers", "ctrl+p"});
-    EXPECT_TRUE(AwaitFileStarting(dir / "log-1.pdf", "%PDF"));
+    EXPECT_TRUE(AwaitFileStarting(log.Dir / "log-1.pdf", "%PDF"));
 
-    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
-    XCloseDisplay(d);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(test::CloseAndWait(d, w, log.App), std::optional<int>(0));
 }
 
 // A file name that is empty is a mistake to report, not a request for the plain diagram (which,
@@ -238,24 +265,12 @@ TEST(Timediagram, EmptyFileNameIsAnError) {
 TEST(RealWindow, FollowedFileShowsRowsAsTheyAreWritten) {
     test::TXvfb x;
     PLOTVANE_NEED_REAL_WINDOW(x.Running(), "Xvfb is not installed: the README's test command installs it");
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_x11_follow_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "log.csv").string();
-    {
-        std::ofstream out(file);
-        out << "t,level\n";
-        for (int i = 0; i <= 50; ++i) out << i << "," << 5 + 3 * std::sin(i / 5.0) << "\n";
-    }
-    const pid_t app = test::Spawn({TIMEDIAGRAM_PATH, "--follow", file}, x.Display);
-    Display* d = XOpenDisplay(x.Display.c_str());
-    ASSERT_NE(d, nullptr);
-    const Window w = test::AwaitTopLevel(d, "log.csv");
-    ASSERT_NE(w, 0u);
-    TOffScreenViewer v(file);
-    std::unique_ptr<TLiveInput> input = TLiveInput::File(file, {});
-    ASSERT_EQ(input->First().Times.size(), 51u);  // what the viewer shows from the start
-    v.Viewer->Follow(std::move(input));
-    ASSERT_FALSE(v.Viewer->PollInput());
+    TFollowedLog log;
+    ASSERT_TRUE(log.Start(x.Display, "plotvane_x11_follow"));
+    Display* d = log.D;
+    const Window w = log.W;
+    TOffScreenViewer& v = *log.V;
+    const std::string& file = log.File;
     TBitmap before;
     v.Picture(before);
     EXPECT_EQ(test::AwaitPicture(d, w, before), "");
@@ -278,9 +293,7 @@ TEST(RealWindow, FollowedFileShowsRowsAsTheyAreWritten) {
     v.Picture(after);
     EXPECT_EQ(test::AwaitPicture(d, w, after), "");
 
-    EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
-    XCloseDisplay(d);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(test::CloseAndWait(d, w, log.App), std::optional<int>(0));
 }
 
 }  // namespace
