@@ -403,7 +403,9 @@ bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
     if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
     const long long steps = (long long)std::floor(q0);  // whole steps from zero to the first tick
     const long double first = steps * D;
-    const long long n = std::min<long long>((long long)std::trunc((high - low) / d) + 5, kMaxTickVisits);
+    // Counted from the first value, which can lie a whole long step before RangeLow, so that the
+    // walk reaches RangeHigh (and one short step past, for the bounds' slack).
+    const long long n = std::min<long long>((long long)std::trunc((high - first) / d) + 1, kMaxTickVisits);
     const long double lowB = low >= 0 ? low * kTickEdgeFactor : low / kTickEdgeFactor;
     const long double highB = high > 0 ? high / kTickEdgeFactor : high * kTickEdgeFactor;
     auto inside = [&](long double v) { return s * lowB <= s * v && s * v <= s * highB; };

@@ -170,6 +170,9 @@ TEST_F(DateTime, TimeTickLists) {
         // Going down, the bounds shrink instead of widening: neither end gets a tick.
         {{60, -30, 5, true, false}, true, " 00:00:50, 00:00:40, 00:00:30, 00:00:20, 00:00:10, 00:00:00,-00:00:10,-00:00:20", 8},
         {{-7200, 30000, 5, false, false}, true, "-02:00:00, 00:00:00, 02:00:00, 04:00:00, 06:00:00, 08:00:00", 6},
+        // The first value is a long step below RangeLow: the walk still reaches RangeHigh.
+        {{-90, 0, 3, false, false}, true, "-00:01:30,-00:01:00,-00:00:30, 00:00:00", 4},
+        {{-90, 0, 3, false, true}, true, "',',',',',',',',',',',',',',',',',',',-00:01:30,-00:01:00,-00:00:30, 00:00:00", 19},
         {{0, 864000, 5, false, true}, false, "", 0},   // a day or more per tick
         {{0, 0.0004L, 5, false, true}, false, "", 0},  // below a millisecond per tick
         {{1e12L, 1e12L + 10, 5, false, true}, false, "", 0},  // the first value's floor would overflow
