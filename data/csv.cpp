@@ -365,6 +365,7 @@ public:
             throw ECsvError("the time format " + Quoted(option) + " cannot be used: " + problem);
         Use(tfPattern);
         FPattern = option;
+        FTimeOfDay = IsTimeOfDayPattern(option);
     }
 
     // The number of columns the time takes.
@@ -408,6 +409,15 @@ public:
         case tfPattern:
             if (!ParseTimePattern(FPattern, cell.Text, t))
                 throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not a date/time in the format " + FPattern);
+            if (FTimeOfDay) {
+                // Without a date the file's order is the only clue: a time earlier than the one
+                // before it is on the next day, so that the rows are not sorted across midnight.
+                if (t < FLastTimeOfDay) ++FDaysPassed;
+                FLastTimeOfDay = t;
+                t += FDaysPassed;
+                if (!(t < MaxDateTimeDay + 1))
+                    throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " goes past the year 9999 counting a day at each time that goes back");
+            }
             return t;
         case tfYearQuarter:
         case tfYearMonth: return ReadTwoColumns(cells, file, separator);
@@ -481,6 +491,8 @@ private:
     TTimeFormat FFormat = tfDetect;
     const TFormatInfo* FInfo = &kFormats[0];
     std::string FPattern;
+    bool FTimeOfDay = false;  // the pattern has no date: days are counted from the file's order
+    double FLastTimeOfDay = 0, FDaysPassed = 0;
     std::string FNames[2];
     unsigned FKinds = 0;
     TNumberColumn FNumbers;

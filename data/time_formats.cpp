@@ -267,7 +267,8 @@ bool ParseTimePattern(std::string_view pattern, std::string_view text, double& d
         if (p == '%' && i + 1 < pattern.size()) {
             switch (pattern[++i]) {
             case 'Y':
-                ok = c.Number(1, 4, f.Year);
+                // Four digits: a shorter one is most likely a %y written in the wrong place.
+                ok = c.Number(4, 4, f.Year);
                 year = true;
                 break;
             case 'y':
@@ -297,6 +298,12 @@ bool ParseTimePattern(std::string_view pattern, std::string_view text, double& d
         f.Day = 30;
     }
     return c.End() && FieldsToDays(f, days);
+}
+
+bool IsTimeOfDayPattern(std::string_view pattern) {
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '%' && (pattern[++i] == 'Y' || pattern[i] == 'y')) return false;
+    return true;
 }
 
 std::string CheckTimePattern(std::string_view pattern) {

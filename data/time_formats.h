@@ -38,12 +38,14 @@ bool UnixSecondsToDays(double seconds, double& days);
 bool ParseMonth(std::string_view text, int& month);
 bool ParseQuarter(std::string_view text, int& quarter);
 
-// A pattern in the manner of strptime: %Y (year, up to four digits), %y (two digits), %m, %d,
+// A pattern in the manner of strptime: %Y (year, exactly four digits), %y (two digits), %m, %d,
 // %H, %M (one or two digits), %b (an English month name, three letters or in full, any case),
 // %S (seconds, with an optional fraction after '.' or ','), %% (a percent sign); a blank
 // matches any run of blanks, and any other character itself. Fields the pattern leaves out are
 // those of 1 January of its year, or of day 0 when it has no year (a time of day alone).
 bool ParseTimePattern(std::string_view pattern, std::string_view text, double& days);
+// Whether a pattern reads a time of day alone (it has no year, and so no date).
+bool IsTimeOfDayPattern(std::string_view pattern);
 // What is wrong with a pattern, or "" when it is a good one: an unknown or unfinished %
 // directive, a month or day without a year, no directive at all, or more than 100 characters.
 std::string CheckTimePattern(std::string_view pattern);

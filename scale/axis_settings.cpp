@@ -4,7 +4,9 @@
 
 namespace plotvane {
 
-void TAxisSettings::SetDecPlaces(int v) { DecPlaces = std::clamp(v, kMinDecPlaces, kMaxDecPlaces); }
+void TAxisSettings::SetDecPlaces(int v) {
+    DecPlaces = v == kDecPlacesFromStep ? v : std::clamp(v, kMinDecPlaces, kMaxDecPlaces);
+}
 
 void TAxisSettings::SetLabelType(TFigType v) {
     LabelType = v;

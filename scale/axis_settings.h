@@ -15,7 +15,8 @@ inline constexpr long double kLogThreshold = 1e-100L;
 // form with the digits the step needs when fixed labels would be long (step 2e-7 near zero,
 // values of 1e9 and more).
 inline constexpr int kDecPlacesFromStep = -4;
-inline constexpr int kMinDecPlaces = kDecPlacesFromStep, kMaxDecPlaces = 12;
+// Other values are clamped to this range: kDecPlacesFromStep is the one value below it.
+inline constexpr int kMinDecPlaces = -3, kMaxDecPlaces = 12;
 // Time labels show four decimal places of a second.
 inline constexpr int kTimeDecPlaces = 4;
 

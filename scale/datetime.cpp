@@ -21,8 +21,9 @@ constexpr TimeRow kTimeSteps[28] = {
     {1200, 6},  {1800, 6},  {3600, 6},  {7200, 4}, {14400, 4}, {21600, 6}, {43200, 6}, {86400, 6},
 };
 
-// One hour, minute, second and hundredth of a second as fractions of a day.
-constexpr long double kHoursPerDay = 24, kMinutesPerDay = 1440, kSecondsPerDay = 86400, kHundredthsPerDay = 8640000;
+// One hour, minute, second, hundredth and thousandth of a second as fractions of a day.
+constexpr long double kHoursPerDay = 24, kMinutesPerDay = 1440, kSecondsPerDay = 86400, kHundredthsPerDay = 8640000,
+                      kMillisecondsPerDay = 86400000;
 // The horizontal axis chooses its level by these figures, rounded from 1/86400, 1/1440 and
 // 1/24 days; they differ from the exact fractions in the last digits, and so decide the
 // spans between them.
@@ -90,12 +91,15 @@ std::string TimeLabel(bool withMilliseconds, long double v) {
 }
 
 TDateLevel ChooseDateLevel(long double t, bool vertical) {
+    // A millisecond per tick is the finest step, as on a time scale; one that a double holds
+    // a hair short still counts.
+    if (!(t >= kTickEdgeFactor / kMillisecondsPerDay)) return dlBelowSecond;
+    if (t <= 1 / kHundredthsPerDay) return dlMilliseconds;
     if (vertical) {
-        if (t <= 1 / kHundredthsPerDay) return dlBelowSecond;
         if (t <= 1 / kSecondsPerDay) return dlHundredths;
         if (t <= 1 / kMinutesPerDay) return dlSeconds;
     } else {
-        if (t <= kSecondRounded) return dlBelowSecond;
+        if (t <= kSecondRounded) return dlHundredths;
         if (t <= kMinuteRounded) return dlSeconds;
     }
     if (t <= kHourRounded) return dlMinutes;
@@ -135,7 +139,7 @@ std::string_view TimeLayout(TDateLevel level, TTimeFormat format) {
         {"HHtNN", "Hh", "Hap"},                        // hours
         {"HHtNN", "HhNN", "HtNNap"},                   // minutes
         {"HHtNNtSS", "HhNNtSS", "HtNN.SSap"},          // seconds
-        {"HHtNNtSS.ZZ", "HhNNtSS.ZZ", "HtNN.SS.ZZap"}, // hundredths
+        {"HHtNNtSS.ZZ", "HhNNtSS.ZZ", "HtNN.SS.ZZap"}, // hundredths and milliseconds
     };
     const int row = level == dlHours ? 0 : level == dlMinutes ? 1 : level == dlSeconds ? 2 : 3;
     return layouts[row][format <= tfAMPM ? format : 0];
@@ -219,7 +223,7 @@ std::string FormatDateTimeLabel(std::string_view layout, long double v, const TD
 namespace {
 
 // The end test of every calendar walk: a tick a hair beyond RangeHigh still counts.
-bool NotBeyond(long double v, long double high) { return v - high < kDateSnap; }
+bool NotBeyond(long double v, long double high, long double slack = kDateSnap) { return v - high < slack; }
 
 TDateTimeTick& Add(TDateTimeTicks& out, long double v, bool isLong) {
     TDateTimeTick& t = out.Ticks.emplace_back();
@@ -236,14 +240,21 @@ long double PerTick(const TDateTimeAxis& a, int minTicks, long double unit) {
 
 constexpr long double kDaysPerMonth = 30.4375L, kDaysPerYear = 365.25L;
 
+// Where the ticks begin: a range that reaches before the first day of the calendar (a row on 1
+// January 0001 with the margin of a fit) is labelled from that day on. The steps still come
+// from the whole range.
+long double CalendarLow(const TDateTimeAxis& a) { return std::max<long double>(a.Low, kMinDateTimeValue); }
+
 void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
     const TDateLevel level = out.Level;
-    const int row = level == dlHours ? 1 : level == dlHundredths ? 4 : 2;
-    const long double units = level == dlHours     ? kHoursPerDay
-                              : level == dlMinutes ? kMinutesPerDay
-                              : level == dlSeconds ? kSecondsPerDay
-                                                   : kHundredthsPerDay;
-    const long double low = a.Low, high = a.High;
+    // Milliseconds take the first steps of the hundredths' row (1, 2, 5) in their own unit.
+    const int row = level == dlHours ? 1 : level == dlHundredths || level == dlMilliseconds ? 4 : 2;
+    const long double units = level == dlHours          ? kHoursPerDay
+                              : level == dlMinutes      ? kMinutesPerDay
+                              : level == dlSeconds      ? kSecondsPerDay
+                              : level == dlHundredths   ? kHundredthsPerDay
+                                                        : kMillisecondsPerDay;
+    const long double low = CalendarLow(a), high = a.High;
     const TDateStep step = CalcDateStep(row, units, t, low);
     out.Step = step.Long;
     const std::string_view layout = TimeLayout(level, fmt.TimeFormat());
@@ -252,7 +263,9 @@ void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, 
     long double v = step.First;
     if (a.ShortTicks)
         for (int i = 0; v > low && i < kMaxTickVisits; ++i) v -= step.Short;
-    for (int i = 0; NotBeyond(v, high) && i < kMaxTickVisits; ++i) {
+    // The hair is at most a hundredth of a step: kDateSnap is most of a millisecond.
+    const long double slack = std::min(kDateSnap, step.Short / 100);
+    for (int i = 0; NotBeyond(v, high, slack) && i < kMaxTickVisits; ++i) {
         if (v >= low) {
             int year = 0, month = 0, day = 0;
             DateTimeFields(v, year, month, day);
@@ -278,7 +291,7 @@ void TimeOfDayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, 
 }
 
 void DayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateTimeTicks& out) {
-    const long double low = a.Low, high = a.High;
+    const long double low = CalendarLow(a), high = a.High;
     static const int steps[] = {1, 2, 3, 7, 14, 28};
     int step = 1;
     for (int st : steps)
@@ -305,7 +318,7 @@ void DayTicks(const TDateTimeAxis& a, long double t, const TDTLabel& fmt, TDateT
 }
 
 void MonthTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateTimeTicks& out) {
-    const long double low = a.Low, high = a.High;
+    const long double low = CalendarLow(a), high = a.High;
     static const int steps[] = {1, 2, 3, 4, 6};
     int step = 1;
     const long double months = PerTick(a, minTicks, kDaysPerMonth);
@@ -333,7 +346,7 @@ void MonthTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDate
 }
 
 void YearTicks(const TDateTimeAxis& a, int minTicks, const TDTLabel& fmt, TDateTimeTicks& out) {
-    const long double low = a.Low, high = a.High;
+    const long double low = CalendarLow(a), high = a.High;
     const long double span = std::max<long double>(1, PerTick(a, minTicks, kDaysPerYear));
     const long double L = std::log10(span);
     const long double mantissa = std::pow(10.0L, L - std::trunc(L));
@@ -367,7 +380,10 @@ void CalcDateTimeTicks(const TDateTimeAxis& a, const TDTLabel& format, TDateTime
     out.Message = dmNone;
     out.Step = 0;
     out.Ticks.clear();
-    if (!(a.High >= a.Low) || a.Low < kMinDateTimeValue || a.High > kMaxDateTimeValue) {
+    // Invalid: reversed or not finite, or no day of the calendar to label, or longer than the
+    // calendar (which also bounds the steps' arithmetic).
+    if (!(a.High >= a.Low) || !std::isfinite(a.Low) || !std::isfinite(a.High) || a.High < kMinDateTimeValue ||
+        a.Low > kMaxDateTimeValue || a.High - a.Low > kMaxDateTimeValue - kMinDateTimeValue) {
         out.Message = dmInvalidScale;
         return;
     }
@@ -403,7 +419,9 @@ bool CalcTimeTicks(const TDateTimeAxis& a, TDateTimeTicks& out) {
     if (!(std::fabs(q0) < 2147483647.0L)) return false;  // the first value's floor is 32-bit
     const long long steps = (long long)std::floor(q0);  // whole steps from zero to the first tick
     const long double first = steps * D;
-    const long long n = std::min<long long>((long long)std::trunc((high - low) / d) + 5, kMaxTickVisits);
+    // Counted from the first value, which can lie a whole long step before RangeLow, so that the
+    // walk reaches RangeHigh (and one short step past, for the bounds' slack).
+    const long long n = std::min<long long>((long long)std::trunc((high - first) / d) + 1, kMaxTickVisits);
     const long double lowB = low >= 0 ? low * kTickEdgeFactor : low / kTickEdgeFactor;
     const long double highB = high > 0 ? high / kTickEdgeFactor : high * kTickEdgeFactor;
     auto inside = [&](long double v) { return s * lowB <= s * v && s * v <= s * highB; };
@@ -434,24 +452,25 @@ constexpr long double kLonger = 1 + 1e-6L;
 // Step (days) and the span per tick that selects it, finest first.
 struct LadderStep {
     long double Step, Select;
-    bool VerticalOnly;
 };
 
 std::vector<LadderStep> DateTimeLadder() {
     std::vector<LadderStep> out;
-    for (const int u : kHundredthsRow.Long) out.push_back({u / kHundredthsPerDay, u / kHundredthsPerDay * kAbove, true});
-    for (const int u : kMinuteRow.Long) out.push_back({u / kSecondsPerDay, u / kSecondsPerDay * kAbove, false});
-    for (const int u : kMinuteRow.Long) out.push_back({u / kMinutesPerDay, u / kMinutesPerDay * kAbove, false});
+    // Milliseconds up to the hundredths' first step.
+    for (const int u : kHundredthsRow.Long)
+        if (u < 10) out.push_back({u / kMillisecondsPerDay, u / kMillisecondsPerDay * kAbove});
+    for (const int u : kHundredthsRow.Long) out.push_back({u / kHundredthsPerDay, u / kHundredthsPerDay * kAbove});
+    for (const int u : kMinuteRow.Long) out.push_back({u / kSecondsPerDay, u / kSecondsPerDay * kAbove});
+    for (const int u : kMinuteRow.Long) out.push_back({u / kMinutesPerDay, u / kMinutesPerDay * kAbove});
     // An hour is just under the rounded threshold of the horizontal axes' hour level.
-    for (const int u : kHourRow.Long)
-        out.push_back({u / kHoursPerDay, std::fmax(u / kHoursPerDay, kHourRounded) * kAbove, false});
-    for (const int d : {1, 2, 3, 7, 14, 28}) out.push_back({(long double)d, d * kAbove, false});
-    for (const int m : {1, 2, 3, 4, 6}) out.push_back({m * kDaysPerMonth, m * kDaysPerMonth * kAbove, false});
+    for (const int u : kHourRow.Long) out.push_back({u / kHoursPerDay, std::fmax(u / kHoursPerDay, kHourRounded) * kAbove});
+    for (const int d : {1, 2, 3, 7, 14, 28}) out.push_back({(long double)d, d * kAbove});
+    for (const int m : {1, 2, 3, 4, 6}) out.push_back({m * kDaysPerMonth, m * kDaysPerMonth * kAbove});
     // Years: 1, 2, 5, 10, ... up to the longest range; one year is under the month level's end.
     for (long long decade = 1; decade <= 1000; decade *= 10)
         for (const int f : {1, 2, 5}) {
             const long double days = f * decade * kDaysPerYear;
-            out.push_back({days, std::fmax(days, 366.0L) * kAbove, false});
+            out.push_back({days, std::fmax(days, 366.0L) * kAbove});
         }
     return out;
 }
@@ -467,10 +486,10 @@ long double CoarserTimeSpan(long double step, long double factor) {
     return 0;
 }
 
-long double CoarserDateTimeSpan(long double step, long double factor, bool vertical) {
+long double CoarserDateTimeSpan(long double step, long double factor, bool /*vertical*/) {
     static const std::vector<LadderStep> ladder = DateTimeLadder();
     for (const LadderStep& l : ladder)
-        if ((vertical || !l.VerticalOnly) && l.Step > step * kLonger && l.Step * kLonger >= step * factor) return l.Select;
+        if (l.Step > step * kLonger && l.Step * kLonger >= step * factor) return l.Select;
     return 0;
 }
 

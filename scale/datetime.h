@@ -25,18 +25,23 @@ std::string TimeLabel(bool withMilliseconds, long double seconds);
 
 // ---- Date/time scales ----
 
+// A date/time axis shows the part of its range between these (ticks stop at 31 December 9999).
 inline constexpr double kMinDateTimeValue = -693593;  // 1 January 0001
 inline constexpr double kMaxDateTimeValue = 3000000;
 
-enum TDateLevel : std::uint8_t { dlBelowSecond, dlHundredths, dlSeconds, dlMinutes, dlHours, dlDays, dlMonths, dlYears };
-// The level for a span per tick in days; vertical scales go down to hundredths of a second.
+enum TDateLevel : std::uint8_t {
+    dlBelowSecond, dlMilliseconds, dlHundredths, dlSeconds, dlMinutes, dlHours, dlDays, dlMonths, dlYears
+};
+// The level for a span per tick in days. Both orientations go down to a millisecond per tick, as
+// time scales do; below that is dlBelowSecond (the scale shows its message).
 TDateLevel ChooseDateLevel(long double spanPerTick, bool vertical);
 
 struct TDateStep {
     long double Long = 0, Short = 0;  // days
     long double First = 0;            // first long tick at or after RangeLow
 };
-// Time-of-day steps of a row of the step table (1: hours, 2: minutes or seconds, 4: hundredths).
+// Time-of-day steps of a row of the step table (1: hours, 2: minutes or seconds, 4: hundredths or
+// milliseconds).
 TDateStep CalcDateStep(int row, long double unitsPerDay, long double spanPerTick, long double rangeLow);
 
 // The layout of time-of-day labels for a level and a time format.
@@ -63,7 +68,7 @@ bool DateTimeFields(long double v, int& year, int& month, int& day);
 struct TDateTimeAxis {
     long double Low = 0, High = 0;  // RangeLow, RangeHigh in days
     int MinTicks = 2;               // 0 counts as 2: unit ticks have no meaning on a calendar
-    bool Vertical = false;          // vertical scales have their own thresholds, down to hundredths
+    bool Vertical = false;          // vertical scales have their own thresholds
     bool ShortTicks = true;
     // The span per tick is at least this (days; seconds on a time scale): labels that need more
     // room than RangeHigh - RangeLow over MinTicks leaves them ask for coarser steps with it.
@@ -89,12 +94,15 @@ struct TDateTimeTicks {
 
 // The MinSpanPerTick that selects the first step of the tables after `step` (as in
 // TDateTimeTicks) that is at least `factor` times as long; 0 when there is none. Time scales
-// (seconds) go no further than twelve hours, date/time scales up to 5000 years.
+// (seconds) go no further than twelve hours, date/time scales up to 5000 years (the same steps on
+// both orientations).
 long double CoarserTimeSpan(long double step, long double factor);
 long double CoarserDateTimeSpan(long double step, long double factor, bool vertical);
 
-// The ticks of a date/time axis with their labels, or the message it shows instead. Fills Out
-// in place, so that a scale painting again reuses its storage.
+// The ticks of a date/time axis with their labels, or the message it shows instead. A range that
+// reaches before 1 January 0001 or past kMaxDateTimeValue has ticks in the part that lies between
+// them; one that is reversed, not finite, wholly outside them or longer than they are is invalid.
+// Fills Out in place, so that a scale painting again reuses its storage.
 void CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& format, TDateTimeTicks& out);
 TDateTimeTicks CalcDateTimeTicks(const TDateTimeAxis& axis, const TDTLabel& format);
 

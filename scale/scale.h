@@ -59,8 +59,8 @@ public:
     TDTLabel& DateFormat() { return FDateFormat; }
     const TDTLabel& DateFormat() const { return FDateFormat; }
     void SetDateFormat(const TDTLabel& v);
-    // Clamped to kMinDecPlaces..kMaxDecPlaces; kDecPlacesFromStep (-4) takes the decimals from
-    // the tick step (scale/axis_settings.h).
+    // Clamped to kMinDecPlaces..kMaxDecPlaces (-3..12), except kDecPlacesFromStep (-4), which
+    // takes the decimals from the tick step (scale/axis_settings.h).
     int DecPlaces() const { return FSettings.DecPlaces; }
     void SetDecPlaces(int v);
     TFrameStyle FrameStyle() const { return FFrameStyle; }

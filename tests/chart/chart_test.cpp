@@ -418,6 +418,8 @@ TEST(Chart, AxisPropertyRangeRules) {
     p.SetDecPlaces(20);
     EXPECT_EQ(p.DecPlaces(), 12);
     p.SetDecPlaces(-7);
+    EXPECT_EQ(p.DecPlaces(), -3);
+    p.SetDecPlaces(kDecPlacesFromStep);
     EXPECT_EQ(p.DecPlaces(), kDecPlacesFromStep);
     p.SetLabelType(ftTime);
     EXPECT_EQ(p.DecPlaces(), 4);

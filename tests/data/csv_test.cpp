@@ -174,6 +174,22 @@ TEST(Csv, TimeNamesAndNote) {
     EXPECT_EQ(l.TimeNote, "time column \"" + std::string(20, 'n') + "...\": plain numbers");
 }
 
+// A time of day without a date keeps the file's order: a time that goes back is on the next
+// day. Rows with dates are still sorted by them.
+TEST(Csv, TimesOfDayAloneCountDaysForward) {
+    const TCsvData d = ParseCsv("clock,v\n23:58,1\n23:59,2\n00:00,3\n00:01,4\n00:01,5\n23:59,6\n00:30,7\n",
+                                "data.csv", 1, {"%H:%M"});
+    EXPECT_EQ(Show(d.Series[0].Values), "1 2 3 4 5 6 7");
+    const double day0 = At(1899, 12, 30);
+    const std::vector<double> want = {day0 + EncodeTime(23, 58, 0, 0), day0 + EncodeTime(23, 59, 0, 0), day0 + 1,
+                                      day0 + 1 + EncodeTime(0, 1, 0, 0), day0 + 1 + EncodeTime(0, 1, 0, 0),
+                                      day0 + 1 + EncodeTime(23, 59, 0, 0), day0 + 2 + EncodeTime(0, 30, 0, 0)};
+    ASSERT_EQ(d.Times.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(d.Times[i], want[i], 1e-9) << i;
+    const TCsvData dated = ParseCsv("when,v\n02/01/2021 00:00,1\n01/01/2021 23:59,2\n", "data.csv", 1, {"%d/%m/%Y %H:%M"});
+    EXPECT_EQ(Show(dated.Series[0].Values), "2 1");
+}
+
 TEST(Csv, TimeRefusals) {
     struct Case { std::string text, option, message; };
     const std::string tried = "tried ISO 8601, ISO basic, day-month-year, month-day-year, year and quarter, numbers";

@@ -42,8 +42,13 @@ TEST_F(DateTime, TimeStepsAndLabels) {
 TEST_F(DateTime, LevelsOnBothOrientations) {
     struct Case { double t; TDateLevel horizontal, vertical; };
     const Case cases[] = {
-        {0.5 / 86400 / 5, dlBelowSecond, dlHundredths},  // half a second, five ticks
-        {1e-8, dlBelowSecond, dlBelowSecond},
+        {0.5 / 86400 / 5, dlHundredths, dlHundredths},  // half a second, five ticks
+        {0.75 / 86400, dlHundredths, dlHundredths},      // three seconds, four ticks
+        {0.999 / 86400, dlHundredths, dlHundredths},
+        {0.005 / 86400, dlMilliseconds, dlMilliseconds},
+        {0.001 / 86400, dlMilliseconds, dlMilliseconds},
+        {1e-8, dlBelowSecond, dlBelowSecond},            // 0.86 ms
+        {0, dlBelowSecond, dlBelowSecond},
         {1.0 / 86400 * 5, dlSeconds, dlSeconds},
         {0.2 / 6, dlMinutes, dlMinutes},
         {0.5, dlHours, dlHours},
@@ -161,6 +166,50 @@ TEST_F(DateTime, TickListsOfEveryLevel) {
     EXPECT_EQ(CalcDateTimeTicks({EncodeDate(9990, 1, 1), 2958465.5L, 2, false, true}, f).Ticks.back().Value, 2958465.0L);
 }
 
+// The viewer's time axis (horizontal, MinTicks 4) over spans from milliseconds to seconds, and
+// over a single row on the calendar's first day widened by an hour each way, as a fit does.
+TEST_F(DateTime, ShortSpansAndTheFirstDayHaveLabels) {
+    // Noon: a value a double holds exactly, so that the first tick lies on RangeLow.
+    const long double second = 1.0L / 86400, at = EncodeDate(2026, 12, 12) + 0.5L;
+    struct Case { long double low, high; bool vertical; TDateLevel level; const char* ticks; };
+    const Case cases[] = {
+        {at, at + 4 * second, false, dlSeconds, "12:00:00@12-Dec-2026 12:00:01 12:00:02 12:00:03 12:00:04"},
+        {at, at + 3 * second, false, dlHundredths,
+         "12:00:00.000@12-Dec-2026 12:00:00.500 12:00:01.000 12:00:01.500 12:00:02.000 12:00:02.500 12:00:03.000"},
+        {at, at + 0.5L * second, false, dlHundredths,
+         "12:00:00.000@12-Dec-2026 12:00:00.100 12:00:00.200 12:00:00.300 12:00:00.400 12:00:00.500"},
+        {at, at + 0.02L * second, false, dlMilliseconds, "12:00:00.000@12-Dec-2026 12:00:00.005 12:00:00.010 12:00:00.015 12:00:00.020"},
+        {at, at + 0.004L * second, false, dlMilliseconds,
+         "12:00:00.000@12-Dec-2026 12:00:00.001 12:00:00.002 12:00:00.003 12:00:00.004"},
+        {at, at + 0.004L * second, true, dlMilliseconds, "12:00:00.000@12-Dec-2026 12:00:00.001 12:00:00.002 12:00:00.003 12:00:00.004"},
+        // A hair more than a tick's millisecond: the tick past RangeHigh is left out.
+        {at, at + 0.0043L * second, false, dlMilliseconds,
+         "12:00:00.000@12-Dec-2026 12:00:00.001 12:00:00.002 12:00:00.003 12:00:00.004"},
+        {at + 0.0001L * second, at + 0.0049L * second, false, dlMilliseconds,
+         "12:00:00.001@12-Dec-2026 12:00:00.002 12:00:00.003 12:00:00.004"},
+        {-693593 - 1.0L / 24, -693593 + 1.0L / 24, false, dlMinutes, "00:00@01-Jan-0001 00:30 01:00"},
+        {-693593 - 1.0L / 24, -693593 + 1.0L / 24, true, dlMinutes, "00:00@01-Jan-0001 00:30 01:00"},
+    };
+    TDTLabel f;
+    f.SetDefaults();
+    for (const Case& k : cases) {
+        const TDateTimeTicks got = CalcDateTimeTicks({k.low, k.high, 4, k.vertical, false}, f);
+        EXPECT_EQ(got.Message, dmNone) << k.ticks;
+        EXPECT_EQ(got.Level, k.level) << k.ticks;
+        EXPECT_EQ(Describe(got), k.ticks);
+        for (const TDateTimeTick& t : got.Ticks) {
+            EXPECT_GE(t.Value, k.low - 1e-11L);  // a microsecond
+            EXPECT_LE(t.Value, k.high + 1e-11L);
+        }
+    }
+    // A wide range that starts before the calendar is labelled from its first year.
+    const TDateTimeTicks years = CalcDateTimeTicks({-700000, EncodeDate(1000, 1, 1), 4, false, false}, f);
+    ASSERT_EQ(years.Message, dmNone);
+    ASSERT_FALSE(years.Ticks.empty());
+    EXPECT_GE(years.Ticks.front().Value, kMinDateTimeValue);
+    EXPECT_EQ(years.Ticks.back().Label, "1000");
+}
+
 TEST_F(DateTime, TimeTickLists) {
     struct Case { TDateTimeAxis axis; bool suits; const char* ticks; int stored; };
     const Case cases[] = {
@@ -170,6 +219,9 @@ TEST_F(DateTime, TimeTickLists) {
         // Going down, the bounds shrink instead of widening: neither end gets a tick.
         {{60, -30, 5, true, false}, true, " 00:00:50, 00:00:40, 00:00:30, 00:00:20, 00:00:10, 00:00:00,-00:00:10,-00:00:20", 8},
         {{-7200, 30000, 5, false, false}, true, "-02:00:00, 00:00:00, 02:00:00, 04:00:00, 06:00:00, 08:00:00", 6},
+        // The first value is a long step below RangeLow: the walk still reaches RangeHigh.
+        {{-90, 0, 3, false, false}, true, "-00:01:30,-00:01:00,-00:00:30, 00:00:00", 4},
+        {{-90, 0, 3, false, true}, true, "',',',',',',',',',',',',',',',',',',',-00:01:30,-00:01:00,-00:00:30, 00:00:00", 19},
         {{0, 864000, 5, false, true}, false, "", 0},   // a day or more per tick
         {{0, 0.0004L, 5, false, true}, false, "", 0},  // below a millisecond per tick
         {{1e12L, 1e12L + 10, 5, false, true}, false, "", 0},  // the first value's floor would overflow
@@ -186,11 +238,18 @@ TEST_F(DateTime, RangesThatShowAMessage) {
     const long double nan = std::numeric_limits<long double>::quiet_NaN(), inf = std::numeric_limits<long double>::infinity();
     struct Case { long double low, high; int minTicks; bool vertical; TDateTimeMessage message; };
     const Case cases[] = {
-        {1, 0.5L, 6, false, dmInvalidScale},        {-693594, 0, 6, false, dmInvalidScale},
-        {0, 3000001, 6, true, dmInvalidScale},       {nan, 1, 3, false, dmInvalidScale},
-        {0, inf, 3, false, dmInvalidScale},          {0, 0.5L / 86400, 5, false, dmBelowSecond},
-        {0, 0.5L / 86400 / 20, 5, true, dmBelowSecond}, {0.25L, 0.25L, 5, false, dmBelowSecond},
+        {1, 0.5L, 6, false, dmInvalidScale},        {nan, 1, 3, false, dmInvalidScale},
+        {0, inf, 3, false, dmInvalidScale},          {-inf, 0, 3, false, dmInvalidScale},
+        // Wholly before 1 January 0001 or after the last valid value, or longer than the calendar.
+        {-800000, -693594, 6, false, dmInvalidScale}, {3000001, 3000002, 6, true, dmInvalidScale},
+        {-2e6L, 2e6L, 6, false, dmInvalidScale},
+        // Below a millisecond per tick, on both orientations.
+        {0, 0.004L / 86400, 5, false, dmBelowSecond}, {0, 0.004L / 86400, 5, true, dmBelowSecond},
+        {0.25L, 0.25L, 5, false, dmBelowSecond},
         {-693593, 3000000, 6, false, dmNone},        {0, 0.5L / 86400, 5, true, dmNone},
+        {0, 0.5L / 86400, 5, false, dmNone},         {0, 0.005L / 86400, 5, false, dmNone},
+        // Reaching past either end of the calendar: ticks in the part within it.
+        {-693594, 0, 6, false, dmNone},              {0, 3000001, 6, true, dmNone},
     };
     TDTLabel f;
     f.SetDefaults();
@@ -275,13 +334,15 @@ TEST_F(DateTime, MessagesAndBounds) {
     backwards.Paint();
     EXPECT_TRUE(backwards.labels.empty());
     EXPECT_EQ(backwards.scale.NumTicks(), 0);
-    Axis halfSecond(sctXT, 0, 0.5 / 86400, 5);
-    halfSecond.Paint();
-    EXPECT_EQ(halfSecond.scale.NumTicks(), 0);
-    Axis vertical(sctYR, 0, 0.5 / 86400, 5);
-    vertical.Paint();
-    EXPECT_GT(vertical.scale.NumTicks(), 0);  // hundredths of a second
-    EXPECT_EQ(vertical.labels.front(), "00:00:00.000");
+    Axis belowMillisecond(sctXT, 0, 0.004 / 86400, 5);
+    belowMillisecond.Paint();
+    EXPECT_EQ(belowMillisecond.scale.NumTicks(), 0);
+    for (const TScaleType type : {sctXT, sctYR}) {
+        Axis halfSecond(type, 0, 0.5 / 86400, 5);
+        halfSecond.Paint();
+        EXPECT_GT(halfSecond.scale.NumTicks(), 0);  // hundredths of a second
+        EXPECT_NE(std::find(halfSecond.labels.begin(), halfSecond.labels.end(), "00:00:00.100"), halfSecond.labels.end());
+    }
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case { double low, high; int minTicks; };
     const Case cases[] = {{-693593, 3000000, 2}, {-693593, -693592, 0}, {2999999, 3000000, 6}, {nan, 1, 3},
@@ -304,9 +365,9 @@ TEST_F(DateTime, MessagesAreDrawnInTheScalesMiddle) {
     struct Case { TScaleType type; double low, high; std::vector<const char*> lines; };
     const Case cases[] = {
         {sctXT, 1, 0.5, {"invalid DateTime scale"}},
-        {sctXB, 0, 0.5 / 86400, {"DateTime range is below 1 second"}},
+        {sctXB, 0, 0.004 / 86400, {"DateTime range is below 1 second"}},
         {sctYR, 1, 0.5, {"invalid", "DateTime", "scale"}},
-        {sctYL, 0, 0.5 / 86400 / 20, {"DateTime", "range is", "below 1", "second"}},
+        {sctYL, 0, 0.004 / 86400, {"DateTime", "range is", "below 1", "second"}},
     };
     for (const Case& k : cases) {
         TBitmap got(300, 200), want(300, 200);

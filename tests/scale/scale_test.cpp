@@ -71,16 +71,32 @@ TEST(Scale, SetterRules) {
         s.SetMinTicks(c.in);
         EXPECT_EQ(s.MinTicks(), c.minTicks) << c.in;
     }
-    s.SetDecPlaces(-5);
-    EXPECT_EQ(s.DecPlaces(), kDecPlacesFromStep);
-    s.SetDecPlaces(20);
-    EXPECT_EQ(s.DecPlaces(), 12);
     s.SetMarginLeft(-3);
     EXPECT_EQ(s.MarginLeft(), 0);
     // Before Loaded, a scale read from a stream may turn logarithmic before its range arrives.
     TScale fresh(nullptr);
     fresh.SetLogarithmic(true);
     EXPECT_TRUE(fresh.Logarithmic());
+}
+
+// Every way in stores the same value: kDecPlacesFromStep is the one value kept below -3.
+TEST(Scale, DecPlacesClampedByOneRule) {
+    const int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    struct Case { int in, stored; };
+    const Case cases[] = {{12, 12}, {13, 12}, {highest, 12}, {0, 0}, {-1, -1}, {-3, -3},
+                          {kDecPlacesFromStep, kDecPlacesFromStep}, {-5, -3}, {-7, -3}, {lowest, -3}};
+    for (const Case& k : cases) {
+        TScale s(nullptr);
+        s.Loaded();
+        s.SetDecPlaces(k.in);
+        EXPECT_EQ(s.DecPlaces(), k.stored) << k.in;
+        TAxisSettings settings;
+        settings.DecPlaces = k.in;
+        TScale whole(nullptr);
+        whole.Loaded();
+        whole.SetSettings(settings);
+        EXPECT_EQ(whole.DecPlaces(), k.stored) << k.in;
+    }
 }
 
 TEST(Scale, ValueToPixel) {
