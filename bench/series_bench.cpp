@@ -248,14 +248,16 @@ BENCHMARK(BM_SeriesRatioDashed)->Iterations(3000)->Unit(benchmark::kMicrosecond)
 // 5M points against the same points in order on an axis that grows to the right (at most 1.3:
 // points out of order cost what they are, not what the series is): /0 one x back and one NaN x
 // in the middle; /1 two producers' points interleaved in bursts of 32 through one feed, each
-// burst's x going back (one point in 64 out of order); /2 in order on a reversed x axis.
+// burst's x going back (one point in 64 out of order); /2 in order on a reversed x axis; /3 as /0
+// with a dashed pen, against the dashed line in order.
 void BM_SeriesRatioOutOfOrder(benchmark::State& state) {
     constexpr std::size_t n = 5000000;
+    const bool dashed = state.range(0) == 3;
     TLiveChart changed, plain;
-    Filled(plain, n);
+    Filled(plain, n).SetPenStyle(dashed ? psDash : psSolid);
     SetUp(changed);
     TData d(n);
-    if (state.range(0) == 0) {
+    if (state.range(0) == 0 || dashed) {
         d.X[n / 2] = 0.01;
         d.X[n / 3] = std::nan("");
     } else if (state.range(0) == 1) {
@@ -269,12 +271,14 @@ void BM_SeriesRatioOutOfOrder(benchmark::State& state) {
     } else {
         changed.SetLayerRanges(1, false, 0.2, 0, 0, 10, false);
     }
-    changed.AddSeries(1, "data").Append(d.X, d.Y);
+    TSeries& s = changed.AddSeries(1, "data");
+    s.SetPenStyle(dashed ? psDash : psSolid);
+    s.Append(d.X, d.Y);
     changed.Render();
     plain.Render();
     Paired(state, [&] { Render(changed); }, [&] { Render(plain); });
 }
-BENCHMARK(BM_SeriesRatioOutOfOrder)->Arg(0)->Arg(1)->Arg(2)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesRatioOutOfOrder)->DenseRange(0, 3)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SeriesRatioAppendPointAndPaint10M(benchmark::State& state) {
     TLiveChart chart;

@@ -122,7 +122,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
     TMonotoneRuns runs(index, xs.data(), m.X);
     const bool solid = C.SolidCopyPen();
-    // Needs (with a stretch within one run): a pen whose line is the union of its segments' dashes.
+    // Needs: a pen whose line is the union of its segments' dashes.
     const bool dashes = C.ClearDashPen();
     const int pen = C.Pen().Width();
     // The columns a point may stand in and still draw (a wide pen's reach included).
@@ -163,7 +163,7 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
             i = end;
             continue;
         }
-        if (dashes && runs.End(i) >= end) {
+        if (dashes) {
             DashedRun(s, m, i, end);
             i = end;
             continue;
@@ -240,13 +240,14 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     }
 }
 
-// The line through points [i, end), which hold no gap and whose columns go one way, as the
-// reference draws it: polylines of the batch's capacity, each starting a new dash pattern. With a
-// pen whose line is the union of its segments' dashes, its pixels may be drawn in any pieces,
-// each at its step of the pattern: the vertical segments of a column at once, the rest one by
-// one. The points of a column take its x from the search that finds where it ends, and only
-// their rows are mapped; the segments wholly beyond a side edge draw nothing and are skipped, the
-// line starting at the batch that holds the first to draw, where the pattern starts at 0.
+// The line through points [i, end), which hold no gap, as the reference draws it: polylines of
+// the batch's capacity, each starting a new dash pattern. With a pen whose line is the union of
+// its segments' dashes, its pixels may be drawn in any pieces, each at its step of the pattern:
+// along a run whose columns go one way, the vertical segments of a column at once, the rest one
+// by one. The points of a column take its x from the search that finds where it ends, and only
+// their rows are mapped. The segments between points beyond the same side edge draw nothing:
+// they are skipped up to the batch that holds the next that may draw, where the pattern starts
+// at 0, and walked from there for its step.
 void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end) {
     const double* const xs = s.X().data();
     const double* const ys = s.Y().data();
@@ -254,15 +255,11 @@ void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size
     auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
     const TColumnOrder order(m.X);
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
+    TMonotoneRuns runs(s.UpdatedIndex(), xs, m.X);
     constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
-    // The first point in a column of the canvas, and the first beyond it on the far side: the
-    // segments before the one to the former, and after the one to the latter, lie beyond.
     const TColumnOrder::TRange canvas = order.Range(0, C.SurfaceWidth());
-    const std::size_t a = FirstBeyond(i, end, [&](std::size_t j) { return ahead(j) >= canvas.Lo; });
-    if (a == end) return;
-    const std::size_t last = std::min(FirstBeyond(a, end, [&](std::size_t j) { return ahead(j) >= canvas.Hi; }), end - 1);
-    std::size_t j = i + ((a > i ? a - 1 : i) - i) / kBatch * kBatch;
-    std::size_t reset = j;  // where the next batch starts
+    std::size_t j = i;
+    std::size_t reset = i;  // where the next batch starts
     int phase = 0;
     auto segment = [&] {  // segment j is next
         if (j == reset) phase = 0, reset += kBatch;
@@ -270,29 +267,59 @@ void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size
     int x = column(j);
     std::array<int, 256> rows;  // rows[0]: point j's
     rows[0] = row(j);
+    // On to the start of the batch that holds the segment from point t, where the pattern starts
+    // again, when that lies ahead.
+    auto skipTo = [&](std::size_t t) {
+        const std::size_t start = i + (t - i) / kBatch * kBatch;
+        if (start <= j) return;
+        j = reset = start;
+        x = column(j);
+        rows[0] = row(j);
+    };
     std::size_t guess = 0;
-    while (j < last) {
-        // Points j..k-1 lie in column x: along the run its columns go one way.
-        const std::int64_t here = order.Ahead(x);
-        const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return ahead(q) > here; }, guess);
-        guess = k - j > 1 ? k - j - 1 : 0;
-        while (j + 1 < k) {
-            // Up to a batch's start or as many as the rows hold.
+    // The segments from j to point last, along a run.
+    auto walk = [&](std::size_t last) {
+        while (j < last) {
+            // Points j..k-1 lie in column x: along the run its columns go one way.
+            const std::int64_t here = order.Ahead(x);
+            const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return ahead(q) > here; }, guess);
+            guess = k - j > 1 ? k - j - 1 : 0;
+            while (j + 1 < k) {
+                // Up to a batch's start or as many as the rows hold.
+                segment();
+                const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
+                if (m.Y.Logarithmic)
+                    for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+                else
+                    m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
+                phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
+                rows[0] = rows[e - j];
+                j = e;
+            }
+            if (k > last) return;
             segment();
-            const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
-            if (m.Y.Logarithmic)
-                for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
-            else
-                m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
-            phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
-            rows[0] = rows[e - j];
-            j = e;
+            const int x1 = column(k), y1 = row(k);
+            phase = C.DashSegment(x, rows[0], x1, y1, phase);
+            x = x1, rows[0] = y1, j = k;
         }
-        if (k > last) break;
+    };
+    while (j + 1 < end) {
+        const std::size_t e = std::min(runs.End(j), end);  // the run from j
+        // The run's first point in a column of the canvas, and the first beyond it on the far
+        // side: the segments before the one to the former, and after the one to the latter, lie
+        // beyond.
+        const std::size_t a = FirstBeyond(j, e, [&](std::size_t q) { return ahead(q) >= canvas.Lo; });
+        if (a == end) return;
+        if (a > j + 1) skipTo(a - 1);
+        walk(std::min(FirstBeyond(a, e, [&](std::size_t q) { return ahead(q) >= canvas.Hi; }), e - 1));
+        if (e == end) return;
+        // The rest of the run, beyond, for the step of the segment into the next one.
+        skipTo(e - 1);
+        walk(e - 1);
         segment();
-        const int x1 = column(k), y1 = row(k);
+        const int x1 = column(e), y1 = row(e);
         phase = C.DashSegment(x, rows[0], x1, y1, phase);
-        x = x1, rows[0] = y1, j = k;
+        x = x1, rows[0] = y1, j = e;
     }
 }
 
