@@ -2,7 +2,8 @@
 // points costs, each beside what it is compared with in the same run. The ratios that matter
 // are printed as counters: a 10M-point series zoomed out against 100k points, one append and a
 // paint against the paint, a logarithmic axis against a linear one, a dashed pen against a
-// solid one, the resident bytes a point; with retention, 1,000 points appended to 10M and a
+// solid one, points out of order or a reversed axis against points in order, the resident bytes
+// a point; with retention, 1,000 points appended to 10M and a
 // paint against a paint of 100k, and the bytes a retained point; and a feed from another thread
 // at a million points a second, with the share of the UI thread it takes.
 #include <benchmark/benchmark.h>
@@ -243,6 +244,41 @@ void BM_SeriesRatioDashed(benchmark::State& state) {
     PairedPaints(state, 100000, [](TLiveChart&, TSeries& s) { s.SetPenStyle(psDash); });
 }
 BENCHMARK(BM_SeriesRatioDashed)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// 5M points against the same points in order on an axis that grows to the right (at most 1.3:
+// points out of order cost what they are, not what the series is): /0 one x back and one NaN x
+// in the middle; /1 two producers' points interleaved in bursts of 32 through one feed, each
+// burst's x going back (one point in 64 out of order); /2 in order on a reversed x axis; /3 as /0
+// with a dashed pen, against the dashed line in order.
+void BM_SeriesRatioOutOfOrder(benchmark::State& state) {
+    constexpr std::size_t n = 5000000;
+    const bool dashed = state.range(0) == 3;
+    TLiveChart changed, plain;
+    Filled(plain, n).SetPenStyle(dashed ? psDash : psSolid);
+    SetUp(changed);
+    TData d(n);
+    if (state.range(0) == 0 || dashed) {
+        d.X[n / 2] = 0.01;
+        d.X[n / 3] = std::nan("");
+    } else if (state.range(0) == 1) {
+        const TData in(n);
+        for (std::size_t b = 0; b + 64 <= n; b += 64)
+            for (std::size_t k = 0; k < 64; ++k) {
+                const std::size_t from = b + (k < 32 ? 2 * k : 2 * (k - 32) + 1);
+                d.X[b + k] = in.X[from];
+                d.Y[b + k] = in.Y[from];
+            }
+    } else {
+        changed.SetLayerRanges(1, false, 0.2, 0, 0, 10, false);
+    }
+    TSeries& s = changed.AddSeries(1, "data");
+    s.SetPenStyle(dashed ? psDash : psSolid);
+    s.Append(d.X, d.Y);
+    changed.Render();
+    plain.Render();
+    Paired(state, [&] { Render(changed); }, [&] { Render(plain); });
+}
+BENCHMARK(BM_SeriesRatioOutOfOrder)->DenseRange(0, 3)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SeriesRatioAppendPointAndPaint10M(benchmark::State& state) {
     TLiveChart chart;

@@ -165,6 +165,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
         FXProps[i]->SetScaleTypeDirect(n % 2 ? sctXT : sctXB);
         FXProps[i]->SetScalePos(((n - 1) / 2) * 30);
         FXProps[i]->OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+        FXProps[i]->SetLoadingOf(this);
         FYScales[i] = makeScale("PV_FScale_Y_");
         FYProps[i] = std::make_unique<TScalePropsVert>();
         FYProps[i]->DateFormat().OnChange = [this](TObject* s) { ScalePropsChanged(s); };
@@ -172,6 +173,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
         FYProps[i]->SetScaleTypeDirect(n % 2 ? sctYR : sctYL);
         FYProps[i]->SetScalePos(((n - 1) / 2) * 50);
         FYProps[i]->OnChange = [this](TObject* s) { ScalePropsChanged(s); };
+        FYProps[i]->SetLoadingOf(this);
     }
     // The control's size, through SetBounds, which leaves painting suspended.
     SetHeight(200);
@@ -209,6 +211,7 @@ TCustomPlotvane::~TCustomPlotvane() {
     FLegend.reset();
     FChartBitmap.SetSize(0, 0);
     FControlBitmap.SetSize(0, 0);
+    FSparePicture.SetSize(0, 0);
     FImageBitmap.SetSize(0, 0);
     FBackGroundImg.reset();
 }

@@ -11,12 +11,22 @@ void TCustomPlotvane::Paint() {
     if (!FAppendSnapshot.Painting) FAppendSnapshot.Valid = false;
     const bool designing = ComponentState().Contains(csDesigning);
     if ((!Visible() && !designing) || Loading() || FPaintSuspended) return;
-    RenderScales(FControlBitmap.Canvas());
-    RenderBackground(FChartBitmap.Canvas(), 0, 0);
-    RenderData(FChartBitmap.Canvas(), 0, 0);
-    const TRect area = ChartArea();
-    FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
-    RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
+    // The new picture is drawn on the spare pixels, the last one kept aside in FSparePicture: a paint that raises
+    // in its middle (a handler, a logarithmic axis forced to a range that is not positive) puts
+    // it back whole. Every pixel of the control is drawn again, so nothing of the spare's old
+    // picture shows, and the exchange copies nothing.
+    FControlBitmap.Swap(FSparePicture);
+    try {
+        RenderScales(FControlBitmap.Canvas());
+        RenderBackground(FChartBitmap.Canvas(), 0, 0);
+        RenderData(FChartBitmap.Canvas(), 0, 0);
+        const TRect area = ChartArea();
+        FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
+        RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
+    } catch (...) {
+        FControlBitmap.Swap(FSparePicture);
+        throw;
+    }
     // The new picture covers any XOR outline: nothing is left to erase.
     FPointer.Rectangles.Shown.clear();
 }

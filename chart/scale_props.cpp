@@ -59,7 +59,7 @@ void TScaleProps::SetLabelType(TFigType v) {
 }
 
 void TScaleProps::SetLogarithmic(bool v) {
-    FSettings.SetLogarithmic(v, FLoading);
+    FSettings.SetLogarithmic(v, Loading());
     Changed();
 }
 

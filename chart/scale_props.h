@@ -64,8 +64,14 @@ public:
     TScaleType ScaleType() const { return FSettings.ScaleType; }
     // Set by the chart at construction, without notification.
     void SetScaleTypeDirect(TScaleType v) { FSettings.ScaleType = v; }
-    bool Loading() const { return FLoading; }
-    void SetLoading(bool v) { FLoading = v; }
+    // The loading flag relaxes the Logarithmic rule while a stream is read. An object of a chart
+    // is loading exactly while its chart is: a chart made by code never is.
+    bool Loading() const { return FLoadingOf ? FLoadingOf->ComponentState().Contains(csLoading) : FLoading; }
+    void SetLoading(bool v) {
+        FLoading = v;
+        FLoadingOf = nullptr;
+    }
+    void SetLoadingOf(const TComponent* owner) { FLoadingOf = owner; }
     // The range logic of the chart writes ranges straight in, without the setter rules.
     void StoreRangeLow(double v) { FSettings.RangeLow = v; }
     void StoreRangeHigh(double v) { FSettings.RangeHigh = v; }
@@ -83,6 +89,7 @@ private:
     TDTLabel FDateFormat;
     TFont FFont;
     bool FLoading = true;
+    const TComponent* FLoadingOf = nullptr;
     int FScalePos = 0;
     double FMinRange = 1e-10;
     bool FVisible = false;

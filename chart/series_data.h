@@ -60,12 +60,13 @@ inline void AppendTo(TLargeVector<double>& to, std::span<const double> v) {
     std::memcpy(to.data() + old, v.data(), v.size_bytes());
 }
 
-// A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and whether
-// its x values never decrease. With sorted x, the points of one pixel column are consecutive:
-// a zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that
-// its cost grows with the columns shown, not with the points. Brought up to date lazily, at the
-// cost of the points appended since; about a byte a point besides the gaps. Small blocks keep
-// the points a column's bounds read at its ends few: for a long series they lie beyond the cache.
+// A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and where its
+// runs of x in order begin. Along a run the points of one pixel column are consecutive: a
+// zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that its
+// cost grows with the columns shown, not with the points; an x out of order costs a run more,
+// not a walk of the series. Brought up to date lazily, at the cost of the points appended since;
+// about a byte a point besides the gaps and the runs' starts. Small blocks keep the points a
+// column's bounds read at its ends few: for a long series they lie beyond the cache.
 //
 // The index covers the series' stored columns, whose first `origin` points retention has dropped
 // (they stay until a compaction moves the rest down). Its queries take and give positions among
@@ -95,14 +96,20 @@ public:
     void DropFront(std::size_t n);
     // The retained points covered.
     std::size_t Covered() const { return FCovered - FOrigin; }
-    // The retained non-gap points' x never decrease, and no retained x is NaN.
-    bool Sorted() const { return FOrderBreak <= FOrigin; }
+    // The end of the run of x in order that holds point i: the points from i up to it, gaps with
+    // an x among them, have x that never decrease and are not NaN (a NaN x is a run of its own).
+    // Covered() when the run goes to the end. `at` (0 at first) keeps where the last answer was
+    // found: asked for positions that never decrease, the answers cost what they pass over.
+    std::size_t RunEnd(std::size_t i, std::size_t& at) const;
     // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
     // when there is none. Kept as the points come, so that it costs nothing to ask; a point
     // retention dropped since may still count (with x in order it is never newer).
     double NewestX() const { return FNewestX; }
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
     std::size_t NextGap(std::size_t i) const;
+    // The last gap before i, or kNoGap when none.
+    static constexpr std::size_t kNoGap = std::size_t(-1);
+    std::size_t PreviousGap(std::size_t i) const;
     bool IsGap(std::size_t i) const;
     // Fetches into the cache what YBounds reads for a range that ends or starts at i: the points
     // of i's block up to i, and the entries of the lowest levels around it.
@@ -117,14 +124,13 @@ private:
 
     std::vector<TLargeVector<TBounds>> FLevels;
     std::vector<std::size_t> FGaps;  // ascending stored positions
-    std::size_t FCovered = 0;        // stored points
-    std::size_t FOrigin = 0;         // stored points dropped
-    // One past the earlier point of the last pair out of order (or of the last NaN x): the
-    // retained points are sorted when it lies among the dropped ones.
-    std::size_t FOrderBreak = 0;
-    double FLastX = -std::numeric_limits<double>::infinity();
+    // Ascending stored positions where a run of x in order begins, the first point's aside: a
+    // point whose x is below the one before it, or is NaN, or follows a NaN.
+    std::vector<std::size_t> FRunStarts;
+    std::size_t FCovered = 0;  // stored points
+    std::size_t FOrigin = 0;   // stored points dropped
+    double FLastX = std::numeric_limits<double>::quiet_NaN();  // the last stored point's; NaN: none
     double FNewestX = -std::numeric_limits<double>::infinity();
-    std::size_t FLastXEnd = 0;  // one past the point FLastX is from; 0 once dropped
 };
 
 // A series' data. Its points lie in two columns from a start on: retention drops points from the

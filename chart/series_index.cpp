@@ -35,15 +35,15 @@ void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y, 
     Resize(l0, (n + kBlock - 1) / kBlock);
     for (std::size_t i = FCovered; i < n; ++i) {
         const double xi = x[i], yi = y[i];
+        // A gap's x counts too: a paint's search reads the column of every point of a run. The
+        // first point starts no run: FLastX is NaN there, and i is 0.
+        if (!(FLastX <= xi) && i > 0) FRunStarts.push_back(i);
+        FLastX = xi;
         if (IsSeriesGap(xi, yi)) {
             FGaps.push_back(i);
-            if (std::isnan(xi)) FOrderBreak = i + 1;
             continue;
         }
-        if (!(FLastX <= xi)) FOrderBreak = std::max(FOrderBreak, FLastXEnd);
-        FLastX = xi;
         if (xi > FNewestX && std::isfinite(xi) && std::isfinite(yi)) FNewestX = xi;
-        FLastXEnd = i + 1;
         l0[i / kBlock].Add(yi);
     }
     const std::size_t from = FCovered / kBlock;
@@ -82,21 +82,38 @@ void TSeriesIndex::DropFront(std::size_t n) {
     // from them, at a sixteenth of the cost of reading the points.
     TLargeVector<TBounds>& l0 = FLevels[0];
     l0.erase(l0.begin(), l0.begin() + std::ptrdiff_t(n / kBlock));
-    FGaps.erase(FGaps.begin(), std::lower_bound(FGaps.begin(), FGaps.end(), n));
-    for (std::size_t& g : FGaps) g -= n;
-    auto drop = [n](std::size_t& position) { position -= std::min(position, n); };
+    for (std::vector<std::size_t>* v : {&FGaps, &FRunStarts}) {
+        v->erase(v->begin(), std::lower_bound(v->begin(), v->end(), n));
+        for (std::size_t& p : *v) p -= n;
+        Trim(*v);
+    }
     FCovered -= n;
-    drop(FOrigin);
-    drop(FOrderBreak);
-    drop(FLastXEnd);
+    FOrigin -= std::min(FOrigin, n);
     BuildLevels(0);
     for (TLargeVector<TBounds>& l : FLevels) Trim(l);
-    Trim(FGaps);
 }
 
 std::size_t TSeriesIndex::NextGap(std::size_t i) const {
     const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i + FOrigin);
     return (it == FGaps.end() ? FCovered : *it) - FOrigin;
+}
+
+std::size_t TSeriesIndex::PreviousGap(std::size_t i) const {
+    const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i + FOrigin);
+    return it == FGaps.begin() || *(it - 1) < FOrigin ? kNoGap : *(it - 1) - FOrigin;
+}
+
+std::size_t TSeriesIndex::RunEnd(std::size_t i, std::size_t& at) const {
+    // Galloping on from the last answer, then bisecting.
+    const std::size_t p = i + FOrigin, n = FRunStarts.size();
+    std::size_t lo = std::min(at, n), hi = lo;
+    for (std::size_t step = 1; hi < n && FRunStarts[hi] <= p; step *= 2) {
+        lo = hi + 1;
+        hi = std::min(n, hi + step);
+    }
+    at = std::size_t(std::upper_bound(FRunStarts.begin() + std::ptrdiff_t(lo), FRunStarts.begin() + std::ptrdiff_t(hi), p) -
+                     FRunStarts.begin());
+    return (at == n ? FCovered : FRunStarts[at]) - FOrigin;
 }
 
 bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i + FOrigin); }
@@ -176,7 +193,7 @@ TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> y, std::size
 }
 
 std::size_t TSeriesIndex::MemoryBytes() const {
-    std::size_t bytes = FGaps.capacity() * sizeof(std::size_t);
+    std::size_t bytes = (FGaps.capacity() + FRunStarts.capacity()) * sizeof(std::size_t);
     for (const auto& l : FLevels) bytes += l.capacity() * sizeof(TBounds);
     return bytes;
 }

@@ -1,12 +1,14 @@
 // A series element in the element pass: its line with the pixels of the equivalent run of line
 // elements (and a dot for a point with no neighbour), then its markers with those of the
-// equivalent markers. A solid line with x in order goes column by column: the points of a pixel
-// column found by search, their extreme rows from the series' min/max blocks, so that a paint
-// costs what the columns cost, not what the points do. A dashed line one pixel wide with x in
-// order goes column by column too (DashedRun): every point's row counts there, for the pattern.
+// equivalent markers. A solid line goes column by column along each run of x in order: the points
+// of a pixel column found by search, their extreme rows from the series' min/max blocks, so that
+// a paint costs what the columns and the runs cost, not what the points do. A dashed line one
+// pixel wide within one run goes column by column too (DashedRun): every point's row counts
+// there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "base/frame.h"
 #include "chart/column_fold.h"
@@ -57,6 +59,42 @@ std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond, std::si
     return lo;
 }
 
+// Along a run of x in order the pixel columns never decrease on an axis that grows to the right
+// and never increase on a reversed one: Ahead = Dir * column never decreases either way, so that
+// one search serves both directions.
+struct TColumnOrder {
+    explicit TColumnOrder(const TAxisMap& x) : Dir(x.K < 0 ? -1 : 1) {}
+    std::int64_t Ahead(int column) const { return std::int64_t(Dir) * column; }
+    // The columns [left, right) as a range [Lo, Hi) of Ahead.
+    struct TRange {
+        std::int64_t Lo, Hi;
+    };
+    TRange Range(std::int64_t left, std::int64_t right) const {
+        return Dir > 0 ? TRange{left, right} : TRange{1 - right, 1 - left};
+    }
+    int Dir;
+};
+
+// The runs along which the columns go one way: the index's runs of x in order, and on a
+// logarithmic axis only from the first x above the threshold on (the points at or below it stand
+// at the axis's floor column, each a run of its own). Asked with positions that never decrease.
+class TMonotoneRuns {
+public:
+    TMonotoneRuns(const TSeriesIndex& index, const double* xs, const TAxisMap& m)
+        : Index(index), Xs(xs), Logarithmic(m.Logarithmic) {}
+    // The end of the run that holds point j.
+    std::size_t End(std::size_t j) {
+        if (j >= FEnd) FEnd = Index.RunEnd(j, FAt);
+        return Logarithmic && !(Xs[j] > double(kLogThreshold)) ? j + 1 : FEnd;
+    }
+
+private:
+    const TSeriesIndex& Index;
+    const double* Xs;
+    bool Logarithmic;
+    std::size_t FEnd = 0, FAt = 0;
+};
+
 }  // namespace
 
 void TElementPass::Series(const TDataElement& e, TColor c) {
@@ -80,46 +118,52 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     auto at = [&](std::size_t j) { return ToCanvas(m, xs[j], ys[j]); };
     auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
     auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
+    const TColumnOrder order(m.X);
+    auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
+    TMonotoneRuns runs(index, xs.data(), m.X);
     const bool solid = C.SolidCopyPen();
-    const bool sweep = solid && index.Sorted();
-    // Needs: x in order, pixel columns that never decrease as x grows, and a pen whose line is
-    // the union of its segments' dashes.
-    const bool dashSweep = index.Sorted() && m.X.K >= 0 && C.ClearDashPen();
-    // With x in order, the points beyond a side edge draw nothing but the last one before the
-    // canvas and the first one after it: the segments between them lie wholly beyond.
-    std::size_t from = 0, to = n;
+    // Needs: a pen whose line is the union of its segments' dashes.
+    const bool dashes = C.ClearDashPen();
     const int pen = C.Pen().Width();
-    const std::int64_t left = -TColumnFold::Reach(C), right = C.SurfaceWidth() + TColumnFold::Reach(C);
-    if (sweep) {
-        const std::size_t a = FirstBeyond(0, n, [&](std::size_t j) { return column(j) >= left; });
-        const std::size_t b = FirstBeyond(a, n, [&](std::size_t j) { return column(j) >= right; });
-        from = a > 0 ? a - 1 : 0;
-        to = std::min(n, b + 1);
-    }
+    // The columns a point may stand in and still draw (a wide pen's reach included).
+    const TColumnOrder::TRange inside =
+        order.Range(-TColumnFold::Reach(C), std::int64_t(C.SurfaceWidth()) + TColumnFold::Reach(C));
+    // The end of the points from j on, along a run that ends at e, beyond the same side edge as j:
+    // the segments between them lie wholly beyond it.
+    auto sameSide = [&](std::size_t j, std::size_t e) {
+        return ahead(j) < inside.Lo ? FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
+    };
+    auto beyond = [&](std::size_t j) { return ahead(j) < inside.Lo || ahead(j) >= inside.Hi; };
     const TPointSource source{xs.data(), ys.data()};
-    for (std::size_t i = from; i < to;) {
-        const std::size_t end = std::min(index.NextGap(i), to);
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = index.NextGap(i);
         if (end == i) {
             ++i;
             continue;
         }
+        if (beyond(i)) {
+            // Whatever lies before the last gap among the points beyond the same side as i draws
+            // nothing: lines wholly beyond, and dots beyond by more than the pen's reach.
+            const std::size_t e = sameSide(i, runs.End(i)), g = index.PreviousGap(e);
+            if (g != TSeriesIndex::kNoGap && g > i) {
+                i = g + 1;
+                continue;
+            }
+        }
         if (end - i == 1) {
-            // A point with no neighbour in the whole series is a dot; one cut off by the edges
-            // has neighbours beyond them, where its segments draw nothing.
-            if ((i == 0 || index.IsGap(i - 1)) && (i + 1 == n || index.IsGap(i + 1))) {
-                const TPoint q = at(i);
-                Flush();
-                if (pen > 1) {
-                    C.MoveTo(q.X, q.Y);
-                    C.LineTo(q.X, q.Y);
-                } else if (s.PenStyle != psClear) {
-                    C.SetPixel(q.X, q.Y, c);
-                }
+            // A point with no neighbour is a dot.
+            const TPoint q = at(i);
+            Flush();
+            if (pen > 1) {
+                C.MoveTo(q.X, q.Y);
+                C.LineTo(q.X, q.Y);
+            } else if (s.PenStyle != psClear) {
+                C.SetPixel(q.X, q.Y, c);
             }
             i = end;
             continue;
         }
-        if (dashSweep) {
+        if (dashes) {
             DashedRun(s, m, i, end);
             i = end;
             continue;
@@ -131,22 +175,30 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
             TColumnFold fold(*this, source, m, end);
             std::size_t last = 0;  // points in the last column
             for (std::size_t j = i + 1; j < end;) {
-                const int x = sweep ? column(j) : 0;
-                if (!sweep || !fold.Inside(x)) {
-                    fold.Point(j++);
+                const std::size_t e = std::min(runs.End(j), end);
+                const int x = column(j);
+                if (!fold.Inside(x)) {
+                    // Of points beyond the same side, the fold keeps the last alone.
+                    const std::size_t k = sameSide(j, e);
+                    fold.Point(j);
+                    if (k - 1 > j) fold.Point(k - 1);
+                    j = k;
                     continue;
                 }
-                const std::size_t k = FirstBeyond(j + 1, end, [&](std::size_t q) { return column(q) > x; },
-                                                  last > 1 ? last - 1 : 0);
+                // A run that ends in this column (points out of order in it) is taken whole at once.
+                const std::int64_t here = order.Ahead(x);
+                const std::size_t k = ahead(e - 1) <= here ? e
+                                                           : FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) > here; },
+                                                                         last > 1 ? last - 1 : 0);
                 last = k - j;
                 // The next column's end, likely as far on: its x and the y its bounds scan,
                 // fetched while this column is drawn (a long series lies far beyond the cache).
-                if (const std::size_t next = k + last; next < end) {
+                if (const std::size_t next = k + last; next < e) {
                     __builtin_prefetch(&xs[next]);
                     index.Prefetch(ys, next);
                 }
-                // In the column where the run ends, the points on the last point's row at the end
-                // are taken one by one after the rest.
+                // In the column where the line ends, the points on the last point's row at the
+                // end are taken one by one after the rest.
                 const bool final = x == fold.EndColumn() && k == end;
                 std::size_t spanEnd = k;
                 if (final) {
@@ -189,25 +241,25 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
 }
 
 // The line through points [i, end), which hold no gap, as the reference draws it: polylines of
-// the batch's capacity, each starting a new dash pattern. With the preconditions of dashSweep its
-// pixels are the union of the segments' dashes, so they may be drawn in any pieces, each at its
-// step of the pattern: the vertical segments of a column at once, the rest one by one. The
-// points of a column take its x from the search that finds where it ends, and only their rows
-// are mapped; the segments wholly beyond a side edge draw nothing and are skipped, the line
-// starting at the batch that holds the first to draw, where the pattern starts at 0.
+// the batch's capacity, each starting a new dash pattern. With a pen whose line is the union of
+// its segments' dashes, its pixels may be drawn in any pieces, each at its step of the pattern:
+// along a run whose columns go one way, the vertical segments of a column at once, the rest one
+// by one. The points of a column take its x from the search that finds where it ends, and only
+// their rows are mapped. The segments between points beyond the same side edge draw nothing:
+// they are skipped up to the batch that holds the next that may draw, where the pattern starts
+// at 0, and walked from there for its step.
 void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end) {
     const double* const xs = s.X().data();
     const double* const ys = s.Y().data();
     auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
     auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
+    const TColumnOrder order(m.X);
+    auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
+    TMonotoneRuns runs(s.UpdatedIndex(), xs, m.X);
     constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
-    // The first point in a column of the canvas, and the first beyond its right edge: the
-    // segments before the one to the former, and after the one to the latter, lie beyond.
-    const std::size_t a = FirstBeyond(i, end, [&](std::size_t j) { return column(j) >= 0; });
-    if (a == end) return;
-    const std::size_t last = std::min(FirstBeyond(a, end, [&](std::size_t j) { return column(j) >= C.SurfaceWidth(); }), end - 1);
-    std::size_t j = i + ((a > i ? a - 1 : i) - i) / kBatch * kBatch;
-    std::size_t reset = j;  // where the next batch starts
+    const TColumnOrder::TRange canvas = order.Range(0, C.SurfaceWidth());
+    std::size_t j = i;
+    std::size_t reset = i;  // where the next batch starts
     int phase = 0;
     auto segment = [&] {  // segment j is next
         if (j == reset) phase = 0, reset += kBatch;
@@ -215,28 +267,59 @@ void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size
     int x = column(j);
     std::array<int, 256> rows;  // rows[0]: point j's
     rows[0] = row(j);
+    // On to the start of the batch that holds the segment from point t, where the pattern starts
+    // again, when that lies ahead.
+    auto skipTo = [&](std::size_t t) {
+        const std::size_t start = i + (t - i) / kBatch * kBatch;
+        if (start <= j) return;
+        j = reset = start;
+        x = column(j);
+        rows[0] = row(j);
+    };
     std::size_t guess = 0;
-    while (j < last) {
-        // Points j..k-1 lie in column x: x in order, columns that never decrease.
-        const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return column(q) > x; }, guess);
-        guess = k - j > 1 ? k - j - 1 : 0;
-        while (j + 1 < k) {
-            // Up to a batch's start or as many as the rows hold.
+    // The segments from j to point last, along a run.
+    auto walk = [&](std::size_t last) {
+        while (j < last) {
+            // Points j..k-1 lie in column x: along the run its columns go one way.
+            const std::int64_t here = order.Ahead(x);
+            const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return ahead(q) > here; }, guess);
+            guess = k - j > 1 ? k - j - 1 : 0;
+            while (j + 1 < k) {
+                // Up to a batch's start or as many as the rows hold.
+                segment();
+                const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
+                if (m.Y.Logarithmic)
+                    for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+                else
+                    m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
+                phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
+                rows[0] = rows[e - j];
+                j = e;
+            }
+            if (k > last) return;
             segment();
-            const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
-            if (m.Y.Logarithmic)
-                for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
-            else
-                m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
-            phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
-            rows[0] = rows[e - j];
-            j = e;
+            const int x1 = column(k), y1 = row(k);
+            phase = C.DashSegment(x, rows[0], x1, y1, phase);
+            x = x1, rows[0] = y1, j = k;
         }
-        if (k > last) break;
+    };
+    while (j + 1 < end) {
+        const std::size_t e = std::min(runs.End(j), end);  // the run from j
+        // The run's first point in a column of the canvas, and the first beyond it on the far
+        // side: the segments before the one to the former, and after the one to the latter, lie
+        // beyond.
+        const std::size_t a = FirstBeyond(j, e, [&](std::size_t q) { return ahead(q) >= canvas.Lo; });
+        if (a == end) return;
+        if (a > j + 1) skipTo(a - 1);
+        walk(std::min(FirstBeyond(a, e, [&](std::size_t q) { return ahead(q) >= canvas.Hi; }), e - 1));
+        if (e == end) return;
+        // The rest of the run, beyond, for the step of the segment into the next one.
+        skipTo(e - 1);
+        walk(e - 1);
         segment();
-        const int x1 = column(k), y1 = row(k);
+        const int x1 = column(e), y1 = row(e);
         phase = C.DashSegment(x, rows[0], x1, y1, phase);
-        x = x1, rows[0] = y1, j = k;
+        x = x1, rows[0] = y1, j = e;
     }
 }
 
@@ -261,19 +344,31 @@ void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColo
             }
         return;
     }
-    // With x in order, only the markers that reach the canvas.
-    std::size_t from = 0, to = n;
-    if (index.Sorted()) {
-        auto column = [&](std::size_t j) { return std::int64_t(m.X.Clamped(xs[j])) + ShiftX; };
-        from = FirstBeyond(0, n, [&](std::size_t j) { return column(j) >= -TMarkerStamp::kReach; });
-        to = FirstBeyond(from, n, [&](std::size_t j) { return column(j) > C.SurfaceWidth() + TMarkerStamp::kReach; });
-    }
-    StampAll(stamp, to - from, [&](auto&& point) {
-        for (std::size_t j = from; j < to; ++j)
-            if (!IsSeriesGap(xs[j], ys[j])) {
-                const TPoint q = ToCanvas(m, xs[j], ys[j]);
-                point(q.X, q.Y);
-            }
+    // Along each run, only the markers that reach the canvas: two passes over the runs, the
+    // first to count them.
+    const TColumnOrder order(m.X);
+    auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(xs[j]) + ShiftX); };
+    const TColumnOrder::TRange reach =
+        order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
+    auto visible = [&](auto&& take) {
+        TMonotoneRuns runs(index, xs.data(), m.X);
+        for (std::size_t r = 0; r < n;) {
+            const std::size_t e = runs.End(r);
+            const std::size_t from = FirstBeyond(r, e, [&](std::size_t j) { return ahead(j) >= reach.Lo; });
+            take(from, FirstBeyond(from, e, [&](std::size_t j) { return ahead(j) >= reach.Hi; }));
+            r = e;
+        }
+    };
+    std::size_t count = 0;
+    visible([&](std::size_t from, std::size_t to) { count += to - from; });
+    StampAll(stamp, count, [&](auto&& point) {
+        visible([&](std::size_t from, std::size_t to) {
+            for (std::size_t j = from; j < to; ++j)
+                if (!IsSeriesGap(xs[j], ys[j])) {
+                    const TPoint q = ToCanvas(m, xs[j], ys[j]);
+                    point(q.X, q.Y);
+                }
+        });
     });
     // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
     // leaves it.

@@ -246,12 +246,12 @@ TEST(Viewer, LonePointsAreDots) {
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) hits += c.Pixels(px + dx, py + dy) == series.Color();
                 EXPECT_GE(hits, 3) << "series " << s << ", row " << i;
+                // Inside the frame, the point's own pixel: the dot is there, at least the pen's width.
+                const TRect area = v.Chart.ChartArea();
+                if (area.Left < px && px < area.LastColumn()) EXPECT_EQ(c.Pixels(px, py), series.Color()) << s << ", " << i;
             }
         }
         EXPECT_EQ(lone, k.lone);
-        int markers = 0;
-        for (const TDataElement& e : *v.Chart.DisplayList()) markers += e.Kind == ekMarker;
-        EXPECT_EQ(markers, k.lone);
     }
 }
 

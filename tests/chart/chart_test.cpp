@@ -306,6 +306,17 @@ TEST(Chart, LogarithmicErrorAndRefusedBounds) {
     }
 }
 
+// A chart made by code is past loading once constructed: its axes refuse a logarithmic scale
+// over a range that is not positive (as after a stream's load: ReadFromAStream), and it paints on.
+TEST(Chart, MadeByCodeItsAxesRefuseALogarithmicScaleOverARangeNotPositive) {
+    TLiveChart c(300, 200);
+    for (TScaleProps* axis : {static_cast<TScaleProps*>(&c.Scale1X()), static_cast<TScaleProps*>(&c.YAxisProps(16))}) {
+        EXPECT_NO_THROW(axis->SetLogarithmic(true));  // over 0..1
+        EXPECT_FALSE(axis->Logarithmic());
+    }
+    EXPECT_NO_THROW(c.Render());
+}
+
 TEST(Chart, Isometric) {
     TPlotvane c(nullptr);
     MainWindowGeometry(c);

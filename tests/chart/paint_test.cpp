@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <tuple>
+#include <vector>
 
 #include "app/form1.h"
 #include "chart/plotvane.h"
@@ -261,6 +263,49 @@ TEST(Paint, CrossHairs) {
     EXPECT_EQ(chart.At(x + 8, y), clRed);
     EXPECT_EQ(chart.At(x, y), clWhite);  // the box hides the centre
     EXPECT_EQ(chart.At(x + 2, y), clRed);
+}
+
+// A paint that raises in its middle leaves the last picture in the control bitmap whole, not
+// what its first steps drew: raised by a logarithmic axis forced to a range that is not positive
+// (after the scales' ground is laid in another colour), or by a handler once the chart area is
+// drawn. The next paint that succeeds shows the change.
+TEST(Paint, AFailedPaintLeavesTheLastPicture) {
+    TLiveChart chart(300, 200);
+    chart.SetAutoRedraw(false);
+    const std::vector<double> x{1.5, 9}, y{0.2, 0.8};
+    chart.AddPolyline(1, x, y);
+    struct TCase {
+        const char* What;
+        std::function<void()> Prepare, Break, Mend;
+    } cases[] = {
+        {"a logarithmic axis over 0..10",
+         [&] {
+             chart.Scale1X().SetRangeHigh(10);
+             chart.Scale1X().SetRangeLow(1);
+             chart.Scale1X().SetLogarithmic(true);
+         },
+         [&] { chart.Scale1X().StoreRangeLow(0); },  // past the setter rules
+         [&] { chart.Scale1X().StoreRangeLow(1); }},
+        {"a handler", [] {},
+         [&] { chart.OnDataRendered = [](TObject*, TCanvas*, int, int) { throw EZelvoPlotvaneError("no"); }; },
+         [&] { chart.OnDataRendered = nullptr; }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        k.Prepare();
+        chart.Render();
+        const std::vector<TColor> last = chart.Shown();
+        chart.SetWindColor(clRed);
+        chart.SetChartColor(clBlue);
+        k.Break();
+        EXPECT_THROW(chart.Render(), EZelvoPlotvaneError);
+        EXPECT_EQ(chart.Shown(), last);
+        k.Mend();
+        chart.Render();
+        EXPECT_EQ(chart.At(1, 1), clRed);
+        chart.SetWindColor(TCustomPlotvane::kDefaultWindColor);
+        chart.SetChartColor(TCustomPlotvane::kDefaultChartColor);
+    }
 }
 
 }  // namespace

@@ -199,6 +199,8 @@ struct TRandomSeries {
     int Width = 1, Marker = -1;
     TSeriesDraw Draw = sdLine;
     bool Log = false;
+    // The x axis: reversed (high on the left), logarithmic (over 1..1000).
+    bool ReverseX = false, LogX = false;
 };
 
 // `dense`: a long time series as a line alone, many points to a pixel column.
@@ -250,13 +252,15 @@ bool Gap(const TRandomSeries& r, std::size_t i) { return std::isnan(r.X[i]) || s
 void ExpectSamePixels(const TRandomSeries& r) {
     {
         SCOPED_TRACE(testing::Message() << r.X.size() << " points, style " << int(r.Style) << ", width " << r.Width
-                                        << ", marker " << r.Marker << ", draw " << int(r.Draw) << (r.Log ? ", log" : ""));
+                                        << ", marker " << r.Marker << ", draw " << int(r.Draw) << (r.Log ? ", log" : "")
+                                        << (r.ReverseX ? ", x reversed" : "") << (r.LogX ? ", x log" : ""));
         TSeriesChart a, b;
         for (TSeriesChart* c : {&a, &b}) {
-            if (r.Log) {
-                c->SetLayerRanges(1, false, 0, 0.01, 100, 1e4, false);
-                c->YAxisProps(1).SetLogarithmic(true);
-            }
+            const double xLow = r.LogX ? 1 : 0, xHigh = r.LogX ? 1000 : 100;
+            c->SetLayerRanges(1, false, r.ReverseX ? xHigh : xLow, r.Log ? 0.01 : 0, r.ReverseX ? xLow : xHigh,
+                              r.Log ? 1e4 : 100, false);
+            c->XAxisProps(1).SetLogarithmic(r.LogX);
+            c->YAxisProps(1).SetLogarithmic(r.Log);
         }
         TSeries& s = a.AddSeries(1, "s");
         s.SetColor(r.Color);
@@ -341,6 +345,60 @@ TEST(Series, SamePixelsAsTheEquivalentElements) {
             ExpectSamePixels(r);
         }
     }
+}
+
+// Either way an x axis grows, linear or logarithmic: a line from beyond one edge to beyond the
+// other, zoomed out and in, with gaps, a lone point and points at the logarithm's floor; wide, or
+// with markers, or dashed.
+TEST(Series, SamePixelsOnAReversedOrLogarithmicXAxis) {
+    for (const bool reverse : {false, true})
+        for (const bool log : {false, true})
+            for (const int shape : {0, 1, 2, 3})
+                for (const int n : {300, 30000}) {
+                    TRandomSeries r;
+                    r.ReverseX = reverse;
+                    r.LogX = log;
+                    r.Width = shape == 1 ? 3 : 1;
+                    r.Style = shape == 3 ? psDash : psSolid;
+                    if (shape == 2) r.Marker = 12, r.Draw = sdLineAndMarkers;
+                    for (int k = 0; k < n; ++k) {
+                        const double t = -0.1 + 1.2 * k / n;  // beyond both edges
+                        r.X.push_back(log ? std::pow(1000.0, t) : 100 * t);
+                        r.Y.push_back(50 + 40 * std::sin(k * 20.0 / n) + 3 * std::sin(k * 0.7));
+                    }
+                    r.Y[std::size_t(n / 3)] = kNaN;
+                    r.Y[std::size_t(n / 2) - 1] = r.Y[std::size_t(n / 2) + 1] = kNaN;  // a lone point between
+                    if (log) r.X[0] = -5, r.X[1] = 0;  // at the floor column
+                    ExpectSamePixels(r);
+                }
+}
+
+// A long line in order but for a few points: one x back or NaN, two producers' points
+// interleaved (x a little back every few points), the same sweep drawn again; in every shape
+// and either way the x axis grows.
+TEST(Series, SamePixelsWithXOutOfOrder) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const int disorder : {0, 1, 2, 3})
+        for (const bool reverse : {false, true})
+            for (const int shape : {0, 1, 2, 3}) {
+                TRandomSeries r;
+                r.ReverseX = reverse;
+                r.Width = shape == 1 ? 2 : 1;
+                r.Style = shape == 3 ? psDot : psSolid;
+                if (shape == 2) r.Marker = 3, r.Draw = sdLineAndMarkers;
+                const int n = 40000;
+                for (int k = 0; k < n; ++k) {
+                    double x = -20 + 140.0 * k / n;
+                    if (disorder == 2 && k % 5 == 3) x -= 0.5 * u(rng);
+                    if (disorder == 3) x = -20 + 140.0 * (k % (n / 3)) / (n / 3);
+                    r.X.push_back(x);
+                    r.Y.push_back(50 + 40 * std::sin(x / 9) + 4 * u(rng));
+                }
+                if (disorder == 0) r.X[n / 2] = 30, r.X[n / 3] = 200;
+                if (disorder == 1) r.X[n / 2] = kNaN, r.X[n / 4] = kNaN, r.Y[n / 4 + 1] = kNaN;
+                ExpectSamePixels(r);
+            }
 }
 
 // Dashed lines whose segments do not overlap, so that each pixel shows the step of the pattern it
