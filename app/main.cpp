@@ -30,7 +30,14 @@ std::unique_ptr<TViewer> ShowData(TForm1& form, const std::optional<TCsvData>& d
 
 // Without a display the main window is painted off screen and written to a file.
 int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file, const TViewerOptions& options) {
-    const std::string out = std::filesystem::absolute("timediagram.png").string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) {
+        std::cerr << "timediagram: no X display to show the window on, and the current folder for its picture cannot be found ("
+                  << error.message() << ")\n";
+        return 1;
+    }
+    const std::string out = (folder / "timediagram.png").string();
     Screen().SetPixelsPerInch(120);
     auto form = std::make_unique<TForm1>(nullptr);
     form->InitForm();
@@ -116,6 +123,10 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const Exception& e) {
         std::cerr << "timediagram: " << e.Message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // A file-system error, say, while the program was busy with something else.
+        std::cerr << "timediagram: " << e.what() << " while " << doing << "\n";
         return 1;
     }
     return 0;

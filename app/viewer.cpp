@@ -525,7 +525,8 @@ bool TViewer::Key(int key, TShiftState shift) {
         try {
             if (key == 'S') SaveView();
             else PrintView();
-        } catch (const Exception& e) {
+        } catch (const std::exception& e) {
+            // The viewer goes on whatever the file system says (a folder deleted, a disk full).
             SetMessage(std::string("not saved: ") + e.what());
         }
     } else if (key == VK_F1) {
@@ -541,8 +542,11 @@ bool TViewer::Key(int key, TShiftState shift) {
 // so that no other file of that name is ever written over; write(path) fills it.
 std::string TViewer::SaveAs(const std::string& ext, const std::function<void(const std::string&)>& write) {
     const std::string stem = std::filesystem::path(FFileName).stem().string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) throw Exception("the current folder cannot be found (" + error.message() + ")");
     for (int k = 1; k < 100000; ++k) {
-        const std::string path = std::filesystem::absolute(stem + "-" + std::to_string(k) + ext).string();
+        const std::string path = (folder / (stem + "-" + std::to_string(k) + ext)).string();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -552,7 +556,7 @@ std::string TViewer::SaveAs(const std::string& ext, const std::function<void(con
         try {
             write(path);
         } catch (...) {
-            std::filesystem::remove(path);
+            std::filesystem::remove(path, error);
             throw;
         }
         SetMessage("saved " + path);

@@ -1,14 +1,8 @@
 // Saving the chart as a picture: PNG through the paint's own bitmaps, or PDF, SVG and PNG at
 // another resolution through a vector document that the scales and the chart area draw on by
 // the printer's rules, exactly as a paint draws them.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "chart/plotvane.h"
 #include "platform/screen.h"
@@ -34,37 +28,6 @@ TExportFormat FormatOf(const std::string& path, TExportFormat asked) {
     if (ext == ".pdf") return efPdf;
     throw EZelvoPlotvaneError("Cannot tell the picture format of \"" + path + "\": name it .png, .svg or .pdf.");
 }
-
-// The file is written under a temporary name beside the target and renamed over it at the end,
-// so that a reader never sees half a picture and a failure leaves nothing behind.
-class TTempFile {
-public:
-    explicit TTempFile(const std::string& path) : FTarget(path) {
-        std::string pattern = path + ".tmp-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) throw EZelvoPlotvaneError("Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
-        // mkstemp makes the file private; the picture gets what a new file gets.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        close(fd);
-        FPath = pattern;
-    }
-    ~TTempFile() {
-        if (!FPath.empty()) std::remove(FPath.c_str());
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-    const std::string& Path() const { return FPath; }
-    void Commit() {
-        if (std::rename(FPath.c_str(), FTarget.c_str()) != 0)
-            throw EZelvoPlotvaneError("Cannot write \"" + FTarget + "\": " + std::strerror(errno) + ".");
-        FPath.clear();
-    }
-
-private:
-    std::string FTarget, FPath;
-};
 
 // A canvas on a vector device for the time of a render, whatever ends it.
 class TAttachment {
@@ -137,42 +100,48 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
     if ((format == efPdf || (format == efPng && !raster)) && !VectorFormatAvailable(vfPdf))
         throw EZelvoPlotvaneError(format == efPng ? "PNG at another resolution than the screen's needs a build of Plotvane with Cairo."
                                                   : "PDF needs a build of Plotvane with Cairo.");
-    TTempFile file(path);
-    const int oldW = Width(), oldH = Height();
-    struct TSizeBack {
-        TCustomPlotvane& Chart;
-        int W, H;
-        ~TSizeBack() {
-            if (Chart.Width() == W && Chart.Height() == H) return;
-            // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
-            try {
-                Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
-                Chart.Paint();
-            } catch (const Exception&) {
+    // Whatever fails on the way (a file that cannot be written, a font, a drawing) is the
+    // chart's error; the file appears whole or the old one stays (TPictureFile).
+    try {
+        const int oldW = Width(), oldH = Height();
+        struct TSizeBack {
+            TCustomPlotvane& Chart;
+            int W, H;
+            ~TSizeBack() {
+                if (Chart.Width() == W && Chart.Height() == H) return;
+                // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
+                try {
+                    Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
+                    Chart.Paint();
+                } catch (const Exception&) {
+                }
             }
+        } back{*this, oldW, oldH};
+        if (lw != oldW || lh != oldH) {
+            SetBounds(Left(), Top(), lw, lh);
+            if (Width() != lw || Height() != lh)
+                throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                                          " leaves no room for the chart area within the margins.");
         }
-    } back{*this, oldW, oldH};
-    if (lw != oldW || lh != oldH) {
-        SetBounds(Left(), Top(), lw, lh);
-        if (Width() != lw || Height() != lh)
-            throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
-                                      " leaves no room for the chart area within the margins.");
+        if (raster) {
+            TBitmap picture;
+            RenderPicture(picture);
+            WritePngFile(path, picture);
+        } else {
+            // PDF and SVG measure their pages in points.
+            const bool page = format != efPng;
+            const double unit = page ? 72.0 / ppi : 1.0;
+            std::unique_ptr<TVectorDocument> doc =
+                CreateVectorDocument(page ? (format == efPdf ? vfPdf : vfSvg) : vfRaster, path, double(w) * unit,
+                                     double(h) * unit, scale * unit);
+            RenderVector(*doc, ppi);
+            doc->Finish();
+        }
+    } catch (const EZelvoError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EZelvoPlotvaneError(e.Message());
     }
-    if (raster) {
-        TBitmap picture;
-        RenderPicture(picture);
-        WritePngFile(file.Path(), picture);
-    } else {
-        // PDF and SVG measure their pages in points.
-        const bool page = format != efPng;
-        const double unit = page ? 72.0 / ppi : 1.0;
-        std::unique_ptr<TVectorDocument> doc =
-            CreateVectorDocument(page ? (format == efPdf ? vfPdf : vfSvg) : vfRaster, file.Path(), double(w) * unit,
-                                 double(h) * unit, scale * unit);
-        RenderVector(*doc, ppi);
-        doc->Finish();
-    }
-    file.Commit();
 }
 
 }  // namespace plotvane

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/picture_file.h"
 
 namespace plotvane {
 
@@ -138,30 +138,12 @@ void TBitmap::LoadFromFileIfChanged(const std::string& fileName) {
 void TBitmap::SaveToFile(const std::string& fileName) const { WritePictureFile(fileName, EncodeBmp(*this)); }
 
 void WritePictureFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-    auto failed = [&](int err) {
-        return EInvalidGraphic("cannot write picture file \"" + fileName + "\": " + std::strerror(err));
-    };
-    // A name of our own beside the picture: the rename stays within one file system.
-    static std::atomic<unsigned> serial{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = fileName + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 100)) throw failed(errno);
-    }
-    int err = 0;
-    for (std::size_t done = 0; done < bytes.size() && !err;) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += std::size_t(n);
-        else if (n == 0) err = EIO;
-        else if (errno != EINTR) err = errno;
-    }
-    if (close(fd) != 0 && !err) err = errno;
-    if (!err && rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
-    if (err) {
-        unlink(temp.c_str());
-        throw failed(err);
+    try {
+        TPictureFile file(fileName);
+        file.Write(bytes.data(), bytes.size());
+        file.Commit();
+    } catch (const EPictureFileError& e) {
+        throw EInvalidGraphic(e.Message());
     }
 }
 

@@ -1,12 +1,12 @@
 // The vector device as an SVG 1.1 file of our own: paths, rectangles and ellipses, texts as
 // <text> elements (so that they can be selected and searched) with each character at the pen
 // position the raster path gives it, pictures as embedded PNG. Needs nothing but the library.
-#include <fstream>
 #include <string>
 
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/font_engine.h"
+#include "platform/picture_file.h"
 #include "platform/vector_documents.h"
 
 namespace plotvane {
@@ -36,7 +36,7 @@ std::string Base64(const std::vector<std::uint8_t>& data) {
 
 class TSvgDocument final : public TVectorDocument {
 public:
-    TSvgDocument(const std::string& path, double width, double height, double scale) : FPath(path) {
+    TSvgDocument(const std::string& path, double width, double height, double scale) : FFile(path) {
         FOut.reserve(1 << 16);
         FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"";
@@ -48,6 +48,8 @@ public:
         Number(width / scale);
         FOut += ' ';
         Number(height / scale);
+        FOut += "\" stroke-miterlimit=\"";
+        Number(kThinLineMiterLimit);
         FOut += "\">\n";
     }
 
@@ -103,17 +105,31 @@ public:
     }
 
     void Text(const TVectorFrame& f, int x, int y, std::string_view text, const TFont& font, TFontFace& face) override {
-        if (text.empty()) return;
-        Frame(f);
+        // What the clip leaves out is left out of the file, as a PDF page leaves it out: the
+        // chart may draw a thousand long names that lie beyond its edge. A glyph's ink may reach
+        // an em past its cell.
+        const long long em = face.EmPixels(), top = (long long)y + f.Origin.Y;
+        if (text.empty() || top + face.CellHeight() + em <= f.Clip.Top || top - em >= f.Clip.Bottom) return;
+        const long long left = (long long)f.Clip.Left - f.Origin.X - em, right = (long long)f.Clip.Right - f.Origin.X + em;
         // Each character at the raster path's pen position, so the text lands where the layout
         // measured it whatever the viewer's shaping does.
-        FOut += "<text xml:space=\"preserve\" x=\"";
+        FXs.clear();
+        FText.clear();
         long long pen = x;
-        for (std::size_t pos = 0; pos < text.size();) {
-            if (pos) FOut += ' ';
-            FOut += std::to_string(pen);
-            pen += face.Glyph(NextCodePoint(text, pos)).Advance;
+        for (std::size_t pos = 0; pos < text.size() && pen < right;) {
+            const char32_t code = NextCodePoint(text, pos);
+            const long long next = pen + face.Glyph(code).Advance;
+            if (next > left) {
+                if (!FXs.empty()) FXs += ' ';
+                FXs += std::to_string(pen);
+                AppendUtf8(FText, code);
+            }
+            pen = next;
         }
+        if (FText.empty()) return;
+        Frame(f);
+        FOut += "<text xml:space=\"preserve\" x=\"";
+        FOut += FXs;
         FOut += "\" y=\"";
         FOut += std::to_string(y + face.Ascent());
         FOut += "\" font-family=\"";
@@ -128,10 +144,7 @@ public:
             FOut += style.Contains(fsUnderline) ? " text-decoration=\"underline\"" : " text-decoration=\"line-through\"";
         Fill(font.Color());
         FOut += ">";
-        // Again through the decoder: an XML file holds valid UTF-8 only.
-        std::string utf8;
-        for (std::size_t pos = 0; pos < text.size();) AppendUtf8(utf8, NextCodePoint(text, pos));
-        Escaped(utf8);
+        Escaped(FText);
         FOut += "</text>\n";
     }
 
@@ -148,10 +161,8 @@ public:
     void Finish() override {
         CloseFrame();
         FOut += "</svg>\n";
-        std::ofstream out(FPath, std::ios::binary | std::ios::trunc);
-        out.write(FOut.data(), std::streamsize(FOut.size()));
-        out.close();
-        if (!out) throw EVectorError("cannot write the picture to \"" + FPath + "\"");
+        FFile.Write(FOut.data(), FOut.size());
+        FFile.Commit();
     }
 
 private:
@@ -239,22 +250,23 @@ private:
         // A thin line covers its pixels' squares.
         else FOut += " stroke-linecap=\"square\"";
     }
+    // Valid UTF-8 of the characters a page may hold, with XML's markup escaped.
     void Escaped(std::string_view text) {
-        for (char c : text) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = PageCodePoint(NextCodePoint(text, pos));
             switch (c) {
                 case '&': FOut += "&amp;"; break;
                 case '<': FOut += "&lt;"; break;
                 case '>': FOut += "&gt;"; break;
                 case '"': FOut += "&quot;"; break;
-                default:
-                    // Control characters are not allowed in XML 1.0.
-                    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') FOut += ' ';
-                    else FOut += c;
+                default: AppendUtf8(FOut, c);
             }
         }
     }
 
-    std::string FPath, FOut;
+    TPictureFile FFile;
+    std::string FOut;
+    std::string FXs, FText;  // a text's positions and characters, kept for the next
     TVectorFrame FFrame;
     bool FHasFrame = false;
     int FClips = 0;

@@ -1,6 +1,9 @@
 // plotvane-render: paints a form without a display and writes its picture: the built-in main
 // window, or the form of a form file; with --data, the time series of a CSV file in its chart.
 // PNG is the whole window; SVG and PDF are the form's first chart as a vector page.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -22,9 +25,10 @@ using namespace plotvane;
 
 namespace {
 
-// Beyond this the main window's picture no longer fits the largest bitmap.
-constexpr int kMinPpi = 24, kMaxPpi = 1200;
-constexpr int kMaxSide = 16384;
+// Beyond this the main window's picture no longer fits the largest bitmap. A chart's vector page
+// is laid out for kMinExportPpi at the least.
+constexpr int kMinPpi = 24, kMaxPpi = kMaxExportPpi;
+constexpr int kMaxSide = kMaxExportSide;
 
 // Asked for, on standard output with status 0; after a bad command line, on the error output with 2.
 int Usage(bool asked = false) {
@@ -36,12 +40,27 @@ int Usage(bool asked = false) {
            "       --format: png writes the window's picture, svg and pdf the form's first chart as\n"
            "         vectors with real text (default: from OUTPUT's extension)\n"
            "       N is the screen resolution in pixels per inch, "
-        << kMinPpi << " to " << kMaxPpi << " (default 120); a PDF or SVG page is the picture's size at N\n"
-        << "       --size: the picture's size in pixels (default: the form's own)\n"
+        << kMinPpi << " to " << kMaxPpi << " (default 120; " << kMinExportPpi << " or more for SVG and PDF);\n"
+        << "         a PDF or SVG page is the picture's size at N\n"
+        << "       --size: the picture's size in pixels, 1 to " << kMaxSide << " a side: the window's for PNG, the\n"
+        << "         chart's for SVG and PDF (default: the form's own)\n"
+        << "       OUTPUT may be a pipe or a character device (/dev/stdout, with --format)\n"
         << "       --data: the CSV file's time series in the form's first chart, shown as the viewer shows\n"
         << "       them, with the viewer's options:\n"
         << kViewerOptionsUsage;
     return asked ? 0 : 2;
+}
+
+// A bad command line: what is wrong, then the usage.
+int Bad(const std::string& why) {
+    std::cerr << "plotvane-render: " << why << "\n";
+    return Usage();
+}
+
+// True when `path` is where standard output goes: the picture is the output, and no name may follow it.
+bool IsStandardOutput(const std::string& path) {
+    struct stat a {}, b {};
+    return stat(path.c_str(), &a) == 0 && fstat(STDOUT_FILENO, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // "WxH", each 1 to the largest bitmap side.
@@ -80,41 +99,53 @@ int main(int argc, char** argv) {
         args = TakeViewerOptions(std::vector<std::string>(argv + 1, argv + argc), options);
         if (options.Follow) throw EViewerUsage("--follow needs the window: a picture is of the file as it is");
     } catch (const EViewerUsage& e) {
-        std::cerr << "plotvane-render: " << e.Message() << "\n";
-        return Usage();
+        return Bad(e.Message());
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return Usage(true);
+        if ((arg == "--ppi" || arg == "--format" || arg == "--size" || arg == "--data") && i + 1 >= args.size())
+            return Bad(arg + " needs a value");
         if (arg == "--ppi") {
-            if (i + 1 >= args.size() || !ParsePpi(args[++i], ppi)) return Usage();
+            if (!ParsePpi(args[++i], ppi))
+                return Bad("--ppi " + args[i] + ": give a whole number from " + std::to_string(kMinPpi) + " to " +
+                           std::to_string(kMaxPpi));
         } else if (arg == "--format") {
-            if (i + 1 >= args.size()) return Usage();
             const std::string& f = args[++i];
             if (f == "png") format = efPng;
             else if (f == "svg") format = efSvg;
             else if (f == "pdf") format = efPdf;
-            else return Usage();
+            else return Bad("--format " + f + ": the formats are png, svg and pdf");
         } else if (arg == "--size") {
-            if (i + 1 >= args.size() || !ParseSize(args[++i], width, height)) return Usage();
+            if (!ParseSize(args[++i], width, height))
+                return Bad("--size " + args[i] + ": give WxH, each from 1 to " + std::to_string(kMaxSide) + " pixels");
         } else if (arg == "--data") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage();
+            if (args[i + 1].empty()) return Bad("--data needs a file name");
             dataFile = args[++i];
-        } else if (arg.empty() || arg.starts_with("-")) {
-            return Usage();  // an empty path, or an option we do not know, would be taken for a file
+        } else if (arg.empty()) {
+            return Bad("an empty file name");  // it would be taken for the current folder
+        } else if (arg.starts_with("-")) {
+            return Bad("unknown option " + arg);
         } else {
             paths.push_back(arg);
         }
     }
-    if (paths.empty() || paths.size() > 2) return Usage();
+    if (paths.empty()) return Bad("no OUTPUT to write");
+    if (paths.size() > 2) return Bad("more than a form file and an OUTPUT: " + paths[2]);
     output = paths.back();
     if (paths.size() == 2) input = paths.front();
     const std::string what = input.empty() ? "main window" : input;
     if (format == efAuto) {
-        std::string ext = output.substr(std::min(output.size(), output.find_last_of('.')));
+        const std::size_t slash = output.find_last_of('/'), dot = output.find_last_of('.');
+        std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : output.substr(dot);
         for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-        format = ext == ".svg" ? efSvg : ext == ".pdf" ? efPdf : efPng;
+        format = ext == ".png" ? efPng : ext == ".svg" ? efSvg : ext == ".pdf" ? efPdf : efAuto;
+        if (format == efAuto)
+            return Bad("cannot tell the format of " + output + ": name it .png, .svg or .pdf, or give --format png|svg|pdf");
     }
+    if (format != efPng && ppi < kMinExportPpi)
+        return Bad("--ppi " + std::to_string(ppi) + ": an SVG or PDF page is laid out for " + std::to_string(kMinExportPpi) +
+                   " to " + std::to_string(kMaxExportPpi) + " pixels per inch");
     const char* doing = "reading";
     try {
         Screen().SetPixelsPerInch(ppi);
@@ -157,7 +188,8 @@ int main(int argc, char** argv) {
             }
             viewer = std::make_unique<TViewer>(*form, *chart, *data, dataFile, options);
         }
-        if (width > 0) form->SetBounds(form->Left(), form->Top(), width, height);
+        // PNG is the window's picture; SVG and PDF are the chart's page, at the size asked for.
+        if (width > 0 && format == efPng) form->SetBounds(form->Left(), form->Top(), width, height);
         doing = "painting";
         form->Show();
         WindowSystem().ProcessMessages();
@@ -168,9 +200,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             doing = "writing the picture of";
-            chart->SaveImage(output, {format, 0, 0, ppi});
+            chart->SaveImage(output, {format, width, height, ppi});
             viewer.reset();
-            std::cout << output << "\n";
+            if (!IsStandardOutput(output)) std::cout << output << "\n";
             return 0;
         }
         TBitmap picture;
@@ -188,6 +220,6 @@ int main(int argc, char** argv) {
         std::cerr << "plotvane-render: " << what << ": " << e.what() << "\n";
         return 1;
     }
-    std::cout << output << "\n";
+    if (!IsStandardOutput(output)) std::cout << output << "\n";
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/font_engine.h"
+#include "platform/picture_file.h"
 #include "platform/vector_documents.h"
 
 namespace plotvane {
@@ -32,14 +33,13 @@ TRgb Rgb(TColor color) {
 class TCairoDocument final : public TVectorDocument {
 public:
     TCairoDocument(TVectorFormat format, const std::string& path, double width, double height, double scale)
-        : FFormat(format), FPath(path) {
-        switch (format) {
-            case vfPdf: FSurface = cairo_pdf_surface_create(path.c_str(), width, height); break;
-            case vfSvg: break;  // platform/svg_document.cpp writes SVG
-            case vfRaster:
-                FSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width), int(height));
-                break;
-        }
+        : FFormat(format), FFile(path) {
+        // SVG is written by platform/svg_document.cpp.
+        if (format != vfPdf && format != vfRaster) throw EVectorError("Cairo writes PDF and PNG only");
+        // Through our own writer, which checks every write to the end; Cairo's file writer
+        // leaves the result of the last one unseen.
+        FSurface = format == vfPdf ? cairo_pdf_surface_create_for_stream(WriteTo, &FFile, width, height)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width), int(height));
         if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
             const std::string why = cairo_status_to_string(cairo_surface_status(FSurface));
             cairo_surface_destroy(FSurface);
@@ -48,6 +48,7 @@ public:
         if (format == vfPdf) cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_CREATOR, "Plotvane");
         FCairo = cairo_create(FSurface);
         cairo_scale(FCairo, scale, scale);
+        cairo_set_miter_limit(FCairo, kThinLineMiterLimit);
         cairo_save(FCairo);
     }
 
@@ -116,7 +117,7 @@ public:
         Source(font.Color());
         // One glyph a code point, at the advances the raster path uses, so that text lands where
         // the layout measured it; the clusters keep the text searchable.
-        // The text goes again through the decoder: Cairo refuses malformed UTF-8.
+        // The text goes again through the decoder: Cairo refuses malformed UTF-8 and noncharacters.
         FGlyphs.clear();
         FClusters.clear();
         FUtf8.clear();
@@ -125,7 +126,7 @@ public:
         for (std::size_t pos = 0; pos < text.size();) {
             const char32_t code = NextCodePoint(text, pos);
             const std::size_t start = FUtf8.size();
-            AppendUtf8(FUtf8, code);
+            AppendUtf8(FUtf8, PageCodePoint(code));
             FGlyphs.push_back({face.GlyphIndex(code), pen, baseline});
             FClusters.push_back({int(FUtf8.size() - start), 1});
             pen += face.Glyph(code).Advance;
@@ -176,13 +177,20 @@ public:
         cairo_surface_flush(FSurface);
         cairo_status_t status = CAIRO_STATUS_SUCCESS;
         // Straight from the surface: a picture larger than a bitmap may be is written too.
-        if (FFormat == vfRaster) status = cairo_surface_write_to_png(FSurface, FPath.c_str());
+        if (FFormat == vfRaster) status = cairo_surface_write_to_png_stream(FSurface, WriteTo, &FFile);
         else cairo_surface_finish(FSurface);
         if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(FSurface);
-        if (status != CAIRO_STATUS_SUCCESS) throw EVectorError(std::string("cannot write the picture: ") + cairo_status_to_string(status));
+        // A failed write says why in the file's own error.
+        if (status != CAIRO_STATUS_SUCCESS && !FFile.Failed())
+            throw EVectorError(std::string("cannot write the picture: ") + cairo_status_to_string(status));
+        FFile.Commit();
     }
 
 private:
+    static cairo_status_t WriteTo(void* file, const unsigned char* data, unsigned int length) {
+        return static_cast<TPictureFile*>(file)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    }
+
     // The frame's clip and origin, set again only when another canvas draws.
     void Frame(const TVectorFrame& f) {
         if (FHasFrame && f.Origin == FFrame.Origin && f.Clip == FFrame.Clip) return;
@@ -207,6 +215,7 @@ private:
         cairo_set_line_width(FCairo, w);
         // A thin line covers its pixels' squares; a wide pen is round, as the raster one is.
         cairo_set_line_cap(FCairo, w > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_SQUARE);
+        // Thin joins are mitred within kThinLineMiterLimit, set once for the page.
         cairo_set_line_join(FCairo, w > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
         static const double dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6}, dashDotDot[] = {9, 3, 3, 3, 3, 3};
         const double* d = nullptr;
@@ -239,7 +248,7 @@ private:
     }
 
     TVectorFormat FFormat;
-    std::string FPath;
+    TPictureFile FFile;
     cairo_surface_t* FSurface = nullptr;
     cairo_t* FCairo = nullptr;
     TVectorFrame FFrame;

@@ -2,6 +2,7 @@
 // or undefined behaviour (the suite runs under the sanitizers in CI).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -108,9 +109,9 @@ std::pair<int, std::string> RunRender(const std::string& args, const std::string
 // nothing leaked on the way out (the sanitizer build would say so and fail the run).
 TEST_F(HostileInput, RenderCommandLine) {
     const std::string out = ::testing::TempDir() + "plotvane_hostile_" + std::to_string(getpid()) + ".png";
-    struct Case { std::string args; int status; const char* message; };
+    struct Case { std::string args; int status; std::string message; };
     const Case cases[] = {
-        {out + " --ppi abc", 2, "usage:"},
+        {out + " --ppi abc", 2, "--ppi abc: give a whole number from 24 to 1200"},
         {out + " --ppi 0", 2, "usage:"},
         {out + " --ppi -1", 2, "usage:"},
         {out + " --ppi 2147483647", 2, "usage:"},
@@ -120,7 +121,16 @@ TEST_F(HostileInput, RenderCommandLine) {
         {"'' " + out, 2, "usage:"},
         {out + " ''", 2, "usage:"},
         {out + " --dta x.csv", 2, "usage:"},
-        {out + " --format jpg", 2, "usage:"},
+        {out + " --format jpg", 2, "--format jpg: the formats are png, svg and pdf"},
+        // What is wrong comes before the usage.
+        {out + ".jpg", 2, "cannot tell the format of " + out + ".jpg: name it .png, .svg or .pdf, or give --format"},
+        {out + "-no-extension", 2, "cannot tell the format"},
+        {out + " --size 100000x10", 2, "--size 100000x10: give WxH, each from 1 to 16384 pixels"},
+        {out + " --size 0x10", 2, "--size 0x10: give WxH"},
+        {out + ".svg --ppi 30", 2, "--ppi 30: an SVG or PDF page is laid out for 48 to 1200 pixels per inch"},
+        {out + ".pdf --ppi 47", 2, "--ppi 47: an SVG or PDF page"},
+        {out + " --size", 2, "--size needs a value"},
+        {out + " --bogus", 2, "unknown option --bogus"},
         {out + " --format", 2, "usage:"},
         {out + " --follow", 2, "--follow needs the window"},
         {"/dev/null " + out, 1, "expected \"object\""},
@@ -131,6 +141,10 @@ TEST_F(HostileInput, RenderCommandLine) {
         EXPECT_EQ(status, k.status) << k.args << "\n" << text;
         EXPECT_NE(text.find(k.message), std::string::npos) << k.args << "\n" << text;
     }
+    EXPECT_FALSE(std::filesystem::exists(out + ".jpg"));
+    std::remove(out.c_str());
+    // A PNG at 24 ppi is the window's picture at that resolution.
+    EXPECT_EQ(RunRender(out + " --ppi 24").first, 0);
     std::remove(out.c_str());
 }
 
@@ -170,6 +184,31 @@ TEST_F(HostileInput, RenderFormats) {
         std::ofstream f(base + ".form");
         f << "object F: TForm\n  ClientWidth = 100\n  ClientHeight = 100\nend\n";
     }
+    // --size is the page's for SVG and PDF: 300 x 200 pixels at 72 ppi are 300 x 200 points.
+    EXPECT_EQ(RunRender(base + ".svg --size 300x200 --ppi 72").first, 0);
+    EXPECT_NE(head(base + ".svg").size(), 0u);
+    {
+        std::ifstream in(base + ".svg");
+        std::string svg((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(svg.find("width=\"300pt\" height=\"200pt\""), std::string::npos) << svg.substr(0, 400);
+    }
+    const auto [tiny, tinyText] = RunRender(base + ".svg --size 1x1");
+    EXPECT_EQ(tiny, 1);
+    EXPECT_NE(tinyText.find("leaves no room for the chart area"), std::string::npos) << tinyText;
+    // Standard output: the picture alone, into a pipe or a file the shell opened.
+    const auto [piped, pipedText] = RunRender("/dev/stdout --format png | head -c 8");
+    EXPECT_EQ(pipedText, "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(RunRender("/dev/stdout --format svg > " + base + ".out").first, 0);
+    EXPECT_EQ(head(base + ".out").rfind("<?xml", 0), 0u);
+    {
+        std::ifstream in(base + ".out");
+        std::string svg((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(svg.ends_with("</svg>\n")) << svg.substr(svg.size() - std::min<std::size_t>(svg.size(), 100));
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat("/dev/stdout", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
     const auto [status, text] = RunRender(base + ".form " + base + "-none.svg");
     EXPECT_EQ(status, 1);
     EXPECT_NE(text.find("holds no chart to write as SVG"), std::string::npos) << text;
@@ -195,6 +234,22 @@ TEST_F(HostileInput, RenderOutOfMemory) {
     EXPECT_NE(text.find("out of memory while painting " + form), std::string::npos) << text;
     std::remove(form.c_str());
     std::remove(out.c_str());
+}
+
+// timediagram without a display in a folder that was deleted: a message and status 1, no abort.
+TEST_F(HostileInput, ViewerWithoutADisplayInADeletedFolder) {
+    const std::string viewer = std::filesystem::path(PLOTVANE_RENDER_PATH).parent_path() / "timediagram";
+    if (!std::filesystem::exists(viewer)) GTEST_SKIP() << "built without the viewer";
+    const std::string dir = ::testing::TempDir() + "plotvane_gone_" + std::to_string(getpid());
+    std::filesystem::create_directory(dir);
+    std::string out;
+    FILE* p = popen(("cd '" + dir + "' && rmdir '" + dir + "' && exec env -u DISPLAY '" + viewer + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(p);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+    EXPECT_NE(out.find("current folder for its picture cannot be found"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -461,6 +461,22 @@ TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
     }
 }
 
+// With the working folder deleted, Ctrl+S and Ctrl+P say in the top line that nothing was saved,
+// and the viewer goes on.
+TEST(Viewer, SavingInADeletedFolderSaysSoAndGoesOn) {
+    const TWorkFolder folder("plotvane_gone_");
+    TShown v("t,a\n0,1\n1,2\n");
+    std::filesystem::remove_all(folder.Dir);
+    for (const int key : {'S', 'P'}) {
+        SCOPED_TRACE(char(key));
+        EXPECT_NO_THROW(v.Key(key, MK_CONTROL));
+        EXPECT_NE(v.Viewer->TopLine().find("not saved: the current folder cannot be found"), std::string::npos)
+            << v.Viewer->TopLine();
+    }
+    v.Key(VK_HOME);
+    EXPECT_NE(v.Viewer->TopLine().find("F1: help"), std::string::npos);
+}
+
 // The chart follows the form's size, its margins and its distance to the form's edges kept,
 // with one paint.
 TEST(Viewer, ChartFollowsTheForm) {

@@ -2,11 +2,20 @@
 // and libxml2's tools (scripts/setup.sh installs them) and compared with the PNG, and the failures
 // that must leave no file behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -333,6 +342,169 @@ TEST(Export, ALongLineKeepsOnlyThePointsThatChangeThePicture) {
     chart.SaveImage(dir / "long.svg");
     EXPECT_LT(fs::file_size(dir / "long.pdf"), 2u << 20);
     EXPECT_LT(fs::file_size(dir / "long.svg"), 2u << 20);
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A small file system of its own (64 kB in memory), mounted while it lives; empty if it cannot be.
+struct TSmallDisk {
+    TExportDir Dir;
+    bool Mounted = false;
+    TSmallDisk() { Mounted = mount("tmpfs", Dir.Path.c_str(), "tmpfs", 0, "size=64k") == 0; }
+    ~TSmallDisk() {
+        if (Mounted) umount2(Dir.Path.c_str(), MNT_DETACH);
+    }
+    // Fills the disk up to `free` bytes (in whole pages) with a file of its own.
+    void LeaveFree(off_t free) {
+        const std::string filler = Dir / "filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::vector<char> page(4096, 'x');
+        off_t size = 0;
+        while (write(fd, page.data(), page.size()) == ssize_t(page.size())) size += off_t(page.size());
+        ASSERT_EQ(ftruncate(fd, std::max<off_t>(0, size - free)), 0);
+        close(fd);
+    }
+};
+
+// On a full disk every format raises the chart's error and leaves the old file as it was, whatever
+// room is left and however far the writer got; a PDF's last write fails where its buffer is
+// flushed at the close.
+TEST(Export, AFullDiskLeavesTheOldFileAndRaises) {
+    TSmallDisk disk;
+    if (!disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "): needs root";
+    TExportChart chart;
+    TExportDir roomy;
+    struct Case { const char* name; TExportOptions options; };
+    std::vector<Case> cases = {{"a.png", {}}, {"a.svg", {}}};
+    if (VectorFormatAvailable(vfPdf)) cases.insert(cases.end(), {{"a.pdf", {}}, {"b.png", {efPng, 0, 0, 300}}});
+    for (const Case& k : cases)
+        for (const off_t free : {0, 4096, 8192, 12288, 16384, 20480, 24576, 32768}) {
+            SCOPED_TRACE(std::string(k.name) + " with " + std::to_string(free) + " bytes free");
+            const std::string target = disk.Dir / k.name;
+            std::remove((disk.Dir / "filler").c_str());
+            { std::ofstream(target) << "old"; }
+            disk.LeaveFree(free);
+            // Where the picture fits, it is written whole: as long as on a disk with room.
+            try {
+                chart.SaveImage(target, k.options);
+                chart.SaveImage(roomy / k.name, k.options);
+                EXPECT_EQ(fs::file_size(target), fs::file_size(roomy / k.name));
+                std::remove(target.c_str());
+                continue;
+            } catch (const EZelvoPlotvaneError&) {
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "another error than the chart's: " << e.what();
+            }
+            EXPECT_EQ(FileText(target), "old");
+            std::vector<std::string> files = disk.Dir.Files();
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(files, (std::vector<std::string>{k.name, "filler"}));
+            std::remove(target.c_str());
+        }
+}
+
+// A pipe or a character device cannot be replaced: the picture is written into it. A link to a
+// file is replaced, the file kept; a folder, a socket or a link to nothing is refused.
+TEST(Export, PipesAndDevicesAreWrittenIntoOtherTargetsRefused) {
+    TExportDir dir;
+    TExportChart chart;
+    std::vector<std::pair<std::string, TExportOptions>> formats = {{"png", {efPng}}, {"svg", {efSvg}}};
+    if (VectorFormatAvailable(vfPdf)) formats.insert(formats.end(), {{"pdf", {efPdf}}, {"png300", {efPng, 0, 0, 300}}});
+    const std::string fifo = dir / "fifo", null = dir / "null";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const bool device = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // /dev/null's numbers
+    for (const auto& [name, options] : formats) {
+        SCOPED_TRACE(name);
+        // The pipe's reader, and a writer of ours that holds its end until the picture was written
+        // (or not), whatever becomes of the name.
+        const int reading = open(fifo.c_str(), O_RDONLY | O_NONBLOCK), holding = open(fifo.c_str(), O_WRONLY);
+        ASSERT_TRUE(reading >= 0 && holding >= 0);
+        fcntl(reading, F_SETFL, 0);
+        std::string got;
+        std::thread reader([&] {
+            char buf[65536];
+            for (ssize_t n; (n = read(reading, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
+        });
+        EXPECT_NO_THROW(chart.SaveImage(fifo, options));
+        close(holding);
+        reader.join();
+        close(reading);
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_GT(got.size(), 1000u);
+        EXPECT_EQ(got.substr(0, 4), name == "svg" ? "<?xm" : name == "pdf" ? "%PDF" : "\x89PNG");
+        if (device) {
+            EXPECT_NO_THROW(chart.SaveImage(null, options));
+            EXPECT_TRUE(fs::is_character_file(null));
+        }
+    }
+    std::vector<std::string> files = dir.Files();
+    std::sort(files.begin(), files.end());
+    const std::vector<std::string> expected = device ? std::vector<std::string>{"fifo", "null"} : std::vector<std::string>{"fifo"};
+    EXPECT_EQ(files, expected);
+
+    // A link to a file: the link becomes the picture, the file it named stays.
+    { std::ofstream(dir / "kept.png") << "kept"; }
+    fs::create_symlink(dir / "kept.png", dir / "link.png");
+    chart.SaveImage(dir / "link.png");
+    EXPECT_FALSE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(FileText(dir / "kept.png"), "kept");
+
+    fs::create_directory(dir / "folder.png");
+    fs::create_symlink(dir / "nothing", dir / "dangling.png");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "socket.png";
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    for (const char* refused : {"folder.png", "dangling.png", "socket.png"}) {
+        EXPECT_THROW(chart.SaveImage(dir / refused), EZelvoPlotvaneError) << refused;
+        EXPECT_TRUE(fs::is_directory(dir / "folder.png") && fs::is_symlink(dir / "dangling.png") &&
+                    fs::is_socket(dir / "socket.png"))
+            << refused;
+    }
+    close(sock);
+    EXPECT_EQ(dir.Files().size(), (device ? 2u : 1u) + 5u);
+}
+
+// Names with noncharacters, surrogates and control characters make files that every reader
+// takes: the SVG parses, the PDF is written, and both hold U+FFFD in their place.
+TEST(Export, TextIsCleanedToWhatBothPagesHold) {
+    TExportDir dir;
+    TExportChart chart;
+    const std::string texts[] = {"a\xEF\xBF\xBE", "b\xEF\xBF\xBF", "c\xEF\xB7\x90", "d\xF0\x9F\xBF\xBE", "e\x01", "f\xED\xA0\x80"};
+    for (int i = 0; i < 6; ++i) chart.AddText(1, 10 + i * 14, 0.5, texts[i]);
+    chart.SaveImage(dir / "a.svg");
+    const std::string svg = FileText(dir / "a.svg");
+    const std::string bad = "\xEF\xBF\xBD";
+    for (const char* kept : {"a", "b", "c", "d", "e"}) EXPECT_NE(svg.find(">" + std::string(kept) + bad + "</text>"), std::string::npos) << kept;
+    if (Have("xmllint")) RunTool("xmllint --noout " + dir / "a.svg");
+    if (!VectorFormatAvailable(vfPdf)) return;
+    ASSERT_NO_THROW(chart.SaveImage(dir / "a.pdf"));
+    if (!Have("pdftotext")) return;
+    const std::string text = RunTool("pdftotext -raw " + dir / "a.pdf" + " -");
+    for (const char* kept : {"a", "b", "c", "d", "e"}) EXPECT_NE(text.find(kept + bad), std::string::npos) << kept;
+}
+
+// A thousand long names in a legend whose most lies beyond the chart: the SVG keeps the text its
+// clip shows, as the PDF does.
+TEST(Export, TextBeyondTheClipIsLeftOutOfAnSvg) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.ClearData();
+    for (int i = 0; i < 1000; ++i) chart.AddSeries(1, "series " + std::to_string(i) + std::string(200, 'w')).Append(i * 0.1, 0.0);
+    chart.Legend().SetVisible(true);
+    chart.SaveImage(dir / "legend.svg");
+    const std::string svg = FileText(dir / "legend.svg");
+    // The rows the chart area shows, and the axes' labels.
+    std::size_t texts = 0;
+    for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) ++texts;
+    EXPECT_LT(texts, 100u);
+    // The names' ends that the chart area shows are there.
+    EXPECT_NE(svg.find("wwwwwwwwww</text>"), std::string::npos);
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 #include "platform/vector_device.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/font_engine.h"
 #include "platform/screen.h"
+#include "platform/vector_documents.h"
 #include "tests/platform/picture.h"
 #include "tests/support/vector_recorder.h"
 
@@ -77,6 +86,116 @@ TEST(VectorDevice, TextGoesAsTextAtItsAlignedBox) {
     EXPECT_EQ(rec.Calls[1].rfind("fill 10,20,", 0), 0u) << rec.Calls[1];
     EXPECT_EQ(rec.Calls[2], "text 10,20 x");
     EXPECT_EQ(c.PenPos(), (TPoint{c.TextWidth("x"), 0}));
+}
+
+// Both pages hold the characters XML and Cairo accept; the rest is U+FFFD on both.
+TEST(VectorDevice, PageCodePoints) {
+    const std::pair<char32_t, char32_t> cases[] = {
+        {U'A', U'A'},         {0x9, 0x9},           {0xA, 0xA},           {0xD, 0xD},
+        {0x0, 0xFFFD},        {0x1, 0xFFFD},        {0x1F, 0xFFFD},       {0x20, 0x20},
+        {0xD7FF, 0xD7FF},     {0xD800, 0xFFFD},     {0xDFFF, 0xFFFD},     {0xE000, 0xE000},
+        {0xFDCF, 0xFDCF},     {0xFDD0, 0xFFFD},     {0xFDEF, 0xFFFD},     {0xFDF0, 0xFDF0},
+        {0xFFFD, 0xFFFD},     {0xFFFE, 0xFFFD},     {0xFFFF, 0xFFFD},     {0x10000, 0x10000},
+        {0x1FFFD, 0x1FFFD},   {0x1FFFE, 0xFFFD},    {0x1FFFF, 0xFFFD},    {0x10FFFE, 0xFFFD},
+        {0x10FFFD, 0x10FFFD}, {0x110000, 0xFFFD},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(PageCodePoint(in), out) << std::hex << unsigned(in);
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A page of w x h canvas pixels, at 0.75 points a pixel (96 pixels per inch), drawn by `draw`.
+std::string Page(TVectorFormat format, int w, int h, const std::function<void(TVectorDevice&)>& draw) {
+    const std::string path = ::testing::TempDir() + "plotvane_vector_" + std::to_string(getpid()) + (format == vfSvg ? ".svg" : ".pdf");
+    std::unique_ptr<TVectorDocument> doc = CreateVectorDocument(format, path, w * 0.75, h * 0.75, 0.75);
+    draw(*doc);
+    doc->Finish();
+    return path;
+}
+
+// Points of paths are pixel centres, written exactly: -3 is -2.5, not -3.5 or -2.
+TEST(VectorDevice, SvgPathsHoldThePixelCentresExactly) {
+    const TVectorFrame frame{{0, 0}, {-100, -100, 100, 100}};
+    const TPoint points[] = {{-3, -1}, {0, 0}, {7, -12}, {-2147483647 - 1, 2147483647}, {-1, 1}};
+    const std::string svg = FileText(Page(vfSvg, 20, 20, [&](TVectorDevice& d) {
+        d.StrokePath(frame, points, false, TPen());
+        d.FillPolygon(frame, std::span(points, 3), clRed);
+    }));
+    EXPECT_NE(svg.find("d=\"M-2.5 -0.5L0.5 0.5 7.5 -11.5 -2147483647.5 2147483647.5 -0.5 1.5\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("d=\"M-2.5 -0.5L0.5 0.5 7.5 -11.5Z\""), std::string::npos) << svg;
+}
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A thin line's sharp turn ends at its point's pixel on both pages, as on the screen: a mitre
+// would run several pixels past the data's extreme. Spikes up to the pixel row 10.
+TEST(VectorDevice, ThinLinesTurnWithinTheirPoints) {
+    const TPoint sharp[] = {{5, 50}, {10, 10}, {15, 50}}, moderate[] = {{19, 40}, {30, 10}, {41, 40}};
+    const TVectorFrame frame{{0, 0}, {0, 0, 50, 60}};
+    auto draw = [&](TVectorDevice& d) {
+        d.StrokePath(frame, sharp, false, TPen());
+        d.StrokePath(frame, moderate, false, TPen());
+    };
+    struct Render { std::string what, command, png; };
+    std::vector<Render> renders;
+    if (VectorFormatAvailable(vfPdf)) {
+        ASSERT_TRUE(Have("pdftoppm")) << "poppler-utils missing: run scripts/setup.sh";
+        const std::string pdf = Page(vfPdf, 50, 60, draw);
+        renders.push_back({"pdf", "pdftoppm -png -singlefile -aa no -aaVector no -r 96 " + pdf + " " + pdf, pdf + ".png"});
+    }
+    ASSERT_TRUE(Have("rsvg-convert")) << "librsvg2-bin missing: run scripts/setup.sh";
+    const std::string svg = Page(vfSvg, 50, 60, draw);
+    renders.push_back({"svg", "rsvg-convert -o " + svg + ".png " + svg, svg + ".png"});
+    for (const auto& [what, command, png] : renders) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        TBitmap back;
+        back.LoadFromFile(png);
+        ASSERT_EQ(back.Width(), 50);
+        int top = back.Height(), inked = 0;
+        for (int y = 0; y < back.Height(); ++y)
+            for (int x = 0; x < back.Width(); ++x)
+                if ((back.ScanLine(y)[x] & 0xFF) < 0xF0) top = std::min(top, y), ++inked;
+        EXPECT_GT(inked, 60);  // the lines are there
+        EXPECT_EQ(top, 10);
+    }
+}
+
+// Text the clip leaves out is left out of an SVG page, as of a PDF one: a thousand long names
+// beyond the chart's edge make no file of megabytes.
+TEST(VectorDevice, SvgLeavesOutTextOutsideTheClip) {
+    TFont font;
+    font.SetHeight(-16);
+    const std::shared_ptr<TFontFace> face = ResolveFontFace(font);
+    const TVectorFrame frame{{10, 0}, {10, 0, 110, 40}};
+    const std::string longText = std::string(2000, 'm') + "end";
+    struct Case { int x, y; const std::string& text; std::size_t minChars, maxChars; };
+    const std::string inside = "inside";
+    const Case cases[] = {
+        {0, 10, inside, 6, 6},        // all in
+        {0, 100, inside, 0, 0},       // below
+        {0, -100, inside, 0, 0},      // above
+        {-3000, 10, inside, 0, 0},    // far left
+        {3000, 10, inside, 0, 0},     // far right
+        {-10000, 10, longText, 8, 30},  // across: the characters near the clip
+        {50, 10, longText, 4, 20},    // from inside to far beyond
+    };
+    for (const Case& k : cases) {
+        const std::string svg = FileText(Page(vfSvg, 200, 100, [&](TVectorDevice& d) { d.Text(frame, k.x, k.y, k.text, font, *face); }));
+        const std::size_t open = svg.find("<text"), start = svg.find('>', open) + 1, end = svg.find("</text>");
+        const std::size_t chars = open == std::string::npos ? 0 : end - start;
+        EXPECT_GE(chars, k.minChars) << k.x << "," << k.y;
+        EXPECT_LE(chars, k.maxChars) << k.x << "," << k.y << "\n" << svg;
+        if (chars) {
+            // One position a character.
+            const std::size_t xs = svg.find(" x=\"", open) + 4;
+            const std::string list = svg.substr(xs, svg.find('"', xs) - xs);
+            EXPECT_EQ(std::size_t(std::count(list.begin(), list.end(), ' ')) + 1, chars);
+        }
+    }
 }
 
 }  // namespace
