@@ -1,5 +1,6 @@
 // timediagram: the main window with its time diagram, in a real window; with a CSV file, its
 // time series in the diagram.
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
             const TCsvOptions csv{options.Time};
             if (options.Follow || file == "-") {
                 live = file == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(file, csv);
-                if (file != "-" && access(file.c_str(), R_OK) != 0) std::cerr << "timediagram: waiting for " << file << "\n";
+                // A file that is not there yet is waited for; one that cannot be read is an error.
+                if (file != "-" && access(file.c_str(), F_OK) != 0 && errno == ENOENT)
+                    std::cerr << "timediagram: waiting for " << file << "\n";
                 data = live->First();
             } else {
                 data = ReadCsvFile(file, csv);

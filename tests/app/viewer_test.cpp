@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <unistd.h>
 
 #include "app/form1.h"
@@ -524,6 +525,29 @@ TEST(Viewer, FollowingAFile) {
     EXPECT_TRUE(v.Viewer->PollInput());
     EXPECT_EQ(s.Count(), 2u);
     EXPECT_NE(v.Viewer->TopLine().find("\"oops\" is not a number"), std::string::npos) << v.Viewer->TopLine();
+    std::filesystem::remove_all(dir);
+}
+
+// A followed symbolic link wakes the loop when the file it names, in another folder, grows; a
+// poll takes the notifier's events, so that a loop woken once does not spin.
+TEST(Viewer, FollowedLinkWakesAndThePollTakesTheWake) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_link_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "view");
+    const std::string path = (dir / "data" / "log.csv").string();
+    std::ofstream(path) << "t,a\n0,1\n";
+    std::filesystem::create_symlink("../data/log.csv", dir / "view" / "log.csv");
+    std::unique_ptr<TLiveInput> input = TLiveInput::File((dir / "view" / "log.csv").string(), {});
+    ASSERT_EQ(input->First().Times.size(), 1u);
+    pollfd wake{input->WakeDescriptor(), POLLIN, 0};
+    ASSERT_GE(wake.fd, 0);
+    bool restarted = false;
+    input->Poll(restarted);
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    std::ofstream(path, std::ios::app) << "1,2\n";
+    EXPECT_EQ(poll(&wake, 1, 2000), 1);
+    EXPECT_EQ(input->Poll(restarted).Times.size(), 1u);
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
     std::filesystem::remove_all(dir);
 }
 
