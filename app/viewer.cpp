@@ -376,7 +376,9 @@ void TViewer::WatchInput() {
 void TViewer::InputTick() {
     const bool came = PollInput();
     WatchInput();
-    if (FTimer) FTimer->SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
+    // An input at its end has nothing more to give: no more ticks.
+    if (FTimer && FInput && FInput->Ended()) FTimer->SetEnabled(false);
+    else if (FTimer) FTimer->SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
 }
 
 bool TViewer::PollInput() {
@@ -389,6 +391,12 @@ bool TViewer::PollInput() {
         SetMessage(e.what());
         return false;
     }
+    const bool came = restarted || !rows.Times.empty();
+    if (!came) {
+        // Nothing to show: no paint.
+        if (FInput->Problem() != FInputProblem) SetMessage(FInputProblem = FInput->Problem());
+        return false;
+    }
     TPaintBatch batch(FChart);
     if (restarted) {
         for (TSeries* s : FSeries) s->Clear();
@@ -399,7 +407,7 @@ bool TViewer::PollInput() {
     AppendRows(rows, leftOut);
     UpdateDots(restarted);
     if (FInput->Problem() != FInputProblem) SetMessage(FInputProblem = FInput->Problem());
-    return restarted || !rows.Times.empty();
+    return true;
 }
 
 void TViewer::Fit() {

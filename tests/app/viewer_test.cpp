@@ -635,6 +635,27 @@ TEST(Viewer, FollowingAPipe) {
     close(fds[0]);
 }
 
+// After standard input has ended, nothing more can come: the viewer neither polls nor paints again.
+TEST(Viewer, AnEndedInputIsPolledNoMore) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "t,a\n0,1\n1,2\n", 12), 12);
+    std::unique_ptr<TLiveInput> input = TLiveInput::Descriptor(fds[0], "standard input", {});
+    ASSERT_EQ(input->First().Times.size(), 2u);
+    TShown v("t,a\n0,1\n1,2\n");
+    v.Viewer->Follow(std::move(input));
+    close(fds[1]);
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
+    TTimer stop(nullptr);
+    stop.SetInterval(400);
+    stop.OnTimer = [](TObject*) { Application().Terminate(); };
+    Application().Run();
+    EXPECT_LE(paints, 1);  // at most the one of the end itself
+    EXPECT_EQ(v.Chart.Series(0).Count(), 2u);
+    close(fds[0]);
+}
+
 // The input wakes the loop: rows written to a followed file or pipe are shown by the wait of the
 // message loop itself, with no timer due; an input at its end is watched no more.
 TEST(Viewer, FollowedInputWakesTheLoop) {
