@@ -19,12 +19,19 @@ class TFileInput : public TLiveInput {
 public:
     TFileInput(const std::string& path, const TCsvOptions& options) : TLiveInput(path, options), FTail(path) {
         // The folder is watched, not the file: so a file that is not there yet, or that is
-        // replaced (rotated), still wakes the loop. Without a notifier the ticks find the rows.
+        // replaced (rotated), still wakes the loop; for a symbolic link, the folder of the file it
+        // names too, where the writes happen. Without a notifier the ticks find the rows.
         FNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        const std::string folder = std::filesystem::path(path).parent_path().string();
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path folder = fs::path(path).parent_path();
+        const fs::path target = fs::canonical(path, error);
         constexpr std::uint32_t kChanges =
             IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-        if (FNotify >= 0 && ::inotify_add_watch(FNotify, folder.empty() ? "." : folder.c_str(), kChanges) < 0) {
+        bool watched = false;
+        for (const fs::path& f : {folder.empty() ? fs::path(".") : folder, error ? fs::path() : target.parent_path()})
+            watched |= FNotify >= 0 && !f.empty() && ::inotify_add_watch(FNotify, f.c_str(), kChanges) >= 0;
+        if (FNotify >= 0 && !watched) {
             ::close(FNotify);
             FNotify = -1;
         }

@@ -1,5 +1,6 @@
 // timediagram: the main window with its time diagram, in a real window; with a CSV file, its
 // time series in the diagram.
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "app/form1.h"
 #include "app/viewer.h"
+#include "platform/descriptor_watch.h"
+#include "platform/timer.h"
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -27,6 +30,51 @@ std::unique_ptr<TViewer> ShowData(TForm1& form, const std::optional<TCsvData>& d
     for (const std::string& note : viewer->Notes()) std::cerr << "timediagram: " << note << "\n";
     return viewer;
 }
+
+// Standard input before its first rows: the window is open and says so; the viewer comes with them.
+class TAwaitFirstRows {
+public:
+    TAwaitFirstRows(TForm1& form, std::unique_ptr<TLiveInput> input, std::string file, TViewerOptions options,
+                    std::unique_ptr<TViewer>& viewer)
+        : FForm(form), FInput(std::move(input)), FFile(std::move(file)), FOptions(std::move(options)), FViewer(viewer) {
+        form.Plotvane1->SetCaption("waiting for rows on " + FInput->Name());
+        FTimer.SetInterval(50);  // the net under the wakeup, as the viewer's tick is
+        FTimer.OnTimer = [this](TObject*) { Poll(); };
+        if (FInput->WakeDescriptor() >= 0)
+            FWatch = std::make_unique<TDescriptorWatch>(FInput->WakeDescriptor(), [this] { Poll(); });
+    }
+
+private:
+    void Poll() {
+        if (!FInput) return;
+        try {
+            bool restarted = false;
+            TCsvData rows = FInput->Poll(restarted);
+            if (FInput->Started()) {
+                FViewer = ShowData(FForm, rows, FFile, FOptions);
+                FViewer->Follow(std::move(FInput));
+            } else if (FInput->Ended()) {
+                throw ECsvError(FInput->Name() + ": no data rows");
+            }
+        } catch (const Exception& e) {
+            FForm.Plotvane1->SetCaption(e.Message());
+            std::cerr << "timediagram: " << e.Message() << "\n";
+            FInput.reset();
+        }
+        if (!FInput) {
+            FTimer.SetEnabled(false);
+            FWatch.reset();  // a handler may destroy its own watch
+        }
+    }
+
+    TForm1& FForm;
+    std::unique_ptr<TLiveInput> FInput;
+    std::string FFile;
+    TViewerOptions FOptions;
+    std::unique_ptr<TViewer>& FViewer;
+    TTimer FTimer{nullptr};
+    std::unique_ptr<TDescriptorWatch> FWatch;
+};
 
 // Without a display the main window is painted off screen and written to a file.
 int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string& file, const TViewerOptions& options) {
@@ -91,16 +139,20 @@ int main(int argc, char** argv) {
             const TCsvOptions csv{options.Time};
             if (options.Follow || file == "-") {
                 live = file == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(file, csv);
-                if (file != "-" && access(file.c_str(), R_OK) != 0) std::cerr << "timediagram: waiting for " << file << "\n";
-                data = live->First();
+                // A file that is not there yet is waited for; one that cannot be read is an error.
+                if (file != "-" && access(file.c_str(), F_OK) != 0 && errno == ENOENT)
+                    std::cerr << "timediagram: waiting for " << file << "\n";
+                // Standard input may stay silent for long: the window opens first.
+                if (file != "-") data = live->First();
             } else {
                 data = ReadCsvFile(file, csv);
             }
-            ChooseColumns(*data, options);  // a column the file does not have, before any window
+            if (data) ChooseColumns(*data, options);  // a column the file does not have, before any window
         }
         doing = "starting";
         RegisterTimeDiagram();
         std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem();
+        if (!x11 && live && !data) data = live->First();  // no window to wait in
         if (!x11) {
             doing = "painting the main window without a display";
             return RenderWithoutDisplay(data, file, options);
@@ -114,7 +166,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file == "-" ? "stdin" : file, options);
         data.reset();  // the chart holds its own copy of the points
         if (viewer && live) viewer->Follow(std::move(live));
+        std::unique_ptr<TAwaitFirstRows> await;
+        if (live) await = std::make_unique<TAwaitFirstRows>(*Form1, std::move(live), "stdin", options, viewer);
         Application().Run();
+        await.reset();
         viewer.reset();
         delete Form1;
         SetWindowSystem(nullptr);

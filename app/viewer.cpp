@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kHelpRow = 16;
 constexpr int kDotMarker = 26;                // a filled circle five pixels across
+constexpr int kDotClass = 200;                // the dots' elements, apart from the series' own
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
 constexpr int kViewerTimeTicks = 4;
 constexpr int kCaptionClearance = 8;          // between the right axis's caption and its top label
@@ -54,23 +55,6 @@ std::string FittedText(TCanvas& c, const std::string& s, int width) {
         else hi = mid;
     }
     return lo == 0 ? "" : s.substr(0, lo) + "...";
-}
-
-// A value between gaps (or alone) has no line to show it: it is drawn as a dot.
-void AddLonePoints(TCustomPlotvane& chart, const TSeries& s) {
-    std::vector<double> lx, ly;
-    const std::span<const double> x = s.XValues(), y = s.YValues();
-    for (std::size_t i = 0; i < y.size(); ++i) {
-        const bool before = i > 0 && !std::isnan(y[i - 1]), after = i + 1 < y.size() && !std::isnan(y[i + 1]);
-        if (std::isnan(y[i]) || before || after) continue;
-        lx.push_back(x[i]);
-        ly.push_back(y[i]);
-    }
-    if (lx.empty()) return;
-    const TColor saved = chart.DataColor();
-    chart.SetDataColor(s.Color());
-    chart.AddMarkers(s.Layer(), lx, ly, kDotMarker);
-    chart.SetDataColor(saved);
 }
 
 // log10 of the largest magnitude of a column's values; NaN when it has none.
@@ -267,8 +251,7 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
         caption += (caption.empty() ? "" : ", ") + column.Name;
     }
     AppendRows(data, leftOut);
-    // The dots after all lines, so that no line covers one.
-    for (const TSeries* s : FSeries) AddLonePoints(FChart, *s);
+    UpdateDots(true);
     FLayers = {1};
     if (FRightLayer) FLayers.push_back(FRightLayer);
     // Times that are not dates are numbers on the time axis.
@@ -309,6 +292,10 @@ void TViewer::ShowColumns(const TCsvData& data, const std::vector<TViewerColumn>
 }
 
 void TViewer::AppendRows(const TCsvData& rows, std::size_t leftOut[2]) {
+    // Every series has the same times: the first tells whether the rows came in order.
+    if (!rows.Times.empty() && !FSeries.empty() && FSeries[0]->Count() > 0 &&
+        rows.Times.front() < FSeries[0]->X(FSeries[0]->Count() - 1))
+        FInOrder = false;
     std::vector<double> values;
     for (std::size_t k = 0; k < FSeries.size(); ++k) {
         const TViewerColumn& c = FColumns[k];
@@ -322,6 +309,46 @@ void TViewer::AppendRows(const TCsvData& rows, std::size_t leftOut[2]) {
                 }
         FSeries[k]->Append(rows.Times, values);
     }
+}
+
+// A value between gaps (or alone) has no line to show it: it is drawn as a dot, after all lines so
+// that no line covers one. Rows that come later get theirs; all are drawn again only when a lone
+// last value gains a neighbour, or the series started again.
+void TViewer::UpdateDots(bool all) {
+    auto lone = [](std::span<const double> y, std::size_t i) {
+        return !std::isnan(y[i]) && !(i > 0 && !std::isnan(y[i - 1])) && !(i + 1 < y.size() && !std::isnan(y[i + 1]));
+    };
+    if (!all)
+        for (std::size_t k = 0; k < FSeries.size() && !all; ++k) {
+            const std::span<const double> y = FSeries[k]->YValues();
+            const std::size_t from = FDotted[k];
+            all = from > y.size() || (from > 0 && from < y.size() && !std::isnan(y[from]) && lone(y.first(from), from - 1));
+        }
+    if (all) {
+        FChart.RemoveClass(kDotClass);
+        FDotted.assign(FSeries.size(), 0);
+    }
+    const TColor savedColor = FChart.DataColor();
+    const std::uint8_t savedClass = FChart.ClassDefault();
+    FChart.SetClassDefault(kDotClass);
+    std::vector<double> lx, ly;
+    for (std::size_t k = 0; k < FSeries.size(); ++k) {
+        const TSeries& s = *FSeries[k];
+        const std::span<const double> x = s.XValues(), y = s.YValues();
+        lx.clear();
+        ly.clear();
+        for (std::size_t i = FDotted[k]; i < y.size(); ++i)
+            if (lone(y, i)) {
+                lx.push_back(x[i]);
+                ly.push_back(y[i]);
+            }
+        FDotted[k] = y.size();
+        if (lx.empty()) continue;
+        FChart.SetDataColor(s.Color());
+        FChart.AddMarkers(s.Layer(), lx, ly, kDotMarker);
+    }
+    FChart.SetDataColor(savedColor);
+    FChart.SetClassDefault(savedClass);
 }
 
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
@@ -348,7 +375,9 @@ void TViewer::WatchInput() {
 void TViewer::InputTick() {
     const bool came = PollInput();
     WatchInput();
-    if (FTimer) FTimer->SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
+    // An input at its end has nothing more to give: no more ticks.
+    if (FTimer && FInput && FInput->Ended()) FTimer->SetEnabled(false);
+    else if (FTimer) FTimer->SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
 }
 
 bool TViewer::PollInput() {
@@ -361,15 +390,23 @@ bool TViewer::PollInput() {
         SetMessage(e.what());
         return false;
     }
+    const bool came = restarted || !rows.Times.empty();
+    if (!came) {
+        // Nothing to show: no paint.
+        if (FInput->Problem() != FInputProblem) SetMessage(FInputProblem = FInput->Problem());
+        return false;
+    }
     TPaintBatch batch(FChart);
     if (restarted) {
         for (TSeries* s : FSeries) s->Clear();
+        FInOrder = true;
         SetMessage(FInput->Name() + " was truncated or replaced: read again from its start");
     }
     std::size_t leftOut[2] = {0, 0};
     AppendRows(rows, leftOut);
+    UpdateDots(restarted);
     if (FInput->Problem() != FInputProblem) SetMessage(FInputProblem = FInput->Problem());
-    return restarted || !rows.Times.empty();
+    return true;
 }
 
 void TViewer::Fit() {
@@ -634,7 +671,7 @@ std::vector<std::string> TViewer::ReadoutLines() const {
         lines.push_back(buf);
     }
     for (const TSeries* s : FSeries)
-        if (s->Visible() && s->Count() > 0) lines.push_back(s->Name() + ": " + FormatValue(s->Y(NearestSample(*s, t))));
+        if (s->Visible() && s->Count() > 0) lines.push_back(s->Name() + ": " + FormatValue(s->Y(NearestSample(*s, t, FInOrder))));
     return lines;
 }
 
@@ -644,9 +681,18 @@ double TViewer::HoverTime() const {
     return t;
 }
 
-// The nearest sample in time: the first at or after t, or the one before it (times ascend).
-std::size_t TViewer::NearestSample(const TSeries& s, double t) {
+// The nearest sample in time: the first at or after t, or the one before it when nearer. Rows that
+// came out of order are looked through one by one.
+std::size_t TViewer::NearestSample(const TSeries& s, double t, bool inOrder) {
     const std::span<const double> x = s.XValues();
+    if (!inOrder) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < x.size(); ++i) {
+            const double d = std::fabs(x[i] - t), b = std::fabs(x[best] - t);
+            if (d < b || (d == b && x[i] >= t && x[best] < t)) best = i;
+        }
+        return best;
+    }
     std::size_t i = std::size_t(std::lower_bound(x.begin(), x.end(), t) - x.begin());
     if (i == x.size() || (i > 0 && t - x[i - 1] < x[i] - t)) --i;
     return i;
@@ -713,7 +759,7 @@ void TViewer::DrawReadout(TCanvas& c, int top, int left) {
     c.Brush().SetStyle(bsClear);
     for (const TSeries* s : FSeries) {
         if (!s->Visible() || s->Count() == 0) continue;
-        const std::size_t i = NearestSample(*s, t);
+        const std::size_t i = NearestSample(*s, t, FInOrder);
         if (std::isnan(s->Y(i))) continue;
         int px = 0, py = 0;
         FChart.DataToPixel(s->Layer(), s->X(i), s->Y(i), px, py);

@@ -118,7 +118,9 @@ private:
     // The axes' captions cut to the room each has in their row, from the whole ones.
     void FitCaptions();
     double HoverTime() const;
-    static std::size_t NearestSample(const TSeries& s, double t);
+    static std::size_t NearestSample(const TSeries& s, double t, bool inOrder);
+    // Dots for the lone values of the rows added since the last call, or all again.
+    void UpdateDots(bool all);
     void UpdateTopLine();
     // A poll of the followed input, from its tick or its wakeup; the tick slows while nothing comes.
     void InputTick();
@@ -138,6 +140,8 @@ private:
     std::unique_ptr<TTimer> FTimer;
     std::unique_ptr<TDescriptorWatch> FWatch;  // while the input can wake the loop
     std::string FInputProblem;
+    bool FInOrder = true;              // the series' times ascend
+    std::vector<std::size_t> FDotted;  // of each series: the values looked at for dots
     std::vector<int> FLayers;
     int FRightLayer = 0;  // 0: no right axis
     bool FDateTimes = false;

@@ -10,9 +10,11 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "data/csv.h"
+#include "data/csv_follow.h"
 
 namespace plotvane {
 namespace {
@@ -86,6 +88,42 @@ BENCHMARK(BM_LoadCsv_NumericTimes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCsv_NumericTimes_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCsv_IsoTimes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCsv_IsoTimes_Floor)->Unit(benchmark::kMillisecond);
+
+// A followed file that has not changed: what a viewer's idle tick costs. The floor is one read of
+// no new bytes.
+void BM_FollowIdlePoll(benchmark::State& state) {
+    const std::string& path = CsvFile(false);
+    TFileTail tail(path);
+    std::string bytes;
+    while (tail.Poll(bytes) != TFileTail::tcNone) {
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(tail.Poll(bytes));
+}
+void BM_FollowIdlePoll_Floor(benchmark::State& state) {
+    const std::string& path = CsvFile(false);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    char c;
+    for (auto _ : state) benchmark::DoNotOptimize(::pread(fd, &c, 1, end));
+    ::close(fd);
+}
+BENCHMARK(BM_FollowIdlePoll);
+BENCHMARK(BM_FollowIdlePoll_Floor);
+
+// The same file as it would arrive when followed: in pieces of 64 KiB, against the whole file.
+void BM_FollowCsv_NumericTimes(benchmark::State& state) {
+    const std::string& path = CsvFile(false);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        TCsvStream stream(path, {});
+        std::size_t rows = 0;
+        for (std::size_t at = 0; at < text.size(); at += 1 << 16)
+            rows += stream.Add(std::string_view(text).substr(at, 1 << 16)).Times.size();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_FollowCsv_NumericTimes)->Unit(benchmark::kMillisecond);
 
 // The files are large: they go when the run ends.
 struct TCleanup {

@@ -167,9 +167,10 @@ private:
     std::vector<std::string> FFolded;
 };
 
-// The separator that splits the first line into most cells, checked against the second line:
-// tab, then semicolon, then comma when counts tie. Quoted text and comment lines are not counted.
-char DetectSeparator(std::string_view text) {
+}  // namespace
+
+// Quoted text and comment lines are not counted.
+char DetectCsvSeparator(std::string_view text) {
     constexpr std::array<char, 3> kCandidates = {'\t', ';', ','};
     std::array<std::array<int, 3>, 2> counts{};
     std::size_t line = 0;
@@ -200,6 +201,8 @@ char DetectSeparator(std::string_view text) {
     }
     return best < 0 ? ',' : kCandidates[std::size_t(best)];
 }
+
+namespace {
 
 enum TNumber { nbValue, nbGap, nbBad, nbOutOfRange };
 
@@ -510,7 +513,8 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     };
 
     TCsvData data;
-    data.Separator = DetectSeparator(text);
+    const char given = options.Separator;
+    data.Separator = given == '\t' || given == ';' || given == ',' ? given : DetectCsvSeparator(text);
     TScanner scanner(text, data.Separator, fileName, firstLine);
     std::vector<TCell> cells;
     std::size_t columns = 0, timeColumns = 1;

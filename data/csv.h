@@ -31,7 +31,7 @@ struct TCsvData {
 };
 
 // Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:
-// each becomes an element of a chart's display list, of about 90 bytes.
+// each is a double of a series (8 bytes) and its share of the chart's index and of every paint.
 inline constexpr std::size_t kMaxCsvCells = 10'000'000;
 // A row of more cells than this is refused: no chart shows that many series.
 inline constexpr std::size_t kMaxCsvColumns = 10'000;
@@ -56,7 +56,13 @@ struct TCsvOptions {
     // Later rows of a text whose first rows were read (with its header row in front, if it has
     // one): no rows, or rows of gaps only, are no error, and every column stays a series.
     bool More = false;
+    // The separator: a tab, ';' or ','. Anything else (0 by default): found from the first lines.
+    char Separator = 0;
 };
+
+// The separator the first lines use: the one that splits the first line into most cells, checked
+// against the second line; tab, then semicolon, then comma when counts tie.
+char DetectCsvSeparator(std::string_view text);
 
 // Reads CSV text. fileName and firstLine, the number of the text's first line, only label the
 // messages. Lines starting with '#' are skipped. Raises ECsvError for an unknown options.Time.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <unistd.h>
 
 #include "app/form1.h"
@@ -543,6 +544,90 @@ TEST(Viewer, FollowingAFile) {
     std::filesystem::remove_all(dir);
 }
 
+// A followed symbolic link wakes the loop when the file it names, in another folder, grows; a
+// poll takes the notifier's events, so that a loop woken once does not spin.
+TEST(Viewer, FollowedLinkWakesAndThePollTakesTheWake) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_link_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "view");
+    const std::string path = (dir / "data" / "log.csv").string();
+    std::ofstream(path) << "t,a\n0,1\n";
+    std::filesystem::create_symlink("../data/log.csv", dir / "view" / "log.csv");
+    std::unique_ptr<TLiveInput> input = TLiveInput::File((dir / "view" / "log.csv").string(), {});
+    ASSERT_EQ(input->First().Times.size(), 1u);
+    pollfd wake{input->WakeDescriptor(), POLLIN, 0};
+    ASSERT_GE(wake.fd, 0);
+    bool restarted = false;
+    input->Poll(restarted);
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    std::ofstream(path, std::ios::app) << "1,2\n";
+    EXPECT_EQ(poll(&wake, 1, 2000), 1);
+    EXPECT_EQ(input->Poll(restarted).Times.size(), 1u);
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// Followed rows keep the picture true: a lone value that comes later is a dot, one that gains a
+// neighbour is a line's end, a restart takes the old dots away and Home fits the new rows alone;
+// the readout finds the nearest sample among rows that came out of order, and beyond the last one.
+TEST(Viewer, FollowedRowsKeepDotsAndReadoutTrue) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_dots_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "log.csv").string();
+    const char* const csv = "t,a\n0,1\n1,\n2,5\n";
+    std::ofstream(path) << csv;
+    std::unique_ptr<TLiveInput> input = TLiveInput::File(path, {});
+    ASSERT_EQ(input->First().Times.size(), 3u);
+    TShown v(csv);
+    v.Viewer->Follow(std::move(input));
+    const TSeries& s = v.Chart.Series(0);
+    // The dots as painted: a dot's pixels beside its centre, across the line through it.
+    auto dotAt = [&](double t, double y) {
+        v.Chart.Repaint();
+        int px = 0, py = 0;
+        v.Chart.DataToPixel(1, t, y, px, py);
+        const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+        return c.Pixels(px, py - 2) == s.Color() && c.Pixels(px, py + 2) == s.Color();
+    };
+    auto readout = [&](double t) {
+        int px = 0, py = 0;
+        v.Chart.DataToPixel(1, t, 3, px, py);
+        v.Mouse(WM_MOUSEMOVE, 0, px, py);
+        const std::vector<std::string> lines = v.Viewer->ReadoutLines();
+        return lines.size() == 2 ? lines[1] : "";
+    };
+    const int kHome = 0x24;
+    // A view with room around the rows: the plot's frame covers none of the dots.
+    auto view = [&] { v.Chart.SetLayerRanges(1, false, -1, 0, 10, 10, false); };
+    std::ofstream(path, std::ios::app) << "3,\n4,6\n";
+    ASSERT_TRUE(v.Viewer->PollInput());
+    view();
+    EXPECT_TRUE(dotAt(4, 6));
+    EXPECT_TRUE(dotAt(2, 5));
+    std::ofstream(path, std::ios::app) << "5,6\n";
+    ASSERT_TRUE(v.Viewer->PollInput());
+    view();
+    EXPECT_FALSE(dotAt(4, 6));  // the start of a flat line now
+    EXPECT_TRUE(dotAt(2, 5));
+    // Past the last sample, the last value.
+    EXPECT_EQ(readout(9.5), "a: 6");
+
+    std::ofstream(path, std::ios::trunc) << "t,a\n100,50\n101,51\n";
+    ASSERT_TRUE(v.Viewer->PollInput());
+    v.Key(kHome);
+    EXPECT_GE(v.Ranges(1)[0], 99);
+    for (const TDataElement& e : *v.Chart.DisplayList()) EXPECT_FALSE(e.Kind == ekMarker && e.X < 100);
+    std::ofstream(path, std::ios::app) << "110,1\n";
+    ASSERT_TRUE(v.Viewer->PollInput());
+    std::ofstream(path, std::ios::app) << "103,3\n";
+    ASSERT_TRUE(v.Viewer->PollInput());
+    v.Key(kHome);
+    EXPECT_EQ(readout(103.02), "a: 3");
+    EXPECT_EQ(readout(109), "a: 1");
+    EXPECT_EQ(readout(100.2), "a: 50");
+    std::filesystem::remove_all(dir);
+}
+
 // Standard input through a pipe: the header and rows as they come, the last line whole at the end.
 TEST(Viewer, FollowingAPipe) {
     int fds[2];
@@ -563,6 +648,27 @@ TEST(Viewer, FollowingAPipe) {
     EXPECT_TRUE(input->Ended());
     ASSERT_EQ(last.Times.size(), 1u);
     EXPECT_EQ(last.Series[0].Values[0], 2);
+    close(fds[0]);
+}
+
+// After standard input has ended, nothing more can come: the viewer neither polls nor paints again.
+TEST(Viewer, AnEndedInputIsPolledNoMore) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "t,a\n0,1\n1,2\n", 12), 12);
+    std::unique_ptr<TLiveInput> input = TLiveInput::Descriptor(fds[0], "standard input", {});
+    ASSERT_EQ(input->First().Times.size(), 2u);
+    TShown v("t,a\n0,1\n1,2\n");
+    v.Viewer->Follow(std::move(input));
+    close(fds[1]);
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
+    TTimer stop(nullptr);
+    stop.SetInterval(400);
+    stop.OnTimer = [](TObject*) { Application().Terminate(); };
+    Application().Run();
+    EXPECT_LE(paints, 1);  // at most the one of the end itself
+    EXPECT_EQ(v.Chart.Series(0).Count(), 2u);
     close(fds[0]);
 }
 

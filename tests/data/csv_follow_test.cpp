@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <numeric>
 
 namespace plotvane {
 namespace {
@@ -60,6 +66,129 @@ TEST(CsvStream, BadLaterLinesAreLeftOut) {
     EXPECT_THROW(bad.Add("t,a\nx,1\n"), ECsvError);
 }
 
+// The rows of a text given in the pieces between `cuts`, and the rows ParseCsv reads from it whole
+// in the separator and time format the first rows chose, as comparable text: one line a row.
+std::string StreamRows(const std::string& text, const std::vector<std::size_t>& cuts, TCsvStream& s) {
+    TCsvData all;
+    std::size_t at = 0;
+    auto add = [&](std::size_t to) {
+        TCsvData d = s.Add(std::string_view(text).substr(at, to - at));
+        at = to;
+        if (d.Times.empty()) return;
+        if (all.Series.empty()) all.Series.resize(d.Series.size());
+        ASSERT_EQ(d.Series.size(), all.Series.size());
+        all.Times.insert(all.Times.end(), d.Times.begin(), d.Times.end());
+        for (std::size_t c = 0; c < d.Series.size(); ++c)
+            all.Series[c].Values.insert(all.Series[c].Values.end(), d.Series[c].Values.begin(), d.Series[c].Values.end());
+    };
+    for (std::size_t cut : cuts) add(cut);
+    add(text.size());
+    // Each piece's rows come sorted by time; the whole text's are sorted at once.
+    std::vector<std::size_t> order(all.Times.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all.Times[a] < all.Times[b]; });
+    std::string out;
+    for (std::size_t i : order) {
+        out += std::to_string(all.Times[i]);
+        for (const TCsvSeries& c : all.Series) out += " " + std::to_string(c.Values[i]);
+        out += "\n";
+    }
+    return out;
+}
+
+std::string WholeRows(const std::string& text, const TCsvStream& s, const TCsvData& first) {
+    TCsvOptions options;
+    options.Time = first.TimeFormat;
+    options.Separator = first.Separator;
+    const TCsvData d = ParseCsv(text, "live.csv", 1, options);
+    std::string out;
+    for (std::size_t i = 0; i < d.Times.size(); ++i) {
+        out += std::to_string(d.Times[i]);
+        for (const TCsvSeries& c : d.Series) out += " " + std::to_string(c.Values[i]);
+        out += "\n";
+    }
+    EXPECT_EQ(s.Problem(), "");
+    return out;
+}
+
+// Any split of the same bytes gives the rows of the whole text: line ends of every kind cut
+// anywhere, quoted line breaks, comments, a byte-order mark, and a separator that a later piece
+// alone would take for another.
+TEST(CsvStream, AnySplitGivesTheRowsOfTheWholeText) {
+    const char* const cases[] = {
+        "t,v\r0,1\r\n2,3\r\n4,5\r\n",                 // a lone CR before the first LF
+        "t,v\r1,2\r3,4\r5,6\r",                          // CR alone
+        "t,v\r\n1,2\r\n\r\n3,4\r\n",                     // CRLF, a blank line
+        "\"t\nime\",\"v\r\n\"\n1,2\n3,4\n5,6\n",          // quoted line breaks in the header
+        "t;a,b\n1;2\n6,5\n3,4;5\n",                      // ';' with decimal commas, a line that alone splits at ','
+        "# a logger\nt,v\n# sampled\n1,2\n\n#x\n3,4\n",  // comments
+        "t,v\n1,\"2\"\n \"3\" ,\"4\"\n5,\"\"\n",           // quoted cells, an empty one
+        "\xEF\xBB\xBFt,v\n1,2\n3,4\n",                     // a byte-order mark
+        "1,2\n3,4\n5,6\n",                                // no header
+        "t,v,\n1,2,\n3,4,\n",                             // an empty last column
+        "year,v\n1700,5\n1701,6\n1600,7\n",               // years, a row out of order
+        "year,month,v\n2020,1,5\n2020,2,6\n",             // two time columns
+        "t\tv\tw\n1\t\t3\n2\t4\n",                         // tabs, a gap, a short row
+    };
+    for (const char* c : cases) {
+        const std::string text = c;
+        SCOPED_TRACE(testing::PrintToString(text));
+        TCsvStream whole("live.csv", {});
+        const TCsvData first = whole.Add(text);
+        ASSERT_FALSE(first.Times.empty());
+        const std::string expected = WholeRows(text, whole, first);
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            for (std::size_t j = i; j <= text.size(); ++j) {
+                TCsvStream s("live.csv", {});
+                ASSERT_EQ(StreamRows(text, {i, j}, s), expected) << "cut at " << i << " and " << j;
+                ASSERT_EQ(s.Problem(), "");
+            }
+    }
+}
+
+// A restarted text (a rotated log) goes to the series by its header's names, in the first
+// rows' format; a first row that does not read is left out with a note, and the rows after it come.
+TEST(CsvStream, ATextStartedAgainIsMatchedByName) {
+    TCsvStream s("live.csv", {});
+    ASSERT_EQ(s.Add("t,a,b\n1,1,2\n").Times.size(), 1u);
+    s.Restart();
+    TCsvData d = s.Add("t,b,a\n2,20,10\nx,1,1\n3,30,");
+    EXPECT_EQ(d.Times, std::vector<double>{2});
+    EXPECT_EQ(Values(d, 0), std::vector<double>{10});
+    EXPECT_EQ(Values(d, 1), std::vector<double>{20});
+    EXPECT_EQ(s.Problem(), "live.csv:3: column 1: \"x\" is not a number (the line is left out)");
+    d = s.Add("30\n");
+    EXPECT_EQ(Values(d, 0), std::vector<double>{30});
+    // A new column is said; a series the new text lacks gets gaps.
+    s.Restart();
+    d = s.Add("t,c,a\n4,7,40\n");
+    ASSERT_EQ(d.Series.size(), 2u);
+    EXPECT_EQ(Values(d, 0), std::vector<double>{40});
+    EXPECT_TRUE(std::isnan(Values(d, 1)[0]));
+    EXPECT_EQ(s.Problem(), "live.csv:1: started again with columns not shown before: \"c\"");
+    // Its first row bad: left out, the next rows come.
+    s.Restart();
+    d = s.Add("t,a,b\nx,1,2\n5,50,60\n");
+    EXPECT_EQ(d.Times, std::vector<double>{5});
+    EXPECT_EQ(s.Problem(), "live.csv:2: column 1: \"x\" is not a number (the line is left out)");
+}
+
+// The same byte caps as the file reader: a record longer than the cap is left out with a note and
+// the reader goes on at the next line end; comments before the first row are not kept; bytes
+// before the first row beyond the cap are refused.
+TEST(CsvStream, BytesAreCapped) {
+    TCsvStream s("live.csv", {}, 64);
+    for (int k = 0; k < 100; ++k) EXPECT_TRUE(s.Add("# no rows yet\n").Times.empty());
+    ASSERT_EQ(s.Add("t,v\n1,1\n").Times.size(), 1u);
+    for (int k = 0; k < 10; ++k) EXPECT_TRUE(s.Add("2,222222222222222222222222222222").Times.empty());
+    EXPECT_EQ(s.Problem(), "live.csv:103: a line of more than 64 bytes (the line is left out)");
+    TCsvData d = s.Add("2222\n3,3\n");
+    EXPECT_EQ(d.Times, std::vector<double>{3});
+    TCsvStream zeros("zero", {}, 64);
+    EXPECT_TRUE(zeros.Add(std::string(60, '\0')).Times.empty());
+    EXPECT_THROW(zeros.Add(std::string(60, '\0')), ECsvError);
+}
+
 // A file that grows, shrinks and is replaced under its name.
 TEST(FileTail, GrowsTruncatedReplaced) {
     const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail_" + std::to_string(getpid()));
@@ -82,6 +211,76 @@ TEST(FileTail, GrowsTruncatedReplaced) {
     std::ofstream(path) << "t,v\n9,9\n";
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
     EXPECT_EQ(bytes, "t,v\n9,9\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A file whose bytes already read change is read again from its start: truncated and written
+// longer between two polls, or rewritten at the same size. A rotated file is read to its end
+// before the new one.
+TEST(FileTail, ReadAgainWhenTheBytesReadChange) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail2_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "log.csv").string();
+    TFileTail tail(path);
+    std::string bytes;
+    std::ofstream(path) << "t,v\n1,1\n2,2\n";
+    ASSERT_EQ(tail.Poll(bytes), TFileTail::tcMore);
+    std::ofstream(path, std::ios::trunc) << "t,v\n5,5\n6,6\n7,7\n";
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
+    EXPECT_EQ(bytes, "t,v\n5,5\n6,6\n7,7\n");
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcNone);
+    std::ofstream(path, std::ios::trunc) << "t,v\n5,5\n6,6\n8,8\n";
+    // The clock of file times may not have moved within the test: as a later write would.
+    const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
+    EXPECT_EQ(bytes, "t,v\n5,5\n6,6\n8,8\n");
+    // Rotated while its writer still adds a row to it.
+    std::ofstream old(path, std::ios::app);
+    std::filesystem::rename(path, (dir / "log.csv.1").string());
+    std::ofstream(path) << "t,v\n10,10\n";
+    old << "9,9\n" << std::flush;
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcMore);
+    EXPECT_EQ(bytes, "9,9\n");
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
+    EXPECT_EQ(bytes, "t,v\n10,10\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A FIFO under the name is read as a stream, and opening it does not wait for a writer; a name
+// that cannot be read says why.
+TEST(FileTail, AFifoIsReadAsItDelivers) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail3_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "pipe").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    TFileTail tail(path);
+    std::string bytes;
+    auto first = std::async(std::launch::async, [&] { return tail.Poll(bytes); });
+    if (first.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ::close(::open(path.c_str(), O_WRONLY));  // lets the open go on
+        first.wait();
+        FAIL() << "the poll waited for a writer";
+    }
+    EXPECT_EQ(first.get(), TFileTail::tcNone);
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "t,v\n1,1\n", 8), 8);
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcMore);
+    EXPECT_EQ(bytes, "t,v\n1,1\n");
+    ASSERT_EQ(::write(writer, "2,2\n", 4), 4);
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcMore);
+    EXPECT_EQ(bytes, "2,2\n");
+    ::close(writer);
+    EXPECT_EQ(tail.Poll(bytes), TFileTail::tcNone);
+
+    TFileTail folder(dir.string());
+    try {
+        folder.Poll(bytes);
+        ADD_FAILURE() << "a folder was taken for a file";
+    } catch (const ECsvError& e) {
+        EXPECT_EQ(std::string(e.what()), dir.string() + ": cannot read: Is a directory");
+    }
     std::filesystem::remove_all(dir);
 }
 

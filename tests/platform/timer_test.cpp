@@ -142,6 +142,24 @@ TEST(Timer, IntervalStartsWhenTheLoopFindsAHandler) {
     EXPECT_GT(MsToNextTimer(), 0);
 }
 
+// The wait a loop is told ends at the deadline or after it, never before: rounded up. A wait that
+// ended a fraction of a millisecond early would find nothing due and wait again, or spin.
+TEST(Timer, TheWaitToTheNextDeadlineIsRoundedUp) {
+    TTimer t(nullptr);
+    t.SetInterval(5);
+    t.OnTimer = [](TObject*) {};
+    for (int k = 0; k < 5; ++k) {
+        const auto armed = TClock::now();
+        t.SetEnabled(false);
+        t.SetEnabled(true);  // the interval starts afresh
+        Application().ProcessMessages();
+        const int ms = MsToNextTimer();
+        const auto asked = TClock::now();
+        // The deadline lies at least 5 ms after `armed`; a wait of `ms` from `asked` must reach it.
+        EXPECT_GE(asked + std::chrono::milliseconds(ms), armed + 5ms) << "a wait of " << ms << " ms";
+    }
+}
+
 TEST(Timer, HeadlessRunReturnsWhenNoTimerCanTick) {
     {
         TTimer noHandler(nullptr);

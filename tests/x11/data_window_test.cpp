@@ -296,5 +296,38 @@ TEST(RealWindow, FollowedFileShowsRowsAsTheyAreWritten) {
     EXPECT_EQ(test::CloseAndWait(d, w, log.App), std::optional<int>(0));
 }
 
+// timediagram - with a standard input that stays silent: the window opens at once (under the main
+// form's own name) and waits; rows written later bring the viewer, named after standard input.
+TEST(RealWindow, SilentStandardInputOpensTheWindowAndWaits) {
+    test::TXvfb x;
+    PLOTVANE_NEED_REAL_WINDOW(x.Running(), "Xvfb is not installed: the README's test command installs it");
+    RegisterTimeDiagram();
+    TForm1 form(nullptr);
+    form.InitForm();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t app = fork();
+    if (app == 0) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+        setenv("DISPLAY", x.Display.c_str(), 1);
+        execl(TIMEDIAGRAM_PATH, TIMEDIAGRAM_PATH, "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    Display* d = XOpenDisplay(x.Display.c_str());
+    ASSERT_NE(d, nullptr);
+    Window w = test::AwaitTopLevel(d, form.Caption());
+    EXPECT_NE(w, 0u) << "no window while standard input is silent";
+    ASSERT_EQ(write(fds[1], "t,a\n0,1\n1,2\n", 12), 12);
+    w = test::AwaitTopLevel(d, "stdin");
+    EXPECT_NE(w, 0u);
+    close(fds[1]);
+    if (w) EXPECT_EQ(test::CloseAndWait(d, w, app), std::optional<int>(0));
+    else kill(app, SIGKILL), waitpid(app, nullptr, 0);
+    XCloseDisplay(d);
+}
+
 }  // namespace
 }  // namespace plotvane
