@@ -211,7 +211,6 @@ TCustomPlotvane::~TCustomPlotvane() {
     FLegend.reset();
     FChartBitmap.SetSize(0, 0);
     FControlBitmap.SetSize(0, 0);
-    FSparePicture.SetSize(0, 0);
     FImageBitmap.SetSize(0, 0);
     FBackGroundImg.reset();
 }

@@ -11,22 +11,22 @@ void TCustomPlotvane::Paint() {
     if (!FAppendSnapshot.Painting) FAppendSnapshot.Valid = false;
     const bool designing = ComponentState().Contains(csDesigning);
     if ((!Visible() && !designing) || Loading() || FPaintSuspended) return;
-    // The new picture is drawn on the spare pixels, the last one kept aside in FSparePicture: a paint that raises
-    // in its middle (a handler, a logarithmic axis forced to a range that is not positive) puts
-    // it back whole. Every pixel of the control is drawn again, so nothing of the spare's old
-    // picture shows, and the exchange copies nothing.
-    FControlBitmap.Swap(FSparePicture);
     try {
         RenderScales(FControlBitmap.Canvas());
         RenderBackground(FChartBitmap.Canvas(), 0, 0);
         RenderData(FChartBitmap.Canvas(), 0, 0);
-        const TRect area = ChartArea();
-        FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
-        RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
     } catch (...) {
-        FControlBitmap.Swap(FSparePicture);
+        // A paint that raises (a handler) leaves what its steps drew on the window's colour, as
+        // a whole fill would have: never a part of the last picture, which would pass for new.
+        TCanvas& c = FControlBitmap.Canvas();
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(FLook.WindColor);
+        c.FillRect(FUnfilled);
         throw;
     }
+    const TRect area = ChartArea();
+    FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
+    RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
     // The new picture covers any XOR outline: nothing is left to erase.
     FPointer.Rectangles.Shown.clear();
 }
@@ -41,7 +41,16 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     c.Pen().SetMode(pmCopy);
     c.Brush().SetColor(FLook.WindColor);
     c.Pen().SetColor(FLook.WindColor);
-    if (IsPrinterCanvas(c) || c.Brush().Style() != bsSolid) {
+    FUnfilled = {};
+    // A paint that will raise at the transforms (a logarithmic axis over a range that is not
+    // positive) leaves its first steps' picture: the whole ground filled, as the rule has it.
+    bool transformsHold = true;
+    try {
+        UpdateTransforms();
+    } catch (const EZelvoPlotvaneError&) {
+        transformsHold = false;
+    }
+    if (IsPrinterCanvas(c) || c.Brush().Style() != bsSolid || !transformsHold) {
         c.Rectangle(0, 0, W, H);
     } else {
         // The chart's bitmap is copied over the chart area after: only what lies around it is
@@ -59,6 +68,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
             c.FillRect({0, covered.Bottom, W, H});
             c.FillRect({0, covered.Top, covered.Left, covered.Bottom});
             c.FillRect({covered.Right, covered.Top, W, covered.Bottom});
+            if (&c == &FControlBitmap.Canvas()) FUnfilled = covered;
         }
     }
     if (SW > 0) {

@@ -524,7 +524,7 @@ private:
     int FAllocSize = 1000;
     TChartData FData;
     TBitmap FImageBitmap, FChartBitmap, FControlBitmap;  // the pictures of a paint
-    TBitmap FSparePicture;  // what the next paint draws on; during a paint, the last picture
+    TRect FUnfilled;  // what RenderScales left unfilled for the chart's bitmap to cover
     std::unique_ptr<TBakGndImg> FBackGroundImg = std::make_unique<TBakGndImg>();
     std::unique_ptr<TJointLayers> FJointLayers;
     std::unique_ptr<TLegend> FLegend;

@@ -40,15 +40,6 @@ void TBitmap::Assign(int width, int height, std::vector<std::uint32_t>&& pixels)
     FLoadedFrom = {};
 }
 
-void TBitmap::Swap(TBitmap& other) {
-    std::swap(FLoadedFrom, other.FLoadedFrom);
-    std::swap(FWidth, other.FWidth);
-    std::swap(FHeight, other.FHeight);
-    FPixels.swap(other.FPixels);
-    FCanvas.SetSurface(FPixels.empty() ? nullptr : FPixels.data(), FWidth, FHeight);
-    other.FCanvas.SetSurface(other.FPixels.empty() ? nullptr : other.FPixels.data(), other.FWidth, other.FHeight);
-}
-
 void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     TDecodedImage img;

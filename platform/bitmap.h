@@ -48,9 +48,6 @@ public:
 
     // Takes over a decoded picture.
     void Assign(int width, int height, std::vector<std::uint32_t>&& pixels);
-    // Exchanges the two pictures, without a copy: each canvas keeps its pen, brush and font and
-    // draws on the picture its bitmap now holds.
-    void Swap(TBitmap& other);
 
 private:
     TFileStamp FLoadedFrom;  // empty Path: not as read from a file

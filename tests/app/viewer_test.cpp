@@ -249,7 +249,9 @@ TEST(Viewer, LonePointsAreDots) {
                 EXPECT_GE(hits, 3) << "series " << s << ", row " << i;
                 // Inside the frame, the point's own pixel: the dot is there, at least the pen's width.
                 const TRect area = v.Chart.ChartArea();
-                if (area.Left < px && px < area.LastColumn()) EXPECT_EQ(c.Pixels(px, py), series.Color()) << s << ", " << i;
+                if (area.Left < px && px < area.LastColumn()) {
+                    EXPECT_EQ(c.Pixels(px, py), series.Color()) << s << ", " << i;
+                }
             }
         }
         EXPECT_EQ(lone, k.lone);

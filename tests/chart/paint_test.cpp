@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 #include <tuple>
-#include <vector>
 
 #include "app/form1.h"
 #include "chart/plotvane.h"
@@ -265,14 +264,13 @@ TEST(Paint, CrossHairs) {
     EXPECT_EQ(chart.At(x + 2, y), clRed);
 }
 
-// A paint that raises in its middle leaves the last picture in the control bitmap whole, not
-// what its first steps drew: raised by a logarithmic axis forced to a range that is not positive
-// (after the scales' ground is laid in another colour), or by a handler once the chart area is
-// drawn. The next paint that succeeds shows the change.
-TEST(Paint, AFailedPaintLeavesTheLastPicture) {
+// A paint that raises in its middle leaves in the control bitmap what its first steps drew, on
+// the window's colour as a whole fill leaves it: nothing of the last picture shows as if new.
+TEST(Paint, AFailedPaintLeavesWhatItsFirstStepsDrew) {
     TLiveChart chart(300, 200);
     chart.SetAutoRedraw(false);
     const std::vector<double> x{1.5, 9}, y{0.2, 0.8};
+    chart.SetDataColor(clLime);
     chart.AddPolyline(1, x, y);
     struct TCase {
         const char* What;
@@ -290,19 +288,24 @@ TEST(Paint, AFailedPaintLeavesTheLastPicture) {
          [&] { chart.OnDataRendered = [](TObject*, TCanvas*, int, int) { throw EZelvoPlotvaneError("no"); }; },
          [&] { chart.OnDataRendered = nullptr; }},
     };
+    const TRect whole{0, 0, chart.Width(), chart.Height()};
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.What);
         k.Prepare();
         chart.Render();
-        const std::vector<TColor> last = chart.Shown();
+        ASSERT_GT(chart.Count(clLime, whole), 0);
         chart.SetWindColor(clRed);
         chart.SetChartColor(clBlue);
         k.Break();
         EXPECT_THROW(chart.Render(), EZelvoPlotvaneError);
-        EXPECT_EQ(chart.Shown(), last);
+        const TRect area = chart.ChartArea();
+        EXPECT_EQ(chart.At((area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clRed);
+        EXPECT_EQ(chart.Count(clLime, whole), 0);
+        EXPECT_EQ(chart.Count(TCustomPlotvane::kDefaultChartColor, whole), 0);
         k.Mend();
         chart.Render();
         EXPECT_EQ(chart.At(1, 1), clRed);
+        EXPECT_GT(chart.Count(clLime, whole), 0);
         chart.SetWindColor(TCustomPlotvane::kDefaultWindColor);
         chart.SetChartColor(TCustomPlotvane::kDefaultChartColor);
     }
