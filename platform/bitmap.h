@@ -73,9 +73,10 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap);
 TDecodedImage DecodePng(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
 void WritePngFile(const std::string& fileName, const TBitmap& bitmap);
-// Writes a picture file whole or not at all: into a new file in the same folder, renamed to its
-// name at the end, so that a link of that name is replaced rather than followed and a write that
-// fails leaves nothing behind. Raises EInvalidGraphic.
+// Writes a picture file whole or not at all, by the rules of TPictureFile (platform/picture_file.h):
+// into a new file in the same folder renamed to its name at the end, so that a link of that name
+// is replaced rather than followed and a failed write leaves the old file; a pipe or a character
+// device is written in place. Raises EInvalidGraphic.
 void WritePictureFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace plotvane

@@ -46,8 +46,9 @@ class EVectorError : public Exception { using Exception::Exception; };
 enum TVectorFormat : std::uint8_t { vfPdf, vfSvg, vfRaster };
 
 // A document drawn through its device. Widths and heights are the output's: points for PDF and
-// SVG, pixels for a raster (written as PNG); Scale maps canvas pixels onto them. Finish writes
-// the file; a document dropped unfinished leaves what it wrote so far, for the caller to remove.
+// SVG, pixels for a raster (written as PNG); Scale maps canvas pixels onto them. The file is
+// written by the rules of TPictureFile (platform/picture_file.h): Finish puts it in place once
+// every write was checked, or raises; a document dropped unfinished leaves the target as it was.
 class TVectorDocument : public TVectorDevice {
 public:
     virtual void Finish() = 0;

@@ -14,10 +14,6 @@ char32_t PageCodePoint(char32_t code);
 // pixel; sharper ones are bevelled, so that a spike of data ends at its point, as on the screen.
 inline constexpr double kThinLineMiterLimit = 1.415;
 
-// The documents write their file as a TPictureFile (platform/picture_file.h): Finish puts it in
-// place after checking every write, or raises; a document dropped unfinished leaves the target
-// as it was.
-
 std::unique_ptr<TVectorDocument> CreateSvgDocument(const std::string& path, double width, double height, double scale);
 bool CairoAvailable();
 std::unique_ptr<TVectorDocument> CreateCairoDocument(TVectorFormat format, const std::string& path, double width,
