@@ -353,7 +353,7 @@ bool NumberToTime(TTimeFormat f, double v, double& t) {
 class TTimeColumn {
 public:
     // Raises ECsvError for an option that names no format.
-    explicit TTimeColumn(std::string_view option) {
+    explicit TTimeColumn(std::string_view option, TTimesOfDay from = {}) : FTimesOfDay(from) {
         if (option.empty()) return;
         for (const TFormatInfo& i : kFormats)
             if (!i.Option.empty() && option == i.Option) {
@@ -370,6 +370,8 @@ public:
         FPattern = option;
         FTimeOfDay = IsTimeOfDayPattern(option);
     }
+
+    TTimesOfDay TimesOfDay() const { return FTimesOfDay; }
 
     // The number of columns the time takes.
     std::size_t Columns() const { return FFormat == tfYearQuarter || FFormat == tfYearMonth ? 2 : 1; }
@@ -415,9 +417,9 @@ public:
             if (FTimeOfDay) {
                 // Without a date the file's order is the only clue: a time earlier than the one
                 // before it is on the next day, so that the rows are not sorted across midnight.
-                if (t < FLastTimeOfDay) ++FDaysPassed;
-                FLastTimeOfDay = t;
-                t += FDaysPassed;
+                if (t < FTimesOfDay.Last) ++FTimesOfDay.Days;
+                FTimesOfDay.Last = t;
+                t += FTimesOfDay.Days;
                 if (!(t < MaxDateTimeDay + 1))
                     throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " goes past the year 9999 counting a day at each time that goes back");
             }
@@ -495,7 +497,7 @@ private:
     const TFormatInfo* FInfo = &kFormats[0];
     std::string FPattern;
     bool FTimeOfDay = false;  // the pattern has no date: days are counted from the file's order
-    double FLastTimeOfDay = 0, FDaysPassed = 0;
+    TTimesOfDay FTimesOfDay;
     std::string FNames[2];
     unsigned FKinds = 0;
     TNumberColumn FNumbers;
@@ -504,7 +506,7 @@ private:
 }  // namespace
 
 TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine, const TCsvOptions& options) {
-    TTimeColumn time(options.Time);
+    TTimeColumn time(options.Time, options.TimesOfDay);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string file(fileName);
@@ -589,6 +591,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                                (headerNamed ? "header" : "first row"));
     }
     data.Header = headerNamed;
+    data.TimesOfDay = time.TimesOfDay();
     if (options.More) {
         // Later rows of a text: each keeps the columns of the first ones, and may be all gaps.
         if (data.Times.empty()) return data;

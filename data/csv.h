@@ -19,6 +19,12 @@ struct TCsvSeries {
     std::vector<double> Values;  // one per time; NaN is a gap in the line
 };
 
+// Times of day alone (a pattern without a date) count a day forward each time the time goes
+// back: the last time read and the days counted up to it.
+struct TTimesOfDay {
+    double Last = 0, Days = 0;
+};
+
 struct TCsvData {
     std::string TimeName;
     bool DateTimes = false;      // the times were dates: days since 30 December 1899
@@ -28,6 +34,7 @@ struct TCsvData {
     std::vector<double> Times;   // ascending
     std::vector<TCsvSeries> Series;
     char Separator = ',';
+    TTimesOfDay TimesOfDay;      // where a time of day alone stands after the last row
 };
 
 // Beyond this many stored cells (times x columns) a file is refused rather than exhausting memory:
@@ -58,6 +65,9 @@ struct TCsvOptions {
     bool More = false;
     // The separator: a tab, ';' or ','. Anything else (0 by default): found from the first lines.
     char Separator = 0;
+    // Where times of day alone go on from: a text read in pieces passes each piece's
+    // TCsvData::TimesOfDay to the next, so that its days count as they would in the whole.
+    TTimesOfDay TimesOfDay{};
 };
 
 // The separator the first lines use: the one that splits the first line into most cells, checked

@@ -153,6 +153,7 @@ void TCsvStream::Restart() {
     FProblem.clear();
     if (FStarted) FNewText = true;
     else FScanSeparator = 0;
+    FOptions.TimesOfDay = {};  // a new text counts its days afresh
 }
 
 TCsvData TCsvStream::Add(std::string_view bytes) {
@@ -208,6 +209,7 @@ TCsvData TCsvStream::Begin() {
     FOptions.Time = d.TimeFormat;
     FOptions.More = true;
     FOptions.Separator = d.Separator;
+    FOptions.TimesOfDay = d.TimesOfDay;
     FTimeColumns = TimeColumns(d.TimeFormat);
     FNamed = d.Header;
     FNames.clear();
@@ -299,6 +301,7 @@ TCsvData TCsvStream::ReadRecords(std::size_t from) {
 // Records read behind the header, their columns put in the first rows' series.
 TCsvData TCsvStream::Read(std::string_view text, std::int64_t line) {
     TCsvData d = ParseCsv(FHeader + std::string(text), FName, line - FHeaderLines, FOptions);
+    FOptions.TimesOfDay = d.TimesOfDay;
     TCsvData rows = Empty();
     rows.Times = std::move(d.Times);
     for (std::size_t c = 0; c < d.Series.size() && c < FMap.size(); ++c)

@@ -115,31 +115,37 @@ std::string WholeRows(const std::string& text, const TCsvStream& s, const TCsvDa
 // anywhere, quoted line breaks, comments, a byte-order mark, and a separator that a later piece
 // alone would take for another.
 TEST(CsvStream, AnySplitGivesTheRowsOfTheWholeText) {
-    const char* const cases[] = {
-        "t,v\r0,1\r\n2,3\r\n4,5\r\n",                 // a lone CR before the first LF
-        "t,v\r1,2\r3,4\r5,6\r",                          // CR alone
-        "t,v\r\n1,2\r\n\r\n3,4\r\n",                     // CRLF, a blank line
-        "\"t\nime\",\"v\r\n\"\n1,2\n3,4\n5,6\n",          // quoted line breaks in the header
-        "t;a,b\n1;2\n6,5\n3,4;5\n",                      // ';' with decimal commas, a line that alone splits at ','
-        "# a logger\nt,v\n# sampled\n1,2\n\n#x\n3,4\n",  // comments
-        "t,v\n1,\"2\"\n \"3\" ,\"4\"\n5,\"\"\n",           // quoted cells, an empty one
-        "\xEF\xBB\xBFt,v\n1,2\n3,4\n",                     // a byte-order mark
-        "1,2\n3,4\n5,6\n",                                // no header
-        "t,v,\n1,2,\n3,4,\n",                             // an empty last column
-        "year,v\n1700,5\n1701,6\n1600,7\n",               // years, a row out of order
-        "year,month,v\n2020,1,5\n2020,2,6\n",             // two time columns
-        "t\tv\tw\n1\t\t3\n2\t4\n",                         // tabs, a gap, a short row
+    const struct {
+        const char* Text;
+        const char* Time = "";  // --time
+    } cases[] = {
+        {"t,v\r0,1\r\n2,3\r\n4,5\r\n"},                    // a lone CR before the first LF
+        {"t,v\r1,2\r3,4\r5,6\r"},                          // CR alone
+        {"t,v\r\n1,2\r\n\r\n3,4\r\n"},                     // CRLF, a blank line
+        {"\"t\nime\",\"v\r\n\"\n1,2\n3,4\n5,6\n"},         // quoted line breaks in the header
+        {"t;a,b\n1;2\n6,5\n3,4;5\n"},                      // ';' with decimal commas, a line that alone splits at ','
+        {"# a logger\nt,v\n# sampled\n1,2\n\n#x\n3,4\n"},  // comments
+        {"t,v\n1,\"2\"\n \"3\" ,\"4\"\n5,\"\"\n"},         // quoted cells, an empty one
+        {"\xEF\xBB\xBFt,v\n1,2\n3,4\n"},                   // a byte-order mark
+        {"1,2\n3,4\n5,6\n"},                               // no header
+        {"t,v,\n1,2,\n3,4,\n"},                            // an empty last column
+        {"year,v\n1700,5\n1701,6\n1600,7\n"},              // years, a row out of order
+        {"year,month,v\n2020,1,5\n2020,2,6\n"},            // two time columns
+        {"t\tv\tw\n1\t\t3\n2\t4\n"},                       // tabs, a gap, a short row
+        {"t,v\n23:00,1\n23:30,2\n00:10,3\n01:00,4\n00:00,5\n", "%H:%M"},  // times of day past midnight, twice
     };
-    for (const char* c : cases) {
-        const std::string text = c;
+    for (const auto& c : cases) {
+        const std::string text = c.Text;
         SCOPED_TRACE(testing::PrintToString(text));
-        TCsvStream whole("live.csv", {});
+        TCsvOptions options;
+        options.Time = c.Time;
+        TCsvStream whole("live.csv", options);
         const TCsvData first = whole.Add(text);
         ASSERT_FALSE(first.Times.empty());
         const std::string expected = WholeRows(text, whole, first);
         for (std::size_t i = 0; i <= text.size(); ++i)
             for (std::size_t j = i; j <= text.size(); ++j) {
-                TCsvStream s("live.csv", {});
+                TCsvStream s("live.csv", options);
                 ASSERT_EQ(StreamRows(text, {i, j}, s), expected) << "cut at " << i << " and " << j;
                 ASSERT_EQ(s.Problem(), "");
             }
