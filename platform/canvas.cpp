@@ -37,7 +37,7 @@ struct DashPattern {
     std::uint64_t Steps[2][kDashSteps];
 };
 // From the lengths of the on and off runs, starting with "on", which divide the period.
-constexpr DashPattern Dashes(std::initializer_list<int> runs) {
+constexpr DashPattern Dashes(std::span<const int> runs) {
     bool on[kDashPeriod] = {};
     for (int step = 0, draw = 1; step < kDashPeriod;)
         for (int run : runs) {
@@ -53,10 +53,10 @@ constexpr DashPattern Dashes(std::initializer_list<int> runs) {
     return p;
 }
 const DashPattern* PatternOf(TPenStyle style) {
-    static constexpr DashPattern dash = Dashes({18, 6});
-    static constexpr DashPattern dot = Dashes({3, 3});
-    static constexpr DashPattern dashDot = Dashes({9, 6, 3, 6});
-    static constexpr DashPattern dashDotDot = Dashes({9, 3, 3, 3, 3, 3});
+    static constexpr DashPattern dash = Dashes(DashRuns(psDash));
+    static constexpr DashPattern dot = Dashes(DashRuns(psDot));
+    static constexpr DashPattern dashDot = Dashes(DashRuns(psDashDot));
+    static constexpr DashPattern dashDotDot = Dashes(DashRuns(psDashDotDot));
     switch (style) {
         case psDash: return &dash;
         case psDot: return &dot;

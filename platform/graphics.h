@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/classes.h"
@@ -9,6 +10,27 @@ namespace plotvane {
 
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TPenMode : std::uint8_t { pmCopy, pmXor };
+
+// The dashes of a styled width-1 pen: the lengths of its runs in pixels, drawn first, then left
+// out, and so on; empty for a pen drawn solid. The one table the pixels, SVG and PDF all use.
+inline constexpr int kDashRuns[] = {18, 6}, kDotRuns[] = {3, 3}, kDashDotRuns[] = {9, 6, 3, 6},
+                     kDashDotDotRuns[] = {9, 3, 3, 3, 3, 3};
+constexpr std::span<const int> DashRuns(TPenStyle style) {
+    switch (style) {
+        case psDash: return kDashRuns;
+        case psDot: return kDotRuns;
+        case psDashDot: return kDashDotRuns;
+        case psDashDotDot: return kDashDotDotRuns;
+        default: return {};
+    }
+}
+// No pen has more runs than this: a device may keep them in an array of this size.
+inline constexpr std::size_t kMostDashRuns = 6;
+static_assert([] {
+    for (int s = psSolid; s <= psInsideFrame; ++s)
+        if (DashRuns(TPenStyle(s)).size() > kMostDashRuns) return false;
+    return true;
+}());
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 enum TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;

@@ -238,15 +238,12 @@ private:
             FOut += " stroke-width=\"" + std::to_string(w) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
             return;
         }
-        const char* dash = nullptr;
-        switch (pen.Style()) {
-            case psDash: dash = "18 6"; break;
-            case psDot: dash = "3 3"; break;
-            case psDashDot: dash = "9 6 3 6"; break;
-            case psDashDotDot: dash = "9 3 3 3 3 3"; break;
-            default: break;
+        const std::span<const int> dash = DashRuns(pen.Style());
+        if (!dash.empty()) {
+            FOut += " stroke-dasharray=\"";
+            for (std::size_t i = 0; i < dash.size(); ++i) FOut += (i ? " " : "") + std::to_string(dash[i]);
+            FOut += '"';
         }
-        if (dash) FOut += std::string(" stroke-dasharray=\"") + dash + "\"";
         // A thin line covers its pixels' squares.
         else FOut += " stroke-linecap=\"square\"";
     }

@@ -217,18 +217,10 @@ private:
         cairo_set_line_cap(FCairo, w > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_SQUARE);
         // Thin joins are mitred within kThinLineMiterLimit, set once for the page.
         cairo_set_line_join(FCairo, w > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-        static const double dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6}, dashDotDot[] = {9, 3, 3, 3, 3, 3};
-        const double* d = nullptr;
+        double d[kMostDashRuns];
         int n = 0;
-        if (w == 1) {
-            switch (pen.Style()) {
-                case psDash: d = dash, n = 2; break;
-                case psDot: d = dot, n = 2; break;
-                case psDashDot: d = dashDot, n = 4; break;
-                case psDashDotDot: d = dashDotDot, n = 6; break;
-                default: break;
-            }
-        }
+        if (w == 1)
+            for (const int run : DashRuns(pen.Style())) d[n++] = run;
         if (n) cairo_set_line_cap(FCairo, CAIRO_LINE_CAP_BUTT);
         cairo_set_dash(FCairo, d, n, 0);
         cairo_stroke(FCairo);

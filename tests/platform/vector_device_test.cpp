@@ -128,6 +128,30 @@ TEST(VectorDevice, SvgPathsHoldThePixelCentresExactly) {
     EXPECT_NE(svg.find("d=\"M-2.5 -0.5L0.5 0.5 7.5 -11.5Z\""), std::string::npos) << svg;
 }
 
+// A styled thin pen's dashes on an SVG page are the screen's: 18 on 6 off, and so on.
+TEST(VectorDevice, SvgDashesAreTheScreens) {
+    const struct {
+        TPenStyle Style;
+        const char* Dashes;  // "" for none
+    } cases[] = {
+        {psSolid, ""}, {psDash, "18 6"}, {psDot, "3 3"}, {psDashDot, "9 6 3 6"}, {psDashDotDot, "9 3 3 3 3 3"},
+    };
+    const TVectorFrame frame{{0, 0}, {0, 0, 100, 100}};
+    const TPoint points[] = {{1, 1}, {90, 1}};
+    for (const auto& c : cases) {
+        TPen pen;
+        pen.SetStyle(c.Style);
+        const std::string svg = FileText(Page(vfSvg, 100, 100, [&](TVectorDevice& d) { d.StrokePath(frame, points, false, pen); }));
+        const std::size_t at = svg.find("stroke-dasharray=\"");
+        if (!*c.Dashes) {
+            EXPECT_EQ(at, std::string::npos) << svg;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << c.Dashes;
+        EXPECT_EQ(svg.substr(at, svg.find('"', at + 18) - at + 1), std::string("stroke-dasharray=\"") + c.Dashes + "\"");
+    }
+}
+
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // A thin line's sharp turn ends at its point's pixel on both pages, as on the screen: a mitre
