@@ -2,6 +2,7 @@
 // Descriptors the message loops wait on besides the window system's own connection: a source
 // that can say when it has data (a pipe, a file-change notifier) wakes the loop at once instead
 // of at the next timer tick.
+#include <cstdint>
 #include <functional>
 
 namespace plotvane {
@@ -21,6 +22,7 @@ public:
 private:
     friend bool WaitForInput(int, int);
     int FFd;
+    std::uint64_t FSerial;  // tells this watch from a later one made where it lay
     std::function<void()> FOnReady;
 };
 

@@ -62,5 +62,40 @@ TEST(DescriptorWatch, AWatchDestroyedByAnotherHandlerIsNotRaised) {
     for (int fd : {a[0], a[1], b[0], b[1]}) close(fd);
 }
 
+// Watches are told apart by themselves, not by descriptor number: two on one descriptor both
+// run, and a watch a handler makes on a descriptor number that was ready runs in a later wait.
+TEST(DescriptorWatch, WatchesAreRaisedByObjectNotByNumber) {
+    int a[2];
+    ASSERT_EQ(pipe(a), 0);
+    ASSERT_EQ(write(a[1], "x", 1), 1);
+    int firstRaised = 0, secondRaised = 0, laterRaised = 0;
+    std::unique_ptr<TDescriptorWatch> first, second, later;
+    first = std::make_unique<TDescriptorWatch>(a[0], [&] { ++firstRaised; });
+    second = std::make_unique<TDescriptorWatch>(a[0], [&] { ++secondRaised; });
+    EXPECT_FALSE(WaitForInput(-1, 1000));
+    EXPECT_EQ(firstRaised, 1);
+    EXPECT_EQ(secondRaised, 1);
+
+    // The first handler puts a new watch in the second's place (perhaps at its address), on the
+    // same descriptor.
+    first.reset();
+    second.reset();
+    first = std::make_unique<TDescriptorWatch>(a[0], [&] {
+        ++firstRaised;
+        second.reset();
+        later = std::make_unique<TDescriptorWatch>(a[0], [&] { ++laterRaised; });
+    });
+    second = std::make_unique<TDescriptorWatch>(a[0], [&] { ++secondRaised; });
+    EXPECT_FALSE(WaitForInput(-1, 1000));
+    EXPECT_EQ(firstRaised, 2);
+    EXPECT_EQ(secondRaised, 1);
+    EXPECT_EQ(laterRaised, 0);
+    first.reset();
+    EXPECT_FALSE(WaitForInput(-1, 1000));
+    EXPECT_EQ(laterRaised, 1);
+    later.reset();
+    for (int fd : a) close(fd);
+}
+
 }  // namespace
 }  // namespace plotvane
