@@ -1,6 +1,7 @@
 // The vector device as an SVG 1.1 file of our own: paths, rectangles and ellipses, texts as
 // <text> elements (so that they can be selected and searched) with each character at the pen
 // position the raster path gives it, pictures as embedded PNG. Needs nothing but the library.
+#include <algorithm>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -54,6 +55,7 @@ public:
     }
 
     void StrokePath(const TVectorFrame& f, std::span<const TPoint> points, bool closed, const TPen& pen) override {
+        if (Hidden(f, points, Reach(pen))) return;
         Frame(f);
         FOut += "<path d=\"";
         Points(points);
@@ -64,6 +66,7 @@ public:
     }
 
     void FillPolygon(const TVectorFrame& f, std::span<const TPoint> points, TColor color) override {
+        if (Hidden(f, points, 1)) return;
         Frame(f);
         FOut += "<path d=\"";
         Points(points);
@@ -73,6 +76,7 @@ public:
     }
 
     void FillRect(const TVectorFrame& f, const TRect& r, TColor color) override {
+        if (Hidden(f, r, 0)) return;
         Frame(f);
         Rect(r.Left, r.Top, double(r.Width()), double(r.Height()));
         Fill(color);
@@ -80,6 +84,7 @@ public:
     }
 
     void StrokeRect(const TVectorFrame& f, const TRect& r, const TPen& pen) override {
+        if (Hidden(f, r, Reach(pen))) return;
         Frame(f);
         Rect(r.Left + 0.5, r.Top + 0.5, double(r.Width() - 1), double(r.Height() - 1));
         FOut += " fill=\"none\"";
@@ -88,6 +93,7 @@ public:
     }
 
     void Ellipse(const TVectorFrame& f, const TRect& box, const TPen* pen, const TColor* fill) override {
+        if (Hidden(f, box, pen ? Reach(*pen) : 1)) return;
         Frame(f);
         FOut += "<ellipse cx=\"";
         Number((box.Left + double(box.Right)) / 2);
@@ -166,6 +172,30 @@ public:
     }
 
 private:
+    // What lies wholly beyond the clip is left out of the file, as the page shows nothing of it:
+    // a chart may draw a thousand legend samples past its edge. A shape's pixels span left..right
+    // and top..bottom, both ends in (before the origin is added), its ink at most `reach` beyond.
+    static bool Hidden(const TVectorFrame& f, long long left, long long top, long long right, long long bottom, long long reach) {
+        return right + reach + f.Origin.X < f.Clip.Left || left - reach + f.Origin.X >= f.Clip.Right ||
+               bottom + reach + f.Origin.Y < f.Clip.Top || top - reach + f.Origin.Y >= f.Clip.Bottom;
+    }
+    static bool Hidden(const TVectorFrame& f, const TRect& r, long long reach) {
+        return Hidden(f, r.Left, r.Top, (long long)r.Right - 1, (long long)r.Bottom - 1, reach);
+    }
+    static bool Hidden(const TVectorFrame& f, std::span<const TPoint> points, long long reach) {
+        if (points.empty()) return false;
+        long long left = points[0].X, right = left, top = points[0].Y, bottom = top;
+        for (const TPoint& p : points) {
+            left = std::min<long long>(left, p.X);
+            right = std::max<long long>(right, p.X);
+            top = std::min<long long>(top, p.Y);
+            bottom = std::max<long long>(bottom, p.Y);
+        }
+        return Hidden(f, left, top, right, bottom, reach);
+    }
+    // How far a pen's ink reaches past its path's pixels: half its width and a mitre or cap.
+    static long long Reach(const TPen& pen) { return pen.Width() + 2; }
+
     void Frame(const TVectorFrame& f) {
         if (FHasFrame && f.Origin == FFrame.Origin && f.Clip == FFrame.Clip) return;
         CloseFrame();

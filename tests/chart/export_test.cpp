@@ -503,6 +503,10 @@ TEST(Export, TextBeyondTheClipIsLeftOutOfAnSvg) {
     std::size_t texts = 0;
     for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) ++texts;
     EXPECT_LT(texts, 100u);
+    // So are the samples of the lines beside the names it does not show.
+    std::size_t paths = 0;
+    for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
+    EXPECT_LT(paths, 200u) << svg.size() << " bytes";
     // The names' ends that the chart area shows are there.
     EXPECT_NE(svg.find("wwwwwwwwww</text>"), std::string::npos);
 }

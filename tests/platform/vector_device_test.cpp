@@ -190,6 +190,36 @@ TEST(VectorDevice, ThinLinesTurnWithinTheirPoints) {
 
 // Text the clip leaves out is left out of an SVG page, as of a PDF one: a thousand long names
 // beyond the chart's edge make no file of megabytes.
+// Shapes wholly beyond the clip are left out of an SVG; those that reach into it stay.
+TEST(VectorDevice, SvgLeavesOutShapesOutsideTheClip) {
+    const TVectorFrame frame{{10, 0}, {10, 0, 110, 40}};  // canvas columns 0..99, rows 0..39
+    TPen wide;
+    wide.SetWidth(9);
+    const TColor red = clRed;
+    const TPoint beyond[] = {{-60, 10}, {-20, 30}}, across[] = {{-60, 10}, {160, 30}}, nearby[] = {{-5, 10}, {-5, 30}},
+                 below[] = {{10, 90}, {50, 45}};
+    const struct {
+        const char* What;
+        std::function<void(TVectorDevice&)> Draw;
+        bool Kept;
+    } cases[] = {
+        {"a path beyond the left edge", [&](TVectorDevice& d) { d.StrokePath(frame, beyond, false, TPen()); }, false},
+        {"a path across", [&](TVectorDevice& d) { d.StrokePath(frame, across, false, TPen()); }, true},
+        {"a wide path whose ink reaches in", [&](TVectorDevice& d) { d.StrokePath(frame, nearby, false, wide); }, true},
+        {"a polygon below", [&](TVectorDevice& d) { d.FillPolygon(frame, below, red); }, false},
+        {"a rectangle right of it", [&](TVectorDevice& d) { d.FillRect(frame, {100, 0, 120, 10}, red); }, false},
+        {"a rectangle on its last column", [&](TVectorDevice& d) { d.FillRect(frame, {99, 0, 120, 10}, red); }, true},
+        {"an outline above", [&](TVectorDevice& d) { d.StrokeRect(frame, {0, -30, 50, -12}, TPen()); }, false},
+        {"an ellipse inside", [&](TVectorDevice& d) { d.Ellipse(frame, {10, 10, 20, 20}, nullptr, &red); }, true},
+        {"an ellipse far off", [&](TVectorDevice& d) { d.Ellipse(frame, {-900, 10, -800, 20}, nullptr, &red); }, false},
+    };
+    for (const auto& k : cases) {
+        const std::string svg = FileText(Page(vfSvg, 200, 100, k.Draw));
+        const bool kept = svg.find("clip-path=") != std::string::npos;  // a shape opens its clip
+        EXPECT_EQ(kept, k.Kept) << k.What << "\n" << svg;
+    }
+}
+
 TEST(VectorDevice, SvgLeavesOutTextOutsideTheClip) {
     TFont font;
     font.SetHeight(-16);
