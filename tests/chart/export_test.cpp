@@ -28,6 +28,7 @@
 #include "platform/screen.h"
 #include "platform/vector_device.h"
 #include "tests/support/live_chart.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/vector_recorder.h"
 
 namespace plotvane {
@@ -35,22 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TExportDir {
-public:
-    TExportDir() {
-        Path = fs::temp_directory_path() / ("plotvane-export-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
-        fs::create_directories(Path);
-    }
-    ~TExportDir() { fs::remove_all(Path); }
-    std::string operator/(const std::string& name) const { return (Path / name).string(); }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(Path)) out.push_back(e.path().filename().string());
-        return out;
-    }
-    fs::path Path;
-    static inline int Count = 0;
-};
+using TExportDir = test::TTempFolder;
 
 // A chart with a red sine line over a grid, numeric axes and a caption.
 class TExportChart : public test::TLiveChart {

@@ -14,6 +14,8 @@
 #include <future>
 #include <numeric>
 
+#include "tests/support/temp_folder.h"
+
 namespace plotvane {
 namespace {
 
@@ -197,9 +199,8 @@ TEST(CsvStream, BytesAreCapped) {
 
 // A file that grows, shrinks and is replaced under its name.
 TEST(FileTail, GrowsTruncatedReplaced) {
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "log.csv").string();
+    const test::TTempFolder dir("plotvane_tail");
+    const std::string path = dir / "log.csv";
     TFileTail tail(path);
     std::string bytes;
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcNone);  // not there yet
@@ -213,20 +214,18 @@ TEST(FileTail, GrowsTruncatedReplaced) {
     std::ofstream(path, std::ios::trunc) << "t,v\n";  // truncated
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
     EXPECT_EQ(bytes, "t,v\n");
-    std::filesystem::rename(path, (dir / "log.csv.1").string());  // rotated
+    std::filesystem::rename(path, dir / "log.csv.1");  // rotated
     std::ofstream(path) << "t,v\n9,9\n";
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
     EXPECT_EQ(bytes, "t,v\n9,9\n");
-    std::filesystem::remove_all(dir);
 }
 
 // A file whose bytes already read change is read again from its start: truncated and written
 // longer between two polls, or rewritten at the same size. A rotated file is read to its end
 // before the new one.
 TEST(FileTail, ReadAgainWhenTheBytesReadChange) {
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail2_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "log.csv").string();
+    const test::TTempFolder dir("plotvane_tail2");
+    const std::string path = dir / "log.csv";
     TFileTail tail(path);
     std::string bytes;
     std::ofstream(path) << "t,v\n1,1\n2,2\n";
@@ -243,22 +242,20 @@ TEST(FileTail, ReadAgainWhenTheBytesReadChange) {
     EXPECT_EQ(bytes, "t,v\n5,5\n6,6\n8,8\n");
     // Rotated while its writer still adds a row to it.
     std::ofstream old(path, std::ios::app);
-    std::filesystem::rename(path, (dir / "log.csv.1").string());
+    std::filesystem::rename(path, dir / "log.csv.1");
     std::ofstream(path) << "t,v\n10,10\n";
     old << "9,9\n" << std::flush;
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcMore);
     EXPECT_EQ(bytes, "9,9\n");
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcRestarted);
     EXPECT_EQ(bytes, "t,v\n10,10\n");
-    std::filesystem::remove_all(dir);
 }
 
 // A FIFO under the name is read as a stream, and opening it does not wait for a writer; a name
 // that cannot be read says why.
 TEST(FileTail, AFifoIsReadAsItDelivers) {
-    const auto dir = std::filesystem::temp_directory_path() / ("plotvane_tail3_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "pipe").string();
+    const test::TTempFolder dir("plotvane_tail3");
+    const std::string path = dir / "pipe";
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     TFileTail tail(path);
     std::string bytes;
@@ -280,14 +277,13 @@ TEST(FileTail, AFifoIsReadAsItDelivers) {
     ::close(writer);
     EXPECT_EQ(tail.Poll(bytes), TFileTail::tcNone);
 
-    TFileTail folder(dir.string());
+    TFileTail folder(dir.Path.string());
     try {
         folder.Poll(bytes);
         ADD_FAILURE() << "a folder was taken for a file";
     } catch (const ECsvError& e) {
-        EXPECT_EQ(std::string(e.what()), dir.string() + ": cannot read: Is a directory");
+        EXPECT_EQ(std::string(e.what()), dir.Path.string() + ": cannot read: Is a directory");
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
