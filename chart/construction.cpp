@@ -3,7 +3,7 @@
 #include <string>
 
 #include "chart/plotvane.h"
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 #include "platform/forms.h"
 #include "platform/timer.h"
 #include "resources/cursors.h"

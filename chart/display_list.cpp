@@ -5,8 +5,8 @@
 #include <string>
 
 #include "chart/plotvane.h"
-#include "chart/reserve.h"
-#include "chart/series_data.h"
+#include "chart/model/reserve.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

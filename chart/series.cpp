@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "chart/plotvane.h"
-#include "chart/series_data.h"
+#include "chart/model/series_data.h"
 #include "platform/sysutils.h"
 
 namespace plotvane {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "chart/reserve.h"
-#include "chart/series_data.h"
+#include "chart/model/reserve.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

@@ -1,8 +1,8 @@
-#include "chart/chart_data.h"
+#include "chart/model/chart_data.h"
 
 #include <gtest/gtest.h>
 
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 
 namespace plotvane {
 namespace {

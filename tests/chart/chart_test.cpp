@@ -1,5 +1,5 @@
 #include "chart/plotvane.h"
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 
 #include <gtest/gtest.h>
 

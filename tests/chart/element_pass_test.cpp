@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../platform/picture.h"
-#include "chart/markers.h"
+#include "chart/shapes/markers.h"
 #include "chart/plotvane.h"
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 #include "tests/support/live_chart.h"
 
 namespace plotvane {

@@ -1,4 +1,4 @@
-#include "chart/layer_transforms.h"
+#include "chart/model/layer_transforms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chart/markers.h"
+#include "chart/shapes/markers.h"
 
 #include <gtest/gtest.h>
 

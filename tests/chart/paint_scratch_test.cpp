@@ -1,6 +1,6 @@
 // The chart's paint scratch: a use of its mask that throws leaves nothing behind for the next
 // paint, and memory taken for an unusually large surface is given back.
-#include "chart/paint_scratch.h"
+#include "chart/model/paint_scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // An axis map's double arithmetic stands in for the extended one only where it gives the same
 // pixel: on a logarithmic axis, for every value; on a linear one, a row of values at a time too.
-#include "chart/pixel_map.h"
+#include "chart/model/pixel_map.h"
 
 #include <gtest/gtest.h>
 

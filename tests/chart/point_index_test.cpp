@@ -1,4 +1,4 @@
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 
 #include <gtest/gtest.h>
 

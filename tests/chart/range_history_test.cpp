@@ -1,4 +1,4 @@
-#include "chart/range_history.h"
+#include "chart/model/range_history.h"
 
 #include <gtest/gtest.h>
 

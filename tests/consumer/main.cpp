@@ -9,7 +9,7 @@
 using namespace plotvane;
 
 // The installed package offers the public headers alone.
-#if __has_include("chart/element_pass.h") || __has_include("chart/point_index.h")
+#if __has_include("chart/paint/element_pass.h") || __has_include("chart/model/point_index.h")
 #error "the element pass's own headers are installed"
 #endif
 

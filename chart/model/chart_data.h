@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/layers.h"
-#include "chart/data_element.h"
+#include "chart/model/data_element.h"
 
 namespace plotvane {
 

@@ -10,8 +10,8 @@
 #include <sys/mman.h>
 
 #include "base/errors.h"
-#include "chart/reserve.h"
-#include "chart/series_data.h"
+#include "chart/model/reserve.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

@@ -1,9 +1,9 @@
-#include "chart/chart_data.h"
+#include "chart/model/chart_data.h"
 
 #include <algorithm>
 
-#include "chart/point_index.h"
-#include "chart/series_data.h"
+#include "chart/model/point_index.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

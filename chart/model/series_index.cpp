@@ -3,7 +3,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "chart/series_data.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

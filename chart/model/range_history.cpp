@@ -1,5 +1,5 @@
 // The ring of views: the only place that counts its slots.
-#include "chart/range_history.h"
+#include "chart/model/range_history.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "chart/element_pass.h"
+#include "chart/paint/element_pass.h"
 
 namespace plotvane::detail {
 

@@ -1,12 +1,12 @@
 // The legend: its settings, its measure and its drawing, and the entries the chart gives it.
-#include "chart/legend.h"
+#include "chart/model/legend.h"
 
 #include <algorithm>
 
 #include "base/frame.h"
-#include "chart/markers.h"
+#include "chart/shapes/markers.h"
 #include "chart/plotvane.h"
-#include "chart/series_data.h"
+#include "chart/model/series_data.h"
 #include "platform/coord_limits.h"
 
 namespace plotvane {

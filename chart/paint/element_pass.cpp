@@ -1,12 +1,12 @@
 // The element pass of RenderData: the display list drawn in index order. A pen cache skips canvas
 // changes that would change nothing, and runs of ekLineTo become polylines of at most 200 points.
-#include "chart/element_pass.h"
+#include "chart/paint/element_pass.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "base/frame.h"
-#include "chart/markers.h"
+#include "chart/shapes/markers.h"
 #include "platform/screen.h"
 
 namespace plotvane {

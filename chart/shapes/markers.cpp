@@ -1,5 +1,5 @@
 // The marker symbols: 52 small shapes and the character markers.
-#include "chart/markers.h"
+#include "chart/shapes/markers.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "chart/element_pass.h"
-#include "chart/markers.h"
+#include "chart/paint/element_pass.h"
+#include "chart/shapes/markers.h"
 
 namespace plotvane::detail {
 // A long polyline or scatter is one element per point: after the first, the checks that cannot

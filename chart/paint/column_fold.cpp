@@ -1,6 +1,6 @@
 // The fast path of a long solid line: its points folded column by column, a block of the index at
 // a time where a block allows it.
-#include "chart/column_fold.h"
+#include "chart/paint/column_fold.h"
 
 namespace plotvane::detail {
 

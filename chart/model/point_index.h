@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "chart/pixel_map.h"
+#include "chart/model/pixel_map.h"
 
 namespace plotvane {
 

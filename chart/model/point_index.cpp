@@ -1,11 +1,11 @@
-#include "chart/point_index.h"
+#include "chart/model/point_index.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "chart/markers.h"
-#include "chart/data_element.h"
+#include "chart/shapes/markers.h"
+#include "chart/model/data_element.h"
 
 namespace plotvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/frame.h"
-#include "chart/column_fold.h"
+#include "chart/paint/column_fold.h"
 #include "scale/axis_settings.h"
 
 namespace plotvane::detail {

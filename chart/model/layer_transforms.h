@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/layers.h"
-#include "chart/pixel_map.h"
+#include "chart/model/pixel_map.h"
 #include "platform/types.h"
 
 namespace plotvane {

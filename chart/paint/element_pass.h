@@ -10,11 +10,11 @@
 #include <initializer_list>
 #include <span>
 
-#include "chart/markers.h"
-#include "chart/paint_scratch.h"
+#include "chart/shapes/markers.h"
+#include "chart/model/paint_scratch.h"
 #include "chart/plotvane.h"
-#include "chart/point_index.h"
-#include "chart/series_data.h"
+#include "chart/model/point_index.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane::detail {
 

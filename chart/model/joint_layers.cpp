@@ -1,4 +1,4 @@
-#include "chart/joint_layers.h"
+#include "chart/model/joint_layers.h"
 
 #include <string>
 #include <utility>

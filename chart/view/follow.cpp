@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "chart/plotvane.h"
-#include "chart/series_data.h"
+#include "chart/model/series_data.h"
 
 namespace plotvane {
 

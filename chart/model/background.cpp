@@ -1,4 +1,4 @@
-#include "chart/background.h"
+#include "chart/model/background.h"
 
 #include "platform/sysutils.h"
 
