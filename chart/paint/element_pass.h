@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 
@@ -15,6 +16,7 @@
 #include "chart/plotvane.h"
 #include "chart/model/point_index.h"
 #include "chart/model/series_data.h"
+#include "chart/paint/point_run.h"
 
 namespace plotvane::detail {
 
@@ -46,6 +48,8 @@ public:
     TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite,
                  const TPointIndex& index);
     void Draw(const TDataElement& e);
+    // A series on the layer of map m, in colour c: its line, then its markers.
+    void DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c);
     // Draws list[i] and, when it is a line point or a shape marker, the elements after it of the
     // same kind, pen, layer and class; returns the index of the first element not drawn.
     std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
@@ -125,7 +129,15 @@ private:
     void Series(const TDataElement& e, TColor c);
     void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
     void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
-    void DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end);
+    // The dot of a line's point with no neighbour, at q (series_pass.cpp).
+    void LoneDot(TPoint q, TColor c);
+    // The segments between points [i, end) of a run, which hold no gap, with a pen whose line is
+    // the union of its segments' dashes, in batches of the segment batch's capacity from i on,
+    // each starting the pattern again (series_pass.cpp).
+    void DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end);
+    // The rest [i, end) of a run of a dashed line, s its index stretch (element_runs.cpp).
+    void DashedLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                    const TPointIndex::TStretch& s);
     // A new line from q, as a move does.
     void StartLine(TPoint q) {
         Flush();
@@ -192,6 +204,12 @@ inline void TElementPass::Append(TPoint q) {
         Batch.Count = 1;
     }
 }
+
+// A line's point with no neighbour shows as a filled circle a little wider than the line (5
+// pixels across for a line 1 pixel wide); the reach is how far beyond the canvas its point may
+// stand and still draw.
+inline int LoneDotSize(int penWidth) { return std::clamp(penWidth, 1, 1 << 20) + 4; }
+inline std::int64_t LoneDotReach(int penWidth) { return LoneDotSize(penWidth) / 2 + 1; }
 
 // Marker runs from this length on go through the canvas mask.
 inline constexpr std::size_t kMaskedRun = 256;
