@@ -133,8 +133,10 @@ private:
     void LoneDot(TPoint q, TColor c);
     // The segments between points [i, end) of a run, which hold no gap, with a pen whose line is
     // the union of its segments' dashes, in batches of the segment batch's capacity from i on,
-    // each starting the pattern again (series_pass.cpp).
-    void DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end);
+    // each starting the pattern again (series_pass.cpp); stretch: the index stretch of the points,
+    // if any.
+    void DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end,
+                   const TPointIndex::TStretch* stretch = nullptr);
     // The rest [i, end) of a run of a dashed line, s its index stretch (element_runs.cpp).
     void DashedLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                     const TPointIndex::TStretch& s);

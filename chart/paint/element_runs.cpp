@@ -55,7 +55,7 @@ void TElementPass::DashedLine(std::span<const TDataElement> list, std::size_t i,
     if (const std::size_t whole = (end - i) / kBatch * kBatch; whole > 0) {
         const TPointSource source{&list[0].X, &list[0].Y, sizeof(TDataElement)};
         TMonotoneRuns runs(Index, s, source, m.X);
-        DashedRun(source, runs, m, i - 1, i + whole);
+        DashedRun(source, runs, m, i - 1, i + whole, &s);
         i += whole;
         // As the last batch's flush leaves the line: the next batch starts at its last point.
         const TPoint last = ToCanvas(m, list[i - 1].X, list[i - 1].Y);

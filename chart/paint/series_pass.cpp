@@ -196,13 +196,53 @@ void TElementPass::LoneDot(TPoint q, TColor c) {
 // nothing: they are skipped up to the batch that holds the next that may draw, where the pattern
 // starts at 0, and walked from there for its step.
 void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i,
-                             std::size_t end) {
+                             std::size_t end, const TPointIndex::TStretch* stretch) {
     auto column = [&](std::size_t j) { return m.X.Clamped(source.XAt(j)) + ShiftX; };
     auto row = [&](std::size_t j) { return m.Y.Clamped(source.YAt(j)) + ShiftY; };
     const TColumnOrder order(m.X);
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
-    // Columns of doubles on a linear axis map many rows at once.
+    // Columns of doubles on a linear axis map many rows at once; a stretch's rows come from its
+    // offsets (8 bytes a point, not a record's 88), each from its record where they cannot be
+    // trusted.
     const bool rowsAtOnce = source.Columns() && !m.Y.Logarithmic;
+    const bool rowsFromOffsets = stretch && !m.Y.Logarithmic;
+    auto mapRows = [&](std::size_t from, std::size_t last, int* out) {  // rows of points [from, last]
+        if (rowsAtOnce) {
+            m.Y.ClampedLinear(source.Y + from, out, last - from + 1, ShiftY);
+            return;
+        }
+        if (!rowsFromOffsets) {
+            for (std::size_t q = from; q <= last; ++q) *out++ = row(q);
+            return;
+        }
+        for (std::size_t q = from; q <= last;) {
+            const std::size_t n = (q - stretch->Begin) / TPointIndex::kBlock;
+            const std::size_t stop = std::min<std::size_t>(last + 1, stretch->Begin + (n + 1) * TPointIndex::kBlock);
+            const TPointIndex::TBlock& b = Index.Blocks()[stretch->FirstBlock + n];
+            const TBlockAxis axis(m.Y, b.BaseY, b.ScaleY);
+            const std::array<float, 2>* off = &Index.Offsets()[stretch->FirstOffset + (q - stretch->Begin)];
+            int* const first = out;
+            // TBlockMap::PixelY's arithmetic, without a branch per point: a row it cannot trust
+            // (or a NaN offset) is mapped again from its record after.
+            bool trusted = true;
+            for (std::size_t k = 0; k < stop - q; ++k) {
+                const double v = std::min(std::max(axis.Base + axis.K * off[k][1], -kPixelLimit - 1.0), kPixelLimit + 1.0);
+                const double r = (v + 0x1.8p52) - 0x1.8p52;
+                const bool exact = std::fabs(v - r) < axis.Trust;
+                trusted = trusted & exact;
+                out[k] = exact ? int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit))) + ShiftY : 0;
+            }
+            if (!trusted) {
+                const TBlockMap map(m, b);
+                for (std::size_t k = 0; k < stop - q; ++k) {
+                    int y;
+                    if (!map.PixelY(off[k][1], y)) out[k] = row(q + k);
+                }
+            }
+            out = first + (stop - q);
+            q = stop;
+        }
+    };
     constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
     const TColumnOrder::TRange canvas = order.Range(0, C.SurfaceWidth());
     std::size_t j = i;
@@ -235,10 +275,7 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
                 // Up to a batch's start or as many as the rows hold.
                 segment();
                 const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
-                if (rowsAtOnce)
-                    m.Y.ClampedLinear(source.Y + j + 1, rows.data() + 1, e - j, ShiftY);
-                else
-                    for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
+                mapRows(j + 1, e, rows.data() + 1);
                 phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
                 rows[0] = rows[e - j];
                 j = e;
