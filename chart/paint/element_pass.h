@@ -122,6 +122,9 @@ private:
     template <class FromRecord>
     void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                 const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
+    // After markers [i, end) of a run drawn as one stamp, the canvas as DrawMarker for each would
+    // leave it (element_runs.cpp).
+    void AfterStamps(const TMarkerStamp& stamp, TPointSource source, const TLayerMap& m, std::size_t i, std::size_t end);
     // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
     template <class ForEach>
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);

@@ -66,6 +66,21 @@ void TElementPass::DashedLine(std::span<const TDataElement> list, std::size_t i,
     for (; i < end; ++i) append(i);
 }
 
+// What DrawMarker leaves behind, done once: the brush, and the pen where the last marker drawn
+// leaves it.
+void TElementPass::AfterStamps(const TMarkerStamp& stamp, TPointSource source, const TLayerMap& m, std::size_t i,
+                               std::size_t end) {
+    if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
+    if (!stamp.MovesPen) return;
+    for (std::size_t j = end; j > i; --j) {
+        const double x = source.XAt(j - 1), y = source.YAt(j - 1);
+        if (!NeitherNaN(x, y)) continue;
+        const TPoint q = ToCanvas(m, x, y);
+        C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
+        return;
+    }
+}
+
 // What Marker() set for the run's first element holds for the rest: only the shapes are drawn.
 void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                            const TPointIndex::TStretch* s) {
@@ -84,18 +99,7 @@ void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, st
     TMarkerStamp stamp;
     if (MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
         Stamps(list, i, end, m, *s, stamp, fromRecord);
-        // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
-        // drawn leaves it.
-        if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
-        if (stamp.MovesPen) {
-            for (std::size_t j = end; j > i; --j) {
-                const TDataElement& e = list[j - 1];
-                if (!NeitherNaN(e.X, e.Y)) continue;
-                const TPoint q = ToCanvas(m, e.X, e.Y);
-                C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
-                break;
-            }
-        }
+        AfterStamps(stamp, TPointSource{&list[0].X, &list[0].Y, sizeof(TDataElement)}, m, i, end);
         return;
     }
     ForPoints(list, i, end, m, *s, [&](int x, int y) { DrawMarker(C, type, x, y); }, fromRecord);

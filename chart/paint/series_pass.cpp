@@ -354,16 +354,7 @@ void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColo
                 }
         });
     });
-    // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
-    // leaves it.
-    if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
-    if (!stamp.MovesPen) return;
-    for (std::size_t j = n; j > 0; --j)
-        if (!IsSeriesGap(xs[j - 1], ys[j - 1])) {
-            const TPoint q = ToCanvas(m, xs[j - 1], ys[j - 1]);
-            C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
-            break;
-        }
+    AfterStamps(stamp, TPointSource{xs.data(), ys.data()}, m, 0, n);
 }
 
 }  // namespace plotvane::detail
