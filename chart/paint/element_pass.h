@@ -1,7 +1,8 @@
 #pragma once
 // The element pass of RenderData, shared by the files that build it: element_pass.cpp draws
 // element by element, element_runs.cpp the long runs of line points and markers, column_fold.cpp
-// those of a solid line.
+// those of a solid line, series_pass.cpp a series and the dashed runs of both; point_run.h holds
+// the walk along a run that series and the display list share.
 #include <algorithm>
 #include <array>
 #include <bit>

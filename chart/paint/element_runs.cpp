@@ -1,6 +1,6 @@
 // The long runs of the element pass: a polyline or a scatter is one element per point, and its
 // points go from the chart's index straight to the batch or the canvas (a solid line's through
-// the column fold of column_fold.cpp).
+// the column fold of column_fold.cpp, a dashed one's through the dashed run of series_pass.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <vector>

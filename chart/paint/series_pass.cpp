@@ -1,10 +1,10 @@
-// A series element in the element pass: its line with the pixels of the equivalent run of line
-// elements (and a dot for a point with no neighbour), then its markers with those of the
-// equivalent markers. A solid line goes column by column along each run of x in order: the points
-// of a pixel column found by search, their extreme rows from the series' min/max blocks, so that
-// a paint costs what the columns and the runs cost, not what the points do. A dashed line one
-// pixel wide within one run goes column by column too (DashedRun): every point's row counts
-// there, for the pattern.
+// A series in the element pass: its line with the pixels of the equivalent run of line elements
+// (and a dot for a point with no neighbour), then its markers with those of the equivalent
+// markers. A solid line goes column by column along each run of x in order: the points of a pixel
+// column found by search, their extreme rows from the series' min/max blocks, so that a paint
+// costs what the columns and the runs cost, not what the points do. A dashed line one pixel wide
+// goes column by column too (DashedRun, which the display list's dashed lines take as well):
+// every point's row counts there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
