@@ -335,6 +335,28 @@ BENCHMARK(BM_PaintLine100kDash_SolidPen)->Unit(benchmark::kMicrosecond);
 void BM_PaintLine100kDash_Floor_FillCopyAndPixels(benchmark::State& state) { LineFloor(state, JaggedWave(), 1); }
 BENCHMARK(BM_PaintLine100kDash_Floor_FillCopyAndPixels)->Unit(benchmark::kMicrosecond);
 
+// A dense time series as a polyline zoomed out, 100k points (some 130 to a pixel column, as the
+// series benches have) and 1M, a solid pen against a dashed one with clear gaps (as a hollow box
+// of the line's pen before it leaves the brush): a dashed line reads every point's row for its
+// pattern, a solid one only the blocks' bounds.
+void BM_PaintPolylineDashed(benchmark::State& state) {
+    TLiveChart chart;
+    SetUpMainChart(chart);
+    chart.SetAutoRedraw(false);
+    chart.SetPenStyle(state.range(0) ? psDash : psSolid);
+    TDataElement clear = chart.MakeElement(ekRectangle, 1, std::nan(""), std::nan(""));
+    clear.Hollow = true;
+    chart.AddElement(clear);
+    const std::size_t n = std::size_t(state.range(1));
+    chart.AddPolyline(1, LineXs(n, 0.2), NoisyWave(n));
+    chart.Render();  // the index is made by the first paint
+    PaintEach(state, chart);
+}
+BENCHMARK(BM_PaintPolylineDashed)
+    ->ArgNames({"dashed", "points"})
+    ->ArgsProduct({{0, 1}, {100000, 1000000}})
+    ->Unit(benchmark::kMicrosecond);
+
 // The same noisy line over a y range of 0.5..10, on a logarithmic y axis (argument 1) and on a
 // linear one (argument 0, whose floor is the one above): what the logarithm adds to a paint.
 void BM_PaintLine100kYAxis(benchmark::State& state) {

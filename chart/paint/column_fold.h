@@ -9,16 +9,6 @@
 
 namespace plotvane::detail {
 
-// Where the fold reads the coordinates of point j: records of the display list or a series'
-// columns, as doubles Stride bytes apart.
-struct TPointSource {
-    const double* X = nullptr;
-    const double* Y = nullptr;
-    std::size_t Stride = sizeof(double);
-    double XAt(std::size_t j) const { return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(X) + j * Stride); }
-    double YAt(std::size_t j) const { return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(Y) + j * Stride); }
-};
-
 // A solid line's points pass through the fold on their way to the batch. Consecutive points in
 // one pixel column wait as the column: a point (where the walk is), a span (the rows its vertical
 // segments cover) and the end (whether the pixel it stands on was passed before: LineTo leaves

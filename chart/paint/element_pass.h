@@ -1,12 +1,14 @@
 #pragma once
 // The element pass of RenderData, shared by the files that build it: element_pass.cpp draws
 // element by element, element_runs.cpp the long runs of line points and markers, column_fold.cpp
-// those of a solid line.
+// those of a solid line, series_pass.cpp a series and the dashed runs of both; point_run.h holds
+// the walk along a run that series and the display list share.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 
@@ -15,6 +17,7 @@
 #include "chart/plotvane.h"
 #include "chart/model/point_index.h"
 #include "chart/model/series_data.h"
+#include "chart/paint/point_run.h"
 
 namespace plotvane::detail {
 
@@ -46,6 +49,8 @@ public:
     TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite,
                  const TPointIndex& index);
     void Draw(const TDataElement& e);
+    // A series on the layer of map m, in colour c: its line, then its markers.
+    void DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c);
     // Draws list[i] and, when it is a line point or a shape marker, the elements after it of the
     // same kind, pen, layer and class; returns the index of the first element not drawn.
     std::size_t DrawRun(std::span<const TDataElement> list, std::size_t i);
@@ -118,6 +123,9 @@ private:
     template <class FromRecord>
     void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
                 const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
+    // After markers [i, end) of a run drawn as one stamp, the canvas as DrawMarker for each would
+    // leave it (element_runs.cpp).
+    void AfterStamps(const TMarkerStamp& stamp, TPointSource source, const TLayerMap& m, std::size_t i, std::size_t end);
     // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
     template <class ForEach>
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
@@ -125,7 +133,17 @@ private:
     void Series(const TDataElement& e, TColor c);
     void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
     void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
-    void DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end);
+    // The dot of a line's point with no neighbour, at q (series_pass.cpp).
+    void LoneDot(TPoint q, TColor c);
+    // The segments between points [i, end) of a run, which hold no gap, with a pen whose line is
+    // the union of its segments' dashes, in batches of the segment batch's capacity from i on,
+    // each starting the pattern again (series_pass.cpp); stretch: the index stretch of the points,
+    // if any.
+    void DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end,
+                   const TPointIndex::TStretch* stretch = nullptr);
+    // The rest [i, end) of a run of a dashed line, s its index stretch (element_runs.cpp).
+    void DashedLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
+                    const TPointIndex::TStretch& s);
     // A new line from q, as a move does.
     void StartLine(TPoint q) {
         Flush();
@@ -192,6 +210,12 @@ inline void TElementPass::Append(TPoint q) {
         Batch.Count = 1;
     }
 }
+
+// A line's point with no neighbour shows as a filled circle a little wider than the line (5
+// pixels across for a line 1 pixel wide); the reach is how far beyond the canvas its point may
+// stand and still draw.
+inline int LoneDotSize(int penWidth) { return std::clamp(penWidth, 1, 1 << 20) + 4; }
+inline std::int64_t LoneDotReach(int penWidth) { return LoneDotSize(penWidth) / 2 + 1; }
 
 // Marker runs from this length on go through the canvas mask.
 inline constexpr std::size_t kMaskedRun = 256;

@@ -1,10 +1,10 @@
-// A series element in the element pass: its line with the pixels of the equivalent run of line
-// elements (and a dot for a point with no neighbour), then its markers with those of the
-// equivalent markers. A solid line goes column by column along each run of x in order: the points
-// of a pixel column found by search, their extreme rows from the series' min/max blocks, so that
-// a paint costs what the columns and the runs cost, not what the points do. A dashed line one
-// pixel wide within one run goes column by column too (DashedRun): every point's row counts
-// there, for the pattern.
+// A series in the element pass: its line with the pixels of the equivalent run of line elements
+// (and a dot for a point with no neighbour), then its markers with those of the equivalent
+// markers. A solid line goes column by column along each run of x in order: the points of a pixel
+// column found by search, their extreme rows from the series' min/max blocks, so that a paint
+// costs what the columns and the runs cost, not what the points do. A dashed line one pixel wide
+// goes column by column too (DashedRun, which the display list's dashed lines take as well):
+// every point's row counts there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "base/frame.h"
 #include "chart/paint/column_fold.h"
+#include "chart/paint/point_run.h"
 #include "scale/axis_settings.h"
 
 namespace plotvane::detail {
@@ -20,89 +21,21 @@ namespace {
 // Columns with more points than this take their rows from the blocks.
 constexpr std::size_t kColumnAtOnce = 8;
 
-// The first index in [lo, hi) that passes `beyond`, which holds from some index on; hi when
-// none. The search gallops out from lo + guess (0: from lo), then bisects: with the last
-// column's count of points as the guess, a time series spaced evenly has its answer there or
-// next to it, found in a few reads close together rather than a search across the column's
-// points; without one, the next point is most often in the next column.
-template <class Beyond>
-std::size_t FirstBeyond(std::size_t lo, std::size_t hi, Beyond&& beyond, std::size_t guess = 0) {
-    std::size_t p = guess < hi - lo ? lo + guess : lo;
-    if (p < hi && beyond(p)) {
-        // Down from p, which passes: the answer is in [lo, p].
-        for (std::size_t step = 1; p > lo; step *= 2) {
-            const std::size_t q = p - std::min(p - lo, step);
-            if (!beyond(q)) {
-                lo = q + 1;
-                break;
-            }
-            p = q;
-        }
-        hi = p;
-    } else if (p < hi) {
-        // Up from p, which does not: the answer is in (p, hi].
-        lo = p + 1;
-        for (std::size_t step = 1; lo < hi; step *= 2) {
-            const std::size_t q = lo + std::min(hi - lo, step) - 1;
-            if (beyond(q)) {
-                hi = q;
-                break;
-            }
-            lo = q + 1;
-        }
-    }
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (beyond(mid)) hi = mid;
-        else lo = mid + 1;
-    }
-    return lo;
-}
-
-// Along a run of x in order the pixel columns never decrease on an axis that grows to the right
-// and never increase on a reversed one: Ahead = Dir * column never decreases either way, so that
-// one search serves both directions.
-struct TColumnOrder {
-    explicit TColumnOrder(const TAxisMap& x) : Dir(x.K < 0 ? -1 : 1) {}
-    std::int64_t Ahead(int column) const { return std::int64_t(Dir) * column; }
-    // The columns [left, right) as a range [Lo, Hi) of Ahead.
-    struct TRange {
-        std::int64_t Lo, Hi;
-    };
-    TRange Range(std::int64_t left, std::int64_t right) const {
-        return Dir > 0 ? TRange{left, right} : TRange{1 - right, 1 - left};
-    }
-    int Dir;
-};
-
-// The runs along which the columns go one way: the index's runs of x in order, and on a
-// logarithmic axis only from the first x above the threshold on (the points at or below it stand
-// at the axis's floor column, each a run of its own). Asked with positions that never decrease.
-class TMonotoneRuns {
-public:
-    TMonotoneRuns(const TSeriesIndex& index, const double* xs, const TAxisMap& m)
-        : Index(index), Xs(xs), Logarithmic(m.Logarithmic) {}
-    // The end of the run that holds point j.
-    std::size_t End(std::size_t j) {
-        if (j >= FEnd) FEnd = Index.RunEnd(j, FAt);
-        return Logarithmic && !(Xs[j] > double(kLogThreshold)) ? j + 1 : FEnd;
-    }
-
-private:
-    const TSeriesIndex& Index;
-    const double* Xs;
-    bool Logarithmic;
-    std::size_t FEnd = 0, FAt = 0;
-};
-
 }  // namespace
 
 void TElementPass::Series(const TDataElement& e, TColor c) {
     const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
-    if (!s || !s->Visible || s->Count() == 0) return;
-    const TLayerMap& m = Maps[std::size_t(e.Layer)];
-    if (s->Draw != sdMarkers) SeriesLine(*s, m, c);
-    if (s->Draw != sdLine && s->Marker >= 0) SeriesMarkers(*s, m, c);
+    if (s) DrawSeries(*s, Maps[std::size_t(e.Layer)], c);
+}
+
+void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c) {
+    if (!s.Visible || s.Count() == 0) return;
+    if (s.LineWidth != Cache.PenWidth) {
+        Flush();
+        C.Pen().SetWidth(Cache.PenWidth = s.LineWidth);
+    }
+    if (s.Draw != sdMarkers) SeriesLine(s, m, c);
+    if (s.Draw != sdLine && s.Marker >= 0) SeriesMarkers(s, m, c);
 }
 
 void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c) {
@@ -120,21 +53,23 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
     const TColumnOrder order(m.X);
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
-    TMonotoneRuns runs(index, xs.data(), m.X);
+    const TPointSource source{xs.data(), ys.data()};
+    TMonotoneRuns runs(index, source, m.X);
     const bool solid = C.SolidCopyPen();
     // Needs: a pen whose line is the union of its segments' dashes.
     const bool dashes = C.ClearDashPen();
-    const int pen = C.Pen().Width();
-    // The columns a point may stand in and still draw (a wide pen's reach included).
-    const TColumnOrder::TRange inside =
-        order.Range(-TColumnFold::Reach(C), std::int64_t(C.SurfaceWidth()) + TColumnFold::Reach(C));
-    // The end of the points from j on, along a run that ends at e, beyond the same side edge as j:
-    // the segments between them lie wholly beyond it.
-    auto sameSide = [&](std::size_t j, std::size_t e) {
-        return ahead(j) < inside.Lo ? FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
+    // The columns a point may stand in and still draw: a wide pen's reach included, as the fold
+    // has them, and the reach of a dot too.
+    auto columns = [&](std::int64_t reach) { return order.Range(-reach, std::int64_t(C.SurfaceWidth()) + reach); };
+    const TColumnOrder::TRange inside = columns(TColumnFold::Reach(C));
+    const TColumnOrder::TRange dotInside = columns(std::max(TColumnFold::Reach(C), LoneDotReach(C.Pen().Width())));
+    // The end of the points from j on, along a run that ends at e, beyond the same side edge of
+    // range r as j: the segments between them lie wholly beyond it.
+    auto sameSideOf = [&](std::size_t j, std::size_t e, const TColumnOrder::TRange& r) {
+        return ahead(j) < r.Lo ? FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) >= r.Lo; }) : e;
     };
-    auto beyond = [&](std::size_t j) { return ahead(j) < inside.Lo || ahead(j) >= inside.Hi; };
-    const TPointSource source{xs.data(), ys.data()};
+    auto sameSide = [&](std::size_t j, std::size_t e) { return sameSideOf(j, e, inside); };
+    auto beyond = [&](std::size_t j) { return ahead(j) < dotInside.Lo || ahead(j) >= dotInside.Hi; };
     for (std::size_t i = 0; i < n;) {
         const std::size_t end = index.NextGap(i);
         if (end == i) {
@@ -143,28 +78,21 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
         }
         if (beyond(i)) {
             // Whatever lies before the last gap among the points beyond the same side as i draws
-            // nothing: lines wholly beyond, and dots beyond by more than the pen's reach.
-            const std::size_t e = sameSide(i, runs.End(i)), g = index.PreviousGap(e);
+            // nothing: lines wholly beyond, and dots beyond by more than their reach.
+            const std::size_t e = sameSideOf(i, runs.End(i), dotInside), g = index.PreviousGap(e);
             if (g != TSeriesIndex::kNoGap && g > i) {
                 i = g + 1;
                 continue;
             }
         }
         if (end - i == 1) {
-            // A point with no neighbour is a dot.
-            const TPoint q = at(i);
-            Flush();
-            if (pen > 1) {
-                C.MoveTo(q.X, q.Y);
-                C.LineTo(q.X, q.Y);
-            } else if (s.PenStyle != psClear) {
-                C.SetPixel(q.X, q.Y, c);
-            }
+            // A point with no neighbour would draw a pixel or nothing: it shows as a dot.
+            if (s.PenStyle != psClear) LoneDot(at(i), c);
             i = end;
             continue;
         }
         if (dashes) {
-            DashedRun(s, m, i, end);
+            DashedRun(source, runs, m, i, end);
             i = end;
             continue;
         }
@@ -240,22 +168,81 @@ void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c
     }
 }
 
+// A filled circle in the line's colour, a little wider than the line: 5 pixels across for a line
+// 1 pixel wide, as the shape marker of a filled circle. The pen (in colour c already) is made
+// thin and solid for it, and put back after.
+void TElementPass::LoneDot(TPoint q, TColor c) {
+    Flush();
+    const int d = LoneDotSize(Cache.PenWidth), r = d / 2;
+    const TBrushStyle brushStyle = C.Brush().Style();
+    C.Pen().SetWidth(1);
+    C.Pen().SetStyle(psSolid);
+    C.Brush().SetStyle(bsSolid);
+    C.Brush().SetColor(c);
+    const long long x0 = (long long)q.X - r, y0 = (long long)q.Y - r;
+    C.Ellipse(LimitCoordinate(x0), LimitCoordinate(y0), LimitCoordinate(x0 + d), LimitCoordinate(y0 + d));
+    C.Brush().SetColor(Cache.BrushColor);
+    C.Brush().SetStyle(brushStyle);
+    C.Pen().SetStyle(Cache.PenStyle);
+    C.Pen().SetWidth(Cache.PenWidth);
+}
+
 // The line through points [i, end), which hold no gap, as the reference draws it: polylines of
-// the batch's capacity, each starting a new dash pattern. With a pen whose line is the union of
-// its segments' dashes, its pixels may be drawn in any pieces, each at its step of the pattern:
-// along a run whose columns go one way, the vertical segments of a column at once, the rest one
-// by one. The points of a column take its x from the search that finds where it ends, and only
-// their rows are mapped. The segments between points beyond the same side edge draw nothing:
-// they are skipped up to the batch that holds the next that may draw, where the pattern starts
-// at 0, and walked from there for its step.
-void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size_t i, std::size_t end) {
-    const double* const xs = s.X().data();
-    const double* const ys = s.Y().data();
-    auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
-    auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
+// the batch's capacity from i on, each starting a new dash pattern. With a pen whose line is the
+// union of its segments' dashes, its pixels may be drawn in any pieces, each at its step of the
+// pattern: along a run whose columns go one way, the vertical segments of a column at once, the
+// rest one by one. The points of a column take its x from the search that finds where it ends,
+// and only their rows are mapped. The segments between points beyond the same side edge draw
+// nothing: they are skipped up to the batch that holds the next that may draw, where the pattern
+// starts at 0, and walked from there for its step.
+void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i,
+                             std::size_t end, const TPointIndex::TStretch* stretch) {
+    auto column = [&](std::size_t j) { return m.X.Clamped(source.XAt(j)) + ShiftX; };
+    auto row = [&](std::size_t j) { return m.Y.Clamped(source.YAt(j)) + ShiftY; };
     const TColumnOrder order(m.X);
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
-    TMonotoneRuns runs(s.UpdatedIndex(), xs, m.X);
+    // Columns of doubles on a linear axis map many rows at once; a stretch's rows come from its
+    // offsets (8 bytes a point, not a record's 88), each from its record where they cannot be
+    // trusted.
+    const bool rowsAtOnce = source.Columns() && !m.Y.Logarithmic;
+    const bool rowsFromOffsets = stretch && !m.Y.Logarithmic;
+    auto mapRows = [&](std::size_t from, std::size_t last, int* out) {  // rows of points [from, last]
+        if (rowsAtOnce) {
+            m.Y.ClampedLinear(source.Y + from, out, last - from + 1, ShiftY);
+            return;
+        }
+        if (!rowsFromOffsets) {
+            for (std::size_t q = from; q <= last; ++q) *out++ = row(q);
+            return;
+        }
+        for (std::size_t q = from; q <= last;) {
+            const std::size_t n = (q - stretch->Begin) / TPointIndex::kBlock;
+            const std::size_t stop = std::min<std::size_t>(last + 1, stretch->Begin + (n + 1) * TPointIndex::kBlock);
+            const TPointIndex::TBlock& b = Index.Blocks()[stretch->FirstBlock + n];
+            const TBlockAxis axis(m.Y, b.BaseY, b.ScaleY);
+            const std::array<float, 2>* off = &Index.Offsets()[stretch->FirstOffset + (q - stretch->Begin)];
+            int* const first = out;
+            // TBlockMap::PixelY's arithmetic, without a branch per point: a row it cannot trust
+            // (or a NaN offset) is mapped again from its record after.
+            bool trusted = true;
+            for (std::size_t k = 0; k < stop - q; ++k) {
+                const double v = std::min(std::max(axis.Base + axis.K * off[k][1], -kPixelLimit - 1.0), kPixelLimit + 1.0);
+                const double r = (v + 0x1.8p52) - 0x1.8p52;
+                const bool exact = std::fabs(v - r) < axis.Trust;
+                trusted = trusted & exact;
+                out[k] = exact ? int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit))) + ShiftY : 0;
+            }
+            if (!trusted) {
+                const TBlockMap map(m, b);
+                for (std::size_t k = 0; k < stop - q; ++k) {
+                    int y;
+                    if (!map.PixelY(off[k][1], y)) out[k] = row(q + k);
+                }
+            }
+            out = first + (stop - q);
+            q = stop;
+        }
+    };
     constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
     const TColumnOrder::TRange canvas = order.Range(0, C.SurfaceWidth());
     std::size_t j = i;
@@ -288,10 +275,7 @@ void TElementPass::DashedRun(const TSeriesData& s, const TLayerMap& m, std::size
                 // Up to a batch's start or as many as the rows hold.
                 segment();
                 const std::size_t e = std::min({k - 1, reset, j + rows.size() - 1});
-                if (m.Y.Logarithmic)
-                    for (std::size_t q = j + 1; q <= e; ++q) rows[q - j] = row(q);
-                else
-                    m.Y.ClampedLinear(ys + j + 1, rows.data() + 1, e - j, ShiftY);
+                mapRows(j + 1, e, rows.data() + 1);
                 phase = C.DashColumn(x, std::span<const int>(rows.data(), e - j + 1), phase);
                 rows[0] = rows[e - j];
                 j = e;
@@ -351,7 +335,7 @@ void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColo
     const TColumnOrder::TRange reach =
         order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
     auto visible = [&](auto&& take) {
-        TMonotoneRuns runs(index, xs.data(), m.X);
+        TMonotoneRuns runs(index, TPointSource{xs.data(), ys.data()}, m.X);
         for (std::size_t r = 0; r < n;) {
             const std::size_t e = runs.End(r);
             const std::size_t from = FirstBeyond(r, e, [&](std::size_t j) { return ahead(j) >= reach.Lo; });
@@ -370,16 +354,7 @@ void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColo
                 }
         });
     });
-    // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker
-    // leaves it.
-    if (C.Brush().Style() != stamp.BrushAfter) C.Brush().SetStyle(stamp.BrushAfter);
-    if (!stamp.MovesPen) return;
-    for (std::size_t j = n; j > 0; --j)
-        if (!IsSeriesGap(xs[j - 1], ys[j - 1])) {
-            const TPoint q = ToCanvas(m, xs[j - 1], ys[j - 1]);
-            C.MoveTo(q.X + stamp.PenOffset.X, q.Y + stamp.PenOffset.Y);
-            break;
-        }
+    AfterStamps(stamp, TPointSource{xs.data(), ys.data()}, m, 0, n);
 }
 
 }  // namespace plotvane::detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <set>
@@ -23,6 +24,13 @@ public:
         SetAutoRedraw(false);
         SetGridStyle(gsNone);
         SetLayerRanges(1, false, 0, 0, 100, 100, false);
+    }
+    std::vector<std::uint32_t> Pixels() {
+        Render();
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < ChartBitmap().Height(); ++y)
+            for (int x = 0; x < ChartBitmap().Width(); ++x) out.push_back(ChartBitmap().ScanLine(y)[x]);
+        return out;
     }
 };
 
@@ -248,7 +256,8 @@ bool Gap(const TRandomSeries& r, std::size_t i) { return std::isnan(r.X[i]) || s
 
 // The chart area's pixels, the series drawn once as a series and once as the equivalent elements
 // (line elements for a solid pen; for a styled one, its canvas polylines of at most 200 points
-// with clear gaps, as the element pass batches them), lone points as dots of the pen's width.
+// with clear gaps, as the element pass batches them), lone points as filled circles: the shape
+// marker of one 5 pixels across for a line 1 pixel wide, 4 pixels wider than the line else.
 void ExpectSamePixels(const TRandomSeries& r) {
     {
         SCOPED_TRACE(testing::Message() << r.X.size() << " points, style " << int(r.Style) << ", width " << r.Width
@@ -278,18 +287,34 @@ void ExpectSamePixels(const TRandomSeries& r) {
         b.SetPenStyle(r.Style);
         const std::size_t n = r.X.size();
         if (line && !styled) b.AddPolyline(1, r.X, r.Y);
-        if (line)
-            for (std::size_t i = 0; i < n; ++i) {
-                if (Gap(r, i) || (i > 0 && !Gap(r, i - 1)) || (i + 1 < n && !Gap(r, i + 1))) continue;
-                if (r.Width == 1) {
-                    b.AddMarkers(1, std::span(&r.X[i], 1), std::span(&r.Y[i], 1), 0);
-                } else {
-                    b.MoveTo(1, r.X[i], r.Y[i]);
-                    b.DrawTo(1, r.X[i], r.Y[i]);
-                }
-            }
         b.SetPenStyle(psSolid);
+        std::vector<std::size_t> lone;
+        if (line && r.Style != psClear)
+            for (std::size_t i = 0; i < n; ++i)
+                if (!Gap(r, i) && (i == 0 || Gap(r, i - 1)) && (i + 1 == n || Gap(r, i + 1))) lone.push_back(i);
+        if (r.Width == 1) {
+            b.SetLineWidth(1);
+            for (const std::size_t i : lone) b.AddMarkers(1, std::span(&r.X[i], 1), std::span(&r.Y[i], 1), 26);
+            b.SetLineWidth(std::uint8_t(r.Width));
+        }
         if (r.Draw != sdLine && r.Marker >= 0) b.AddMarkers(1, r.X, r.Y, r.Marker);
+        // The dots of a wide line before the data: under the markers, as the series draws them
+        // (the line covers the same pixels either way).
+        if (r.Width > 1)
+            b.OnBeforeRenderData = [&](TObject*, TCanvas* c, int top, int left) {
+                const TBrushStyle brush = c->Brush().Style();
+                c->Pen().SetColor(r.Color);
+                c->Pen().SetWidth(1);
+                c->Pen().SetStyle(psSolid);
+                c->Brush().SetColor(r.Color);
+                const TLayerMap m = b.LayerMap(1);
+                const int d = r.Width + 4;
+                for (const std::size_t i : lone) {
+                    const int x = m.X.Clamped(r.X[i]) - left - d / 2, y = m.Y.Clamped(r.Y[i]) - top - d / 2;
+                    c->Ellipse(x, y, x + d, y + d);
+                }
+                c->Brush().SetStyle(brush);
+            };
         b.Render();
         TBitmap& expected = b.ChartBitmap();
         if (line && styled) {
@@ -347,30 +372,83 @@ TEST(Series, SamePixelsAsTheEquivalentElements) {
     }
 }
 
-// Either way an x axis grows, linear or logarithmic: a line from beyond one edge to beyond the
-// other, zoomed out and in, with gaps, a lone point and points at the logarithm's floor; wide, or
-// with markers, or dashed.
-TEST(Series, SamePixelsOnAReversedOrLogarithmicXAxis) {
+// Every way of drawing a run of points in one table: either way an x axis grows, linear or
+// logarithmic; a series or the equivalent elements; a thin line, a dashed one, a wide one, or one
+// with markers; inside the area or from beyond one edge to beyond the other. Each draws what its
+// elements drawn one by one draw (the reference), and so series and elements draw the same pixels.
+// Gaps among the points, none alone between two; on a logarithmic axis, points at its floor.
+TEST(PointRuns, EveryWayOfDrawingARunDrawsTheReferencePixels) {
+    enum { kLine, kDashed, kWide, kMarkers };
     for (const bool reverse : {false, true})
         for (const bool log : {false, true})
-            for (const int shape : {0, 1, 2, 3})
-                for (const int n : {300, 30000}) {
-                    TRandomSeries r;
-                    r.ReverseX = reverse;
-                    r.LogX = log;
-                    r.Width = shape == 1 ? 3 : 1;
-                    r.Style = shape == 3 ? psDash : psSolid;
-                    if (shape == 2) r.Marker = 12, r.Draw = sdLineAndMarkers;
+            for (const int shape : {kLine, kDashed, kWide, kMarkers})
+                for (const bool offEdges : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << (reverse ? "reversed" : "forward") << (log ? ", log" : ", linear")
+                                                    << ", shape " << shape << (offEdges ? ", off both edges" : ", inside"));
+                    const int n = 3000;
+                    std::vector<double> x, y;
                     for (int k = 0; k < n; ++k) {
-                        const double t = -0.1 + 1.2 * k / n;  // beyond both edges
-                        r.X.push_back(log ? std::pow(1000.0, t) : 100 * t);
-                        r.Y.push_back(50 + 40 * std::sin(k * 20.0 / n) + 3 * std::sin(k * 0.7));
+                        const double t = offEdges ? -0.1 + 1.2 * k / n : 0.05 + 0.9 * k / n;
+                        x.push_back(log ? std::pow(1000.0, t) : 100 * t);
+                        y.push_back(50 + 40 * std::sin(k * 20.0 / n) + 3 * std::sin(k * 0.7));
                     }
-                    r.Y[std::size_t(n / 3)] = kNaN;
-                    r.Y[std::size_t(n / 2) - 1] = r.Y[std::size_t(n / 2) + 1] = kNaN;  // a lone point between
-                    if (log) r.X[0] = -5, r.X[1] = 0;  // at the floor column
-                    ExpectSamePixels(r);
+                    y[n / 3] = kNaN;
+                    y[n / 2] = y[n / 2 + 3] = kNaN;
+                    if (log) x[0] = -5, x[1] = 0;
+                    const TPenStyle style = shape == kDashed ? psDash : psSolid;
+                    const int width = shape == kWide ? 3 : 1, marker = 12;
+                    TSeriesChart series, elements, reference;
+                    for (TSeriesChart* c : {&series, &elements, &reference}) {
+                        const double low = log ? 1 : 0, high = log ? 1000 : 100;
+                        c->SetLayerRanges(1, false, reverse ? high : low, 0, reverse ? low : high, 100, false);
+                        c->XAxisProps(1).SetLogarithmic(log);
+                    }
+                    TSeries& s = series.AddSeries(1, "s");
+                    s.SetColor(clBlue);
+                    s.SetPenStyle(style);
+                    s.SetLineWidth(width);
+                    s.SetMarker(marker);
+                    s.SetDraw(shape == kMarkers ? sdLineAndMarkers : sdLine);
+                    s.Append(x, y);
+
+                    elements.SetDataColor(clBlue);
+                    elements.SetPenStyle(style);
+                    elements.SetLineWidth(std::uint8_t(width));
+                    // A hollow box of the line's pen that draws nothing clears the brush, which the
+                    // line's points keep: as a series' dashes do, the line's have clear gaps.
+                    TDataElement clear = elements.MakeElement(ekRectangle, 1, kNaN, kNaN);
+                    clear.Hollow = true;
+                    elements.AddElement(clear);
+                    elements.AddPolyline(1, x, y);
+                    elements.SetPenStyle(psSolid);
+                    if (shape == kMarkers) elements.AddMarkers(1, x, y, marker);
+                    // An element that draws nothing after each breaks every run.
+                    for (int i = 0; i < elements.ElementCount(); ++i) {
+                        TDataElement none = elements.Element(i);
+                        reference.AddElement(none);
+                        none.Kind = ekNone;
+                        reference.AddElement(none);
+                    }
+                    const auto expected = reference.Pixels();
+                    EXPECT_TRUE(series.Pixels() == expected) << "series";
+                    EXPECT_TRUE(elements.Pixels() == expected) << "elements";
                 }
+}
+
+// A point with no neighbour, at either end of the series or between gaps, shows as the filled
+// circle of shape marker 26, even where it stands a pixel or two beyond an edge of the area and
+// only part of its circle shows.
+TEST(Series, ALonePointIsADotAlsoJustBeyondAnEdge) {
+    const std::vector<double> x = {-1.2, -0.9, -0.6, 10, 20, 40, 60, 70, 100.3, 100.6, 100.9, 101.2};
+    const std::vector<double> y = {30, kNaN, 40, kNaN, 50, kNaN, 60, 65, kNaN, 70, kNaN, 80};
+    TSeriesChart series, markers;
+    TSeries& s = series.AddSeries(1, "s");
+    s.SetColor(clRed);
+    s.Append(x, y);
+    markers.SetDataColor(clRed);
+    markers.AddPolyline(1, std::span(&x[6], 2), std::span(&y[6], 2));
+    for (const std::size_t i : {0, 2, 4, 9, 11}) markers.AddMarkers(1, std::span(&x[i], 1), std::span(&y[i], 1), 26);
+    EXPECT_TRUE(series.Pixels() == markers.Pixels());
 }
 
 // A long line in order but for a few points: one x back or NaN, two producers' points
