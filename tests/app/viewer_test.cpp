@@ -242,7 +242,6 @@ TEST(Viewer, TimeAxisSpansTheData) {
 // points get none. Followed rows keep it true: a lone value that comes later is a dot, one that
 // gains a neighbour is a line's end.
 TEST(Viewer, LonePointsAreDots) {
-    GTEST_SKIP() << "the series draws no visible dot for a lone point yet";  // enabled when the series draws lone points
     struct Case { const char* name; const char* csv; int lone; };
     const Case cases[] = {
         {"every other cell empty", "t,a\n1,1\n2,\n3,3\n4,\n5,2\n", 3},
