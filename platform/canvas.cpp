@@ -316,6 +316,10 @@ const bool kWideDashes = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
+__attribute__((target("avx2"))) inline __m256i Times24(__m256i q) {
+    return _mm256_add_epi64(_mm256_slli_epi64(q, 4), _mm256_slli_epi64(q, 3));
+}
+
 // DashRows for the first segments rows[k] to rows[k + 1] of n rows (n at least 8), four at a
 // time while four remain, where the rows all lie within 64 of the least, `base`: their dashes as
 // one window from base, with the phase p (reduced) moved on by their lengths. Returns how many
@@ -345,6 +349,9 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
     const __m256i inverse = _mm256_set1_epi64x(2731);
     const long long* steps = reinterpret_cast<const long long*>(&pattern.Steps[0][0]);
     __m256i window = zero;
+    // The phase in every lane, reduced only every 16 rounds: each adds less than 4 * 64, so it
+    // stays below 24 + 16 * 256 and, with the lengths before a lane, below 8192.
+    __m256i phases = _mm256_set1_epi64x(p);
     std::size_t k = 0;
     for (; k + 4 < n; k += 4) {
         const __m256i y0 = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k)));
@@ -356,9 +363,9 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
         // The lengths' running sum: the phase of each lane is p and the lengths before it.
         __m256i sum = _mm256_add_epi64(length, _mm256_blend_epi32(_mm256_permute4x64_epi64(length, 0x90), zero, 0x03));
         sum = _mm256_add_epi64(sum, _mm256_blend_epi32(_mm256_permute4x64_epi64(sum, 0x40), zero, 0x0f));
-        const __m256i at = _mm256_add_epi64(_mm256_set1_epi64x(p), _mm256_sub_epi64(sum, length));
+        const __m256i at = _mm256_add_epi64(phases, _mm256_sub_epi64(sum, length));
         const __m256i q = _mm256_srli_epi64(_mm256_mul_epu32(at, inverse), 16);
-        const __m256i phase = _mm256_sub_epi64(at, _mm256_add_epi64(_mm256_slli_epi64(q, 4), _mm256_slli_epi64(q, 3)));
+        const __m256i phase = _mm256_sub_epi64(at, Times24(q));
         // Steps[down][phase] going down, Steps[0][phase + length - 1] going up.
         const __m256i index = _mm256_add_epi64(_mm256_add_epi64(phase, _mm256_and_si256(down, downRow)),
                                                _mm256_and_si256(up, _mm256_sub_epi64(length, one)));
@@ -367,8 +374,10 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
         const __m256i first = _mm256_sub_epi64(_mm256_sllv_epi64(two, _mm256_sub_epi64(length, one)), one);
         const __m256i on = _mm256_andnot_si256(_mm256_cmpeq_epi64(length, zero), _mm256_and_si256(pattern4, first));
         window = _mm256_or_si256(window, _mm256_sllv_epi64(on, _mm256_sub_epi64(top, bases)));
-        p = (p + _mm256_extract_epi64(sum, 3)) % kDashPeriod;
+        phases = _mm256_add_epi64(phases, _mm256_permute4x64_epi64(sum, 0xFF));
+        if (k % 64 == 60) phases = _mm256_sub_epi64(phases, Times24(_mm256_srli_epi64(_mm256_mul_epu32(phases, inverse), 16)));
     }
+    p = _mm256_extract_epi64(phases, 0) % kDashPeriod;
     alignas(32) std::uint64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), window);
     bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];

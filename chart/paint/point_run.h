@@ -105,6 +105,10 @@ private:
         while (k < end) {
             if (!(Source.XAt(k - 1) <= Source.XAt(k))) return k;
             const std::size_t n = (k - Stretch.Begin) / TPointIndex::kBlock;
+            // The records at the steps a few blocks on, each far from the last: fetched ahead so
+            // that their reads overlap.
+            if (const std::size_t ahead = Stretch.Begin + (n + 4) * TPointIndex::kBlock; ahead < end)
+                __builtin_prefetch(reinterpret_cast<const char*>(Source.X) + (ahead - 1) * Source.Stride);
             k = Points->Blocks()[Stretch.FirstBlock + n].Sweeps
                     ? std::min<std::size_t>(Stretch.Begin + (n + 1) * TPointIndex::kBlock, end)
                     : k + 1;

@@ -9,6 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/frame.h"
 #include "chart/paint/column_fold.h"
@@ -20,6 +23,67 @@ namespace {
 
 // Columns with more points than this take their rows from the blocks.
 constexpr std::size_t kColumnAtOnce = 8;
+
+// TBlockMap::PixelY's arithmetic for the y offsets off[k][1], k < n, plus shift into out[k], without
+// a branch per point; a row it would not trust is left 0. Returns whether it trusted them all.
+[[gnu::always_inline]] inline bool OffsetRowsNarrow(const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n,
+                                                   int shift, int* out) {
+    bool trusted = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double v = std::min(std::max(axis.Base + axis.K * off[k][1], -kPixelLimit - 1.0), kPixelLimit + 1.0);
+        const double r = (v + 0x1.8p52) - 0x1.8p52;
+        const bool exact = std::fabs(v - r) < axis.Trust;
+        trusted = trusted & exact;
+        out[k] = exact ? int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit))) + shift : 0;
+    }
+    return trusted;
+}
+
+#if defined(__x86_64__)
+const bool kWideRows = [] {
+    __builtin_cpu_init();  // read in a static initialiser: the features are looked up first
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// OffsetRowsNarrow four at a time with AVX2: the same operations in the same order (a product and
+// a sum, no fused one), so the same rows. max and min return their second operand where either
+// is NaN: with the value second, a NaN stays NaN and is not trusted, as std::max and std::min
+// leave it.
+__attribute__((target("avx2"))) bool OffsetRowsWide(const TBlockAxis& axis, const std::array<float, 2>* off,
+                                                    std::size_t n, int shift, int* out) {
+    const __m256d k = _mm256_set1_pd(axis.K), base = _mm256_set1_pd(axis.Base), trust = _mm256_set1_pd(axis.Trust);
+    const __m256d low = _mm256_set1_pd(-kPixelLimit - 1.0), high = _mm256_set1_pd(kPixelLimit + 1.0);
+    const __m256d limitLow = _mm256_set1_pd(-kPixelLimit), limitHigh = _mm256_set1_pd(kPixelLimit);
+    const __m256d magic = _mm256_set1_pd(0x1.8p52), sign = _mm256_set1_pd(-0.0);
+    const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6), even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m128i offset = _mm_set1_epi32(shift);
+    __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256 pairs = _mm256_loadu_ps(off[i].data());
+        const __m256d o = _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(pairs, odd)));
+        const __m256d v = _mm256_min_pd(high, _mm256_max_pd(low, _mm256_add_pd(base, _mm256_mul_pd(k, o))));
+        const __m256d r = _mm256_sub_pd(_mm256_add_pd(v, magic), magic);
+        const __m256d exact = _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(v, r)), trust, _CMP_LT_OQ);
+        all = _mm256_and_pd(all, exact);
+        const __m128i row = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, limitLow), limitHigh));
+        const __m128i mask =
+            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(exact), even));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_add_epi32(row, offset), mask));
+    }
+    // The last few here, inlined: a call out of this function would run with the wide registers
+    // still in use.
+    const bool trusted = _mm256_movemask_pd(all) == 0xF;
+    return OffsetRowsNarrow(axis, off + i, n - i, shift, out + i) && trusted;
+}
+#endif
+
+bool OffsetRows(const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n, int shift, int* out) {
+#if defined(__x86_64__)
+    if (kWideRows) return OffsetRowsWide(axis, off, n, shift, out);
+#endif
+    return OffsetRowsNarrow(axis, off, n, shift, out);
+}
 
 }  // namespace
 
@@ -222,17 +286,8 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
             const TBlockAxis axis(m.Y, b.BaseY, b.ScaleY);
             const std::array<float, 2>* off = &Index.Offsets()[stretch->FirstOffset + (q - stretch->Begin)];
             int* const first = out;
-            // TBlockMap::PixelY's arithmetic, without a branch per point: a row it cannot trust
-            // (or a NaN offset) is mapped again from its record after.
-            bool trusted = true;
-            for (std::size_t k = 0; k < stop - q; ++k) {
-                const double v = std::min(std::max(axis.Base + axis.K * off[k][1], -kPixelLimit - 1.0), kPixelLimit + 1.0);
-                const double r = (v + 0x1.8p52) - 0x1.8p52;
-                const bool exact = std::fabs(v - r) < axis.Trust;
-                trusted = trusted & exact;
-                out[k] = exact ? int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit))) + ShiftY : 0;
-            }
-            if (!trusted) {
+            // A row it cannot trust (or a NaN offset) is mapped again from its record after.
+            if (!OffsetRows(axis, off, stop - q, ShiftY, out)) {
                 const TBlockMap map(m, b);
                 for (std::size_t k = 0; k < stop - q; ++k) {
                     int y;
