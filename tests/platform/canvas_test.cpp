@@ -272,6 +272,40 @@ TEST(Canvas, DashPatterns) {
     EXPECT_EQ(Picture(b.bmp), Rows({"###rrr###rrr"}));
 }
 
+// A dense column drawn at once has the pixels of its segments drawn by LineTo after LineTo, and
+// hands on the step the next column starts at: long climbs and falls within a few rows' reach (the
+// pattern's step runs far past its period inside one column), short noisy ones, and columns that
+// stand partly above the surface, each started at every step of the pattern.
+TEST(Canvas, DashColumnHasThePixelsOfLineToAfterLineTo) {
+    std::mt19937 rng(3);
+    for (const TPenStyle style : {psDash, psDot, psDashDot, psDashDotDot})
+        for (const int reach : {63, 9})
+            for (const int top : {4, -20})
+                for (int phase = 0; phase < 24; phase += 5) {
+                    SCOPED_TRACE(testing::Message() << "style " << int(style) << ", reach " << reach << ", top " << top
+                                                    << ", phase " << phase);
+                    std::vector<int> rows;
+                    for (int k = 0; k < 300; ++k)
+                        rows.push_back(top + (k % 2 ? reach : std::uniform_int_distribution<int>(0, 2)(rng)));
+                    const int nextRow = top + 30;
+                    Board fast(4, 80), slow(4, 80);
+                    for (Board* b : {&fast, &slow}) {
+                        b->c.Brush().SetStyle(bsClear);
+                        b->c.Pen().SetStyle(style);
+                        // A lead-in `phase` steps long, left of the column, brings the pattern there.
+                        b->c.MoveTo(1 - phase, rows[0]);
+                        b->c.LineTo(1, rows[0]);
+                    }
+                    for (const int y : rows) slow.c.LineTo(1, y);
+                    slow.c.LineTo(2, nextRow);
+                    slow.c.LineTo(2, nextRow + 40);
+                    const int after = fast.c.DashColumn(1, rows, phase);
+                    const int end = fast.c.DashSegment(1, rows.back(), 2, nextRow, after);
+                    fast.c.DashSegment(2, nextRow, 2, nextRow + 40, end);
+                    EXPECT_EQ(Picture(fast.bmp), Picture(slow.bmp));
+                }
+}
+
 TEST(Canvas, PolygonFillsLeftTopEdgesInRightBottomOut) {
     Board b(7, 6);
     b.c.Pen().SetStyle(psClear);
