@@ -101,6 +101,8 @@ public:
     // Covered() when the run goes to the end. `at` (0 at first) keeps where the last answer was
     // found: asked for positions that never decrease, the answers cost what they pass over.
     std::size_t RunEnd(std::size_t i, std::size_t& at) const;
+    // How many runs of x in order the retained points make.
+    std::size_t RunCount() const;
     // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
     // when there is none. Kept as the points come, so that it costs nothing to ask; a point
     // retention dropped since may still count (with x in order it is never newer).

@@ -40,12 +40,15 @@ bool ColumnFoldExact(const TCanvas& c) { return c.SolidCopyPen(); }
 bool StampsMayServe(const TPointRun& r, int type) { return type < kGeometricMarkers && r.Indexed(); }
 
 // The visible window: only the markers of the points whose column lies within a stamp's reach of
-// the canvas are stamped, found by search along each run of x in order. It pays where the runs
-// are long: a series' index keeps where its runs begin, so the searches cost a few reads per run.
-// A stretch of the display list tells only which of its blocks sweep; a random scatter (runs of
-// a point or two) would pay a search per point, and there every marker is stamped instead (the
-// stamp clips what lies beyond).
-bool VisibleWindowPays(const TPointRun& r) { return r.Series != nullptr; }
+// the canvas are stamped, found by search along each run of x in order (the stamp clips the rest
+// all the same, so either way sets the same pixels). The searches cost some reads per run, a
+// stamp some per point: the window pays where the runs are long, as a time series' are. A
+// series' index counts its runs; a stretch of the display list tells only which of its blocks
+// sweep, and there every marker is stamped.
+constexpr std::size_t kWindowRun = 16;  // points a run, on average
+bool VisibleWindowPays(const TPointRun& r) {
+    return r.Series && r.Series->RunCount() * kWindowRun <= r.End - r.Begin;
+}
 
 }  // namespace
 
@@ -184,23 +187,35 @@ void TElementPass::DrawMarkerRun(const TPointRun& r, const TLayerMap& m, int typ
     } else {
         // Along each run, only the markers that reach the canvas: two passes over the runs, the
         // first to count them.
-        const TColumnOrder order(m.X);
-        auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(r.Source.XAt(j)) + ShiftX); };
-        const TColumnOrder::TRange reach =
-            order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
-        auto visible = [&](auto&& take) {
-            std::optional<TMonotoneRuns> runs = r.Runs(m.X);
-            for (std::size_t j = r.Begin; j < r.End;) {
-                const std::size_t e = std::min(runs->End(j), r.End);
-                const std::size_t from = FirstBeyond(j, e, [&](std::size_t q) { return ahead(q) >= reach.Lo; });
-                take(from, FirstBeyond(from, e, [&](std::size_t q) { return ahead(q) >= reach.Hi; }));
-                j = e;
-            }
-        };
-        std::size_t count = 0;
-        visible([&](std::size_t from, std::size_t to) { count += to - from; });
-        StampAll(stamp, count, [&](auto&& at) {
-            visible([&](std::size_t from, std::size_t to) { ForRunPoints(r, from, to, m, at); });
+        WithReaders(r.Source, [&](auto xAt, auto yAt) {
+            const TColumnOrder order(m.X);
+            auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(xAt(j)) + ShiftX); };
+            const TColumnOrder::TRange reach =
+                order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
+            auto visible = [&](auto&& take) {
+                std::optional<TMonotoneRuns> runs = r.Runs(m.X);
+                for (std::size_t j = r.Begin; j < r.End;) {
+                    const std::size_t e = std::min(runs->End(j), r.End);
+                    const std::size_t from = FirstBeyond(j, e, [&](std::size_t q) { return ahead(q) >= reach.Lo; });
+                    take(from, FirstBeyond(from, e, [&](std::size_t q) { return ahead(q) >= reach.Hi; }));
+                    j = e;
+                }
+            };
+            std::size_t count = 0;
+            visible([&](std::size_t from, std::size_t to) { count += to - from; });
+            StampAll(stamp, count, [&](auto&& at) {
+                visible([&](std::size_t from, std::size_t to) {
+                    if (r.Stretch) {
+                        ForRunPoints(r, from, to, m, at);
+                        return;
+                    }
+                    for (std::size_t j = from; j < to; ++j)
+                        if (const double x = xAt(j), y = yAt(j); NeitherNaN(x, y)) {
+                            const TPoint q = ToCanvas(m, x, y);
+                            at(q.X, q.Y);
+                        }
+                });
+            });
         });
     }
     AfterStamps(stamp, r.Source, m, r.Begin, r.End);

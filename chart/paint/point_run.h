@@ -26,6 +26,14 @@ struct TPointSource {
     bool Columns() const { return Stride == sizeof(double); }
 };
 
+// Calls fn(xAt, yAt) with readers of the source's coordinates and returns what it returns: plain
+// indexing for columns, which keeps a loop over them as tight as over an array, else the stride.
+template <class Fn>
+decltype(auto) WithReaders(const TPointSource& s, Fn&& fn) {
+    if (s.Columns()) return fn([x = s.X](std::size_t j) { return x[j]; }, [y = s.Y](std::size_t j) { return y[j]; });
+    return fn([s](std::size_t j) { return s.XAt(j); }, [s](std::size_t j) { return s.YAt(j); });
+}
+
 // The first index in [lo, hi) that passes `beyond`, which holds from some index on; hi when
 // none. The search gallops out from lo + guess (0: from lo), then bisects: with the last
 // column's count of points as the guess, a time series spaced evenly has its answer there or
