@@ -97,12 +97,18 @@ private:
 
 }  // namespace
 
-void TElementPass::Series(const TDataElement& e, TColor c) {
-    const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
-    if (!s || !s->Visible || s->Count() == 0) return;
-    const TLayerMap& m = Maps[std::size_t(e.Layer)];
-    if (s->Draw != sdMarkers) SeriesLine(*s, m, c);
-    if (s->Draw != sdLine && s->Marker >= 0) SeriesMarkers(*s, m, c);
+void TElementPass::Series(const TSeriesData& s) {
+    // As an element of its class, layer and pen width would go.
+    if (!Chart.ClassDrawFlag(s.ClassNumber) || !Chart.LayerDrawFlag(s.Layer)) return;
+    const TColor c = BlackAndWhite ? TColor(0) : s.Color;
+    if (s.LineWidth != Cache.PenWidth) {
+        Flush();
+        C.Pen().SetWidth(Cache.PenWidth = s.LineWidth);
+    }
+    if (!s.Visible || s.Count() == 0) return;
+    const TLayerMap& m = Maps[std::size_t(s.Layer)];
+    if (s.Draw != sdMarkers) SeriesLine(s, m, c);
+    if (s.Draw != sdLine && s.Marker >= 0) SeriesMarkers(s, m, c);
 }
 
 void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c) {
