@@ -15,6 +15,9 @@ namespace plotvane {
 
 namespace {
 
+constexpr int kPollMs = 50;        // the tick while rows come
+constexpr int kIdlePollMs = 1000;  // and while none do, where a wakeup descriptor wakes the loop
+
 class TFileInput : public TLiveInput {
 public:
     TFileInput(const std::string& path, const TCsvOptions& options) : TLiveInput(path, options), FTail(path) {
@@ -108,6 +111,38 @@ TCsvData TLiveInput::First(int pauseMs) {
         if (FEnded) throw ECsvError(FName + ": no data rows");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
+}
+
+TLiveFeed::TLiveFeed(std::unique_ptr<TLiveInput> input, std::function<bool(TLiveInput&)> poll)
+    : FInput(std::move(input)), FPoll(std::move(poll)) {
+    FTimer.SetInterval(kPollMs);
+    FTimer.OnTimer = [this](TObject*) { Tick(); };
+    Watch();
+}
+
+TLiveFeed::~TLiveFeed() = default;
+
+std::unique_ptr<TLiveInput> TLiveFeed::Release() {
+    FTimer.SetEnabled(false);
+    FWatch.reset();  // a handler may destroy its own watch
+    return std::move(FInput);
+}
+
+void TLiveFeed::Watch() {
+    const int fd = FInput ? FInput->WakeDescriptor() : -1;
+    if (FWatch && FWatch->Descriptor() == fd) return;
+    FWatch.reset();  // an input at its end would keep waking the loop
+    if (fd >= 0) FWatch = std::make_unique<TDescriptorWatch>(fd, [this] { Tick(); });
+}
+
+void TLiveFeed::Tick() {
+    if (!FInput) return;
+    const bool came = FPoll(*FInput);
+    if (!FInput) return;  // given up by the poll
+    Watch();
+    // An input at its end has nothing more to give: no more ticks.
+    if (FInput->Ended()) FTimer.SetEnabled(false);
+    else FTimer.SetInterval(came || !FWatch ? kPollMs : kIdlePollMs);
 }
 
 }  // namespace plotvane

@@ -1,9 +1,13 @@
 #pragma once
-// Rows that keep coming for the viewer: a file that is being written, or standard input.
+// Rows that keep coming for the viewer: a file that is being written, or standard input; and the
+// feed that polls one from the message loop.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "data/csv_follow.h"
+#include "platform/descriptor_watch.h"
+#include "platform/timer.h"
 
 namespace plotvane {
 
@@ -40,6 +44,34 @@ protected:
     TCsvStream FStream;
     bool FEnded = false;
     bool FClosed = false;  // the end's line end given
+};
+
+// Polls an input from the message loop: at once when its wakeup descriptor turns readable, and on a
+// tick as the net under it (file systems that send no changes, a read that left more to read):
+// every 50 ms while rows come, every second while none do where the descriptor wakes the loop.
+// An input at its end is polled no more.
+class TLiveFeed {
+public:
+    // `poll` reads what has come and shows it, true when rows came; it may Release the input.
+    TLiveFeed(std::unique_ptr<TLiveInput> input, std::function<bool(TLiveInput&)> poll);
+    ~TLiveFeed();
+    TLiveFeed(const TLiveFeed&) = delete;
+    TLiveFeed& operator=(const TLiveFeed&) = delete;
+
+    // The input polled; null once released.
+    TLiveInput* Input() const { return FInput.get(); }
+    // Gives the input up: no more ticks or wakeups.
+    std::unique_ptr<TLiveInput> Release();
+
+private:
+    void Tick();
+    // Watches the input's wakeup descriptor while it has one.
+    void Watch();
+
+    std::unique_ptr<TLiveInput> FInput;
+    std::function<bool(TLiveInput&)> FPoll;
+    TTimer FTimer{nullptr};
+    std::unique_ptr<TDescriptorWatch> FWatch;
 };
 
 }  // namespace plotvane

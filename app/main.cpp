@@ -13,8 +13,6 @@
 
 #include "app/form1.h"
 #include "app/viewer.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -31,49 +29,41 @@ std::unique_ptr<TViewer> ShowData(TForm1& form, const std::optional<TCsvData>& d
     return viewer;
 }
 
-// Standard input before its first rows: the window is open and says so; the viewer comes with them.
+// Standard input before its first rows: the window is open and says so; the viewer comes with them
+// and takes the input over.
 class TAwaitFirstRows {
 public:
     TAwaitFirstRows(TForm1& form, std::unique_ptr<TLiveInput> input, std::string file, TViewerOptions options,
                     std::unique_ptr<TViewer>& viewer)
-        : FForm(form), FInput(std::move(input)), FFile(std::move(file)), FOptions(std::move(options)), FViewer(viewer) {
-        form.Plotvane1->SetCaption("waiting for rows on " + FInput->Name());
-        FTimer.SetInterval(50);  // the net under the wakeup, as the viewer's tick is
-        FTimer.OnTimer = [this](TObject*) { Poll(); };
-        if (FInput->WakeDescriptor() >= 0)
-            FWatch = std::make_unique<TDescriptorWatch>(FInput->WakeDescriptor(), [this] { Poll(); });
+        : FForm(form), FFile(std::move(file)), FOptions(std::move(options)), FViewer(viewer),
+          FFeed(std::move(input), [this](TLiveInput& in) { return Poll(in); }) {
+        form.Plotvane1->SetCaption("waiting for rows on " + FFeed.Input()->Name());
     }
 
 private:
-    void Poll() {
-        if (!FInput) return;
+    bool Poll(TLiveInput& input) {
         try {
             bool restarted = false;
-            TCsvData rows = FInput->Poll(restarted);
-            if (FInput->Started()) {
+            TCsvData rows = input.Poll(restarted);
+            if (input.Started()) {
                 FViewer = ShowData(FForm, rows, FFile, FOptions);
-                FViewer->Follow(std::move(FInput));
-            } else if (FInput->Ended()) {
-                throw ECsvError(FInput->Name() + ": no data rows");
+                FViewer->Follow(FFeed.Release());
+                return true;
             }
+            if (input.Ended()) throw ECsvError(input.Name() + ": no data rows");
         } catch (const Exception& e) {
             FForm.Plotvane1->SetCaption(e.Message());
             std::cerr << "timediagram: " << e.Message() << "\n";
-            FInput.reset();
+            FFeed.Release();
         }
-        if (!FInput) {
-            FTimer.SetEnabled(false);
-            FWatch.reset();  // a handler may destroy its own watch
-        }
+        return false;
     }
 
     TForm1& FForm;
-    std::unique_ptr<TLiveInput> FInput;
     std::string FFile;
     TViewerOptions FOptions;
     std::unique_ptr<TViewer>& FViewer;
-    TTimer FTimer{nullptr};
-    std::unique_ptr<TDescriptorWatch> FWatch;
+    TLiveFeed FFeed;
 };
 
 // Without a display the main window is painted off screen and written to a file.

@@ -1,0 +1,179 @@
+#include "app/viewer_columns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plotvane {
+
+namespace {
+
+// A column goes to the other axis when its magnitude is this many decades from the first's.
+constexpr double kOtherAxisDecades = 1.0;
+
+// log10 of the largest magnitude of a column's values; NaN when it has none.
+double Magnitude(const std::vector<double>& values) {
+    double m = 0;
+    for (double v : values)
+        if (std::isfinite(v)) m = std::max(m, std::fabs(v));
+    return m > 0 ? std::log10(m) : std::nan("");
+}
+
+// An axis becomes logarithmic only over a positive range: it gets one until the fit.
+void SetLogarithmic(TScalePropsVert& axis, bool log) {
+    if (log) {
+        axis.SetRangeLow(1);
+        axis.SetRangeHigh(10);
+    }
+    axis.SetLogarithmic(log);
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        out.push_back(text.substr(from, comma - from));
+        if (comma == std::string::npos) return out;
+        from = comma + 1;
+    }
+}
+
+}  // namespace
+
+const char* const kViewerOptionsUsage =
+    "       --time FORMAT   the time column's format: iso, basic, year, quarter, epoch, epoch-ms, days,\n"
+    "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
+    "       --columns A,B   the columns shown, in this order\n"
+    "       --right NAME    the column on the right axis\n"
+    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n";
+const char* const kViewerFollowUsage =
+    "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
+
+std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--follow") {
+            options.Follow = true;
+            continue;
+        }
+        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log") {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw EViewerUsage(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--time") {
+            options.Time = v;
+        } else if (a == "--columns") {
+            options.Columns = Split(v);
+            for (const std::string& c : options.Columns)
+                if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
+        } else if (a == "--right") {
+            options.Right = v;
+        } else if (v == "left") {
+            options.LogLeft = true;
+        } else if (v == "right") {
+            options.LogRight = true;
+        } else {
+            throw EViewerUsage("--log " + v + ": the axis is left or right");
+        }
+    }
+    return rest;
+}
+
+std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options) {
+    auto find = [&](const std::string& name) {
+        for (std::size_t k = 0; k < data.Series.size(); ++k)
+            if (data.Series[k].Name == name) return k;
+        std::string names;
+        for (const TCsvSeries& s : data.Series) names += (names.empty() ? "" : ", ") + s.Name;
+        throw EViewerUsage("no column \"" + name + "\" in the file; its columns: " + names);
+    };
+    std::vector<TViewerColumn> shown;
+    if (options.Columns.empty()) {
+        for (std::size_t k = 0; k < data.Series.size(); ++k) shown.push_back({k});
+    } else {
+        for (const std::string& name : options.Columns) shown.push_back({find(name)});
+    }
+    if (!options.Right.empty()) {
+        const std::size_t right = find(options.Right);
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const TViewerColumn& c) { return c.Column == right; });
+        if (it == shown.end()) shown.push_back({right, true});
+        else it->Right = true;
+        return shown;
+    }
+    // Columns of magnitudes far apart squash each other on one axis: those far from the first
+    // column's go right, where they share the axis with whichever of them comes first.
+    if (shown.size() < 2) return shown;
+    const double left = Magnitude(data.Series[shown[0].Column].Values);
+    double right = std::nan("");
+    for (TViewerColumn& c : shown) {
+        const double m = Magnitude(data.Series[c.Column].Values);
+        if (std::isnan(m) || std::isnan(left) || std::fabs(m - left) <= kOtherAxisDecades) continue;
+        if (std::isnan(right)) right = m;
+        c.Right = std::fabs(m - right) < std::fabs(m - left);
+    }
+    return shown;
+}
+
+TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const TViewerOptions& options)
+    : FChart(chart), FDateTimes(data.DateTimes) {
+    TPaintBatch batch(chart);
+    FColumns = ChooseColumns(data, options);
+    const bool anyRight = std::any_of(FColumns.begin(), FColumns.end(), [](const TViewerColumn& c) { return c.Right; });
+    FRightLayer = anyRight ? 2 : 0;
+    FLogLeft = options.LogLeft;
+    FLogRight = options.LogRight;
+    for (const TViewerColumn& c : FColumns) {
+        const TCsvSeries& column = data.Series[c.Column];
+        FSeries.push_back(&chart.AddSeries(c.Right ? 2 : 1, column.Name));
+        std::string& names = FNames[c.Right ? 1 : 0];
+        names += (names.empty() ? "" : ", ") + column.Name;
+    }
+    std::size_t leftOut[2] = {0, 0};
+    Append(data, leftOut);
+    FLayers = {1};
+    if (FRightLayer) FLayers.push_back(FRightLayer);
+    // Times that are not dates are numbers on the time axis.
+    chart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
+    SetLogarithmic(chart.YAxisProps(1), options.LogLeft);
+    TScalePropsVert& right = chart.YAxisProps(2);
+    right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
+    if (FRightLayer) {
+        SetLogarithmic(right, options.LogRight);
+        right.SetScaleLocation(slRight);
+        right.SetScalePos(0);
+    }
+    for (int side = 0; side < 2; ++side)
+        if (leftOut[side])
+            FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +
+                             " <= 0 left out of the logarithmic " + (side ? "right" : "left") + " axis");
+}
+
+void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
+    // Every series has the same times: the first tells whether the rows came in order.
+    if (!rows.Times.empty() && !FSeries.empty() && FSeries[0]->Count() > 0 &&
+        rows.Times.front() < FSeries[0]->X(FSeries[0]->Count() - 1))
+        FInOrder = false;
+    std::vector<double> values;
+    for (std::size_t k = 0; k < FSeries.size(); ++k) {
+        const TViewerColumn& c = FColumns[k];
+        if (c.Column >= rows.Series.size()) continue;
+        values = rows.Series[c.Column].Values;
+        if (c.Right ? FLogRight : FLogLeft)
+            for (double& v : values)
+                if (v <= 0) {
+                    v = std::nan("");
+                    ++leftOut[c.Right ? 1 : 0];
+                }
+        FSeries[k]->Append(rows.Times, values);
+    }
+}
+
+void TShownColumns::Clear() {
+    for (TSeries* s : FSeries) s->Clear();
+    FInOrder = true;
+}
+
+}  // namespace plotvane

@@ -1,0 +1,81 @@
+#pragma once
+// What the viewer shows: the command line's options, the columns shown and the axis of each, and
+// the series that show them on the chart's layers (1 on the left, 2 on the right).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "chart/plotvane.h"
+#include "data/csv.h"
+
+namespace plotvane {
+
+// What the command line asks of the viewer besides the file.
+struct TViewerOptions {
+    std::string Time;                  // the time column's format; empty: detected
+    std::vector<std::string> Columns;  // the columns shown, in this order; empty: all
+    std::string Right;                 // the column on the right axis; empty: chosen by magnitude
+    bool LogLeft = false, LogRight = false;
+    bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
+};
+
+// A command line the viewer cannot take; the message says why.
+class EViewerUsage : public Exception { using Exception::Exception; };
+
+// Takes the viewer's options out of args (from the program's first argument on) and returns the
+// rest, the file names; raises EViewerUsage for an option it does not know or one without value.
+std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options);
+// The options' part of a usage text.
+extern const char* const kViewerOptionsUsage;
+// The usage line of --follow, an option of the window alone.
+extern const char* const kViewerFollowUsage;
+
+// The side of each shown column: the data columns in the order shown, each with its axis.
+struct TViewerColumn {
+    std::size_t Column = 0;  // index into TCsvData::Series
+    bool Right = false;
+};
+// The columns shown and their axes: the chosen ones (or all), and on the right the one asked for,
+// else the columns whose magnitude is far from the first's. Raises EViewerUsage for a name the
+// file does not have.
+std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options);
+
+// The shown columns as series of the chart, with the kind of each axis (time or number,
+// linear or logarithmic, the right one shown only when a column is on it).
+class TShownColumns {
+public:
+    // Adds a series for each shown column with the data's rows. The chart must outlive it.
+    TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const TViewerOptions& options);
+
+    // Appends the rows' columns to the series; counts the values left out of a logarithmic axis,
+    // per side (0 left, 1 right).
+    void Append(const TCsvData& rows, std::size_t leftOut[2]);
+    // Empties every series, for a text that started again.
+    void Clear();
+
+    const std::vector<TSeries*>& Series() const { return FSeries; }
+    // The layers with series: 1, and the right axis's when one is shown.
+    const std::vector<int>& Layers() const { return FLayers; }
+    int RightLayer() const { return FRightLayer; }  // 0: no right axis
+    // The names of the columns on a side (0 left, 1 right), for its axis's caption.
+    const std::string& Names(int side) const { return FNames[side]; }
+    // Whether the series' times ascend: every series has the data's times.
+    bool InOrder() const { return FInOrder; }
+    bool DateTimes() const { return FDateTimes; }
+    // Values the first rows left out of a logarithmic axis, said in one line per side.
+    const std::vector<std::string>& Notes() const { return FNotes; }
+
+private:
+    TCustomPlotvane& FChart;
+    std::vector<TSeries*> FSeries;
+    std::vector<TViewerColumn> FColumns;  // of each series
+    std::vector<int> FLayers;
+    std::string FNames[2];
+    std::vector<std::string> FNotes;
+    int FRightLayer = 0;
+    bool FLogLeft = false, FLogRight = false;
+    bool FInOrder = true;
+    bool FDateTimes = false;
+};
+
+}  // namespace plotvane

@@ -1,0 +1,237 @@
+#include "app/viewer_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sysutils.h"
+
+namespace plotvane {
+
+namespace {
+
+constexpr int kHelpRow = 16;
+constexpr int kViewerTimeTicks = 4;
+constexpr int kCaptionClearance = 8;       // between the right axis's caption and its top label
+constexpr int kMarginSlack = 6;            // beyond the widest label of a side axis
+constexpr TColor kGridColor = 0x00E4E4E4;  // light enough not to hide a line
+// Beyond this many series the legend stands outside the chart area.
+constexpr std::size_t kLegendInsideMost = 6;
+// Points per series looked at to find the corner for the legend.
+constexpr std::size_t kLegendSamples = 4000;
+constexpr int kLegendClearance = 10;
+
+// The longest start of s, with "..." after it, that is at most `width` pixels wide in c's font;
+// s itself where it fits.
+std::string FittedText(TCanvas& c, const std::string& s, int width) {
+    if (c.TextWidth(s) <= width) return s;
+    std::size_t lo = 0, hi = s.size();  // the answer's bytes lie in [lo, hi)
+    while (hi - lo > 1) {
+        std::size_t mid = Utf8Prefix(s, lo + (hi - lo) / 2);
+        if (mid <= lo) {
+            // The middle falls inside the character after lo: that character's end.
+            for (mid = lo + 1; mid < hi && (static_cast<unsigned char>(s[mid]) & 0xC0) == 0x80;) ++mid;
+            if (mid >= hi) break;
+        }
+        if (c.TextWidth(s.substr(0, mid) + "...") <= width) lo = mid;
+        else hi = mid;
+    }
+    return lo == 0 ? "" : s.substr(0, lo) + "...";
+}
+
+}  // namespace
+
+TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart), FForm(form) {
+    TPaintBatch batch(chart);
+    FLeftMargin = chart.MarginLeft();
+    // The top line gets a row of its own above the axis captions.
+    chart.SetMarginTop(chart.MarginTop() + kHelpRow);
+    chart.SetCaptionPosY(chart.CaptionPosY() - kHelpRow);
+    chart.SetWheelZoom(true);
+    chart.SetChartColor(clWhite);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridDx(0);
+    chart.SetGridDy(0);
+    chart.SetGridColor(kGridColor);
+    // The chart keeps its distance to the form's right and bottom edges as the form is resized.
+    FGapRight = form.Width() - (chart.Left() + chart.Width());
+    FGapBottom = form.Height() - (chart.Top() + chart.Height());
+}
+
+void TViewerLayout::ShowAxes(const TShownColumns& columns) {
+    TPaintBatch batch(FChart);
+    FRightLayer = columns.RightLayer();
+    FCaptions[0] = columns.Names(0);
+    FCaptions[1] = columns.Names(1);
+    FChart.YAxisProps(1).SetCaption(FCaptions[0]);
+    TScalePropsVert& right = FChart.YAxisProps(2);
+    if (FRightLayer) {
+        right.SetCaption(FCaptions[1]);
+        // The caption in the left one's row, mirrored: ending at the chart area's right edge, clear
+        // of the axis's labels and of the control's edge.
+        const TScalePropsVert& left = FChart.YAxisProps(1);
+        right.SetCaptionAnchor(left.CaptionAnchor());
+        right.SetCaptionPosY(left.CaptionPosY());
+        right.SetCaptionAlignment(taRightJustify);
+        right.SetCaptionPosX(-kCaptionClearance);
+    }
+    // Grid lines at the labelled ticks only: between them they would crowd the data. Numbers
+    // with the decimals their step needs.
+    for (int L : {1, 2}) {
+        FChart.YAxisProps(L).SetShortTicks(false);
+        FChart.YAxisProps(L).SetDecPlaces(kDecPlacesFromStep);
+    }
+    FChart.XAxisProps(1).SetDecPlaces(kDecPlacesFromStep);
+    for (int L : columns.Layers()) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
+    FChart.Legend().SetVisible(!columns.Series().empty());
+    if (columns.Series().size() > kLegendInsideMost) FChart.Legend().SetPosition(lpOutsideRight);
+}
+
+// The side margins hold the vertical axes' labels whole (and, beyond the right one, a legend
+// outside): exactly after a fit; after a zoom or pan they only grow, so that the chart area does
+// not jump with every label that gets a digit more or less.
+void TViewerLayout::FitMargins(bool exact) {
+    auto need = [&](int layer) { return kVertLabelOffset + FChart.YAxisLabelWidth(layer) + kMarginSlack; };
+    const int left = std::max(FLeftMargin, need(1));
+    TLegend& legend = FChart.Legend();
+    const bool outside = legend.Visible() && legend.Position() == lpOutsideRight;
+    int gap = FRightLayer ? need(FRightLayer) : kMarginSlack;
+    if (!exact) gap = std::max(gap, outside ? legend.OutsideGap() : FChart.MarginRight());
+    int right = gap;
+    if (outside) {
+        TBitmap scratch(1, 1);
+        legend.SetOutsideGap(gap);
+        right = gap + legend.Extent(scratch.Canvas()).cx + TLegend::kInset;
+    }
+    if (!exact) right = std::max(right, FChart.MarginRight());
+    const bool moved = left != FChart.MarginLeft() || right != FChart.MarginRight();
+    // A zoom or pan that keeps the margins keeps the captions' room too.
+    if (!moved && !exact) return;
+    TPaintBatch batch(FChart);
+    if (moved) {
+        FChart.SetMarginLeft(exact ? left : std::max(left, FChart.MarginLeft()));
+        FChart.SetMarginRight(right);
+    }
+    FitCaptions();
+}
+
+// Both captions share the row above the chart area: the left one from its place on, the right
+// one ending short of the area's right edge. Where they do not fit side by side, a short one
+// stays whole and the other gets the rest; two long ones get half each.
+void TViewerLayout::FitCaptions() {
+    TScalePropsVert& left = FChart.YAxisProps(1);
+    TScalePropsVert& right = FChart.YAxisProps(2);
+    const TRect area = FChart.ChartArea();
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    c.Font().Assign(left.Font());
+    const int space = c.TextWidth("    ");
+    const int room = std::max(0, area.Right - kCaptionClearance - (area.Left + left.CaptionPosX()) - (FRightLayer ? space : 0));
+    const int leftWidth = c.TextWidth(FCaptions[0]);
+    int leftRoom = room, rightRoom = 0;
+    if (FRightLayer) {
+        c.Font().Assign(right.Font());
+        const int rightWidth = c.TextWidth(FCaptions[1]);
+        if (leftWidth + rightWidth > room) {
+            leftRoom = leftWidth <= room / 2 ? leftWidth : rightWidth <= room / 2 ? room - rightWidth : room / 2;
+        }
+        rightRoom = room - std::min(leftRoom, leftWidth);
+        const std::string fitted = FittedText(c, FCaptions[1], rightRoom);
+        if (fitted != right.Caption()) right.SetCaption(fitted);
+    }
+    c.Font().Assign(left.Font());
+    const std::string fitted = FittedText(c, FCaptions[0], leftRoom);
+    if (fitted != left.Caption()) left.SetCaption(fitted);
+}
+
+// Whether the segment from a to b passes through the box (clipping it to the box's slab in x,
+// then testing the y it spans there).
+namespace {
+bool Crosses(double ax, double ay, double bx, double by, const TRect& box) {
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const double left = std::max(ax, double(box.Left)), right = std::min(bx, double(box.Right));
+    if (left > right) return false;
+    auto yAt = [&](double x) { return bx == ax ? ay : ay + (by - ay) * (x - ax) / (bx - ax); };
+    const double y0 = bx == ax ? std::min(ay, by) : std::min(yAt(left), yAt(right));
+    const double y1 = bx == ax ? std::max(ay, by) : std::max(yAt(left), yAt(right));
+    return y0 <= box.Bottom && y1 >= box.Top;
+}
+}  // namespace
+
+// The legend goes to the corner the fitted view's lines cross least: a sample of each series,
+// as segments between its points in pixels.
+void TViewerLayout::PlaceLegend(const std::vector<TSeries*>& series) {
+    TLegend& legend = FChart.Legend();
+    if (!legend.Visible() || legend.Position() == lpOutsideRight) return;
+    const TLegendPosition corners[] = {lpTopRight, lpTopLeft, lpBottomRight, lpBottomLeft};
+    TRect boxes[4];
+    TBitmap scratch(1, 1);
+    const TRect area = FChart.ChartArea();
+    for (int k = 0; k < 4; ++k) {
+        legend.SetPosition(corners[k]);
+        const TRect b = LegendBox(FChart, scratch.Canvas());
+        // With room around it: a line just beside the box looks as crowded as one under it.
+        boxes[k] = {b.Left + area.Left - kLegendClearance, b.Top + area.Top - kLegendClearance,
+                    b.Right + area.Left + kLegendClearance, b.Bottom + area.Top + kLegendClearance};
+    }
+    std::size_t hits[4] = {0, 0, 0, 0};
+    for (const TSeries* s : series) {
+        const std::span<const double> x = s->XValues(), y = s->YValues();
+        const std::size_t step = std::max<std::size_t>(1, x.size() / kLegendSamples);
+        bool have = false;
+        int lastX = 0, lastY = 0;
+        for (std::size_t i = 0; i < x.size(); i += step) {
+            if (std::isnan(y[i])) {
+                have = false;
+                continue;
+            }
+            int px = 0, py = 0;
+            FChart.DataToPixel(s->Layer(), x[i], y[i], px, py);
+            for (int k = 0; k < 4; ++k) hits[k] += Crosses(have ? lastX : px, have ? lastY : py, px, py, boxes[k]);
+            have = true;
+            lastX = px;
+            lastY = py;
+        }
+    }
+    legend.SetPosition(corners[std::min_element(hits, hits + 4) - hits]);
+}
+
+TRect LegendBox(TCustomPlotvane& chart, TCanvas& c) {
+    const TLegend& legend = chart.Legend();
+    if (!legend.Visible() || legend.Position() == lpOutsideRight) return {};
+    const TSize size = legend.Extent(c);
+    const TRect area = chart.ChartArea();
+    const int w = int(area.Width()), h = int(area.Height()), inset = TLegend::kInset + 1;
+    const int x = legend.Position() == lpTopLeft || legend.Position() == lpBottomLeft ? inset : w - inset - size.cx;
+    const int y = legend.Position() == lpTopLeft || legend.Position() == lpTopRight ? inset : h - inset - size.cy;
+    return {x, y, x + size.cx, y + size.cy};
+}
+
+void TViewerLayout::FollowForm() {
+    const int w = FForm.Width() - FChart.Left() - FGapRight, h = FForm.Height() - FChart.Top() - FGapBottom;
+    if (w == FChart.Width() && h == FChart.Height()) return;
+    TPaintBatch batch(FChart);
+    FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
+    FitCaptions();
+}
+
+void TViewerLayout::SetRead(const std::string& read) {
+    FRead = read;
+    UpdateTopLine();
+}
+
+void TViewerLayout::SetMessage(const std::string& message) {
+    FMessage = message;
+    UpdateTopLine();
+}
+
+void TViewerLayout::UpdateTopLine() {
+    FTopLine = FRead;
+    if (!FMessage.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FMessage;
+    FTopLine += std::string(FTopLine.empty() ? "" : "   ") + "F1: help";
+    FChart.SetCaption(FTopLine);
+}
+
+}  // namespace plotvane

@@ -1,0 +1,53 @@
+#pragma once
+// The viewer's chart laid out on its form: the top line in a row of its own, side margins that
+// hold the vertical axes' labels, the axes' captions cut to their room, the legend where the data
+// leaves the most room for it, and the chart following the form as it is resized.
+#include <string>
+#include <vector>
+
+#include "app/viewer_columns.h"
+#include "chart/plotvane.h"
+#include "platform/forms.h"
+
+namespace plotvane {
+
+class TViewerLayout {
+public:
+    // Gives the chart the viewer's look and a row for the top line above the axes' captions. The
+    // form and the chart must outlive it.
+    TViewerLayout(TForm& form, TCustomPlotvane& chart);
+
+    // The axes of the shown columns: each caption the names of its columns, the right one mirrored
+    // in the left one's row; ticks and grid; the legend, outside on the right for many series.
+    void ShowAxes(const TShownColumns& columns);
+    // The side margins hold the vertical axes' labels whole (and a legend outside): exactly when
+    // `exact` (after a fit), else they only grow.
+    void FitMargins(bool exact);
+    // The legend goes to the corner the lines of the series cross least in the current view.
+    void PlaceLegend(const std::vector<TSeries*>& series);
+    // The chart fills the form, its distances to the form's right and bottom edges kept.
+    void FollowForm();
+
+    // The top line: what was read, then the last message, then the hint of the help.
+    void SetRead(const std::string& read);
+    void SetMessage(const std::string& message);
+    const std::string& TopLine() const { return FTopLine; }
+
+private:
+    // The axes' captions cut to the room each has in their row, from the whole ones.
+    void FitCaptions();
+    void UpdateTopLine();
+
+    TCustomPlotvane& FChart;
+    TForm& FForm;
+    std::string FCaptions[2];  // the left and right axes' whole captions
+    int FRightLayer = 0;
+    std::string FTopLine, FRead, FMessage;
+    int FLeftMargin = 0;                // the form's: the least the left axis gets
+    int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges
+};
+
+// The legend's box in the chart area's pixels in c's font; empty when it is hidden or outside.
+TRect LegendBox(TCustomPlotvane& chart, TCanvas& c);
+
+}  // namespace plotvane

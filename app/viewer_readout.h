@@ -1,0 +1,62 @@
+#pragma once
+// The viewer's keys and what it draws over the data at the user's request: the readout of each
+// series' value under the hovering pointer, and the help with the gestures.
+#include <string>
+#include <vector>
+
+#include "app/viewer_columns.h"
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+// The gestures, as the help box shows them.
+inline constexpr const char* kViewerHelp[] = {
+    "drag: pan",
+    "wheel: zoom about the pointer",
+    "Ctrl+drag: zoom to a window",
+    "Backspace, Alt+Left: back",
+    "Alt+Right: forward",
+    "Home: fit to the data",
+    "End: follow the newest rows (with --follow)",
+    "Ctrl+S: save the view as a PNG",
+    "Ctrl+P: save the chart as an A4 PDF",
+    "F1, ?: this help (Esc closes it)",
+};
+
+// What a key asks of the viewer.
+enum class TViewerAction { None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help };
+// The key map: with the help shown, Esc and F1 close it; '?' comes as F1.
+TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown);
+
+// The readout (a line at the pointer, a ring on each series' sample nearest in time, a box of
+// their values) while the pointer hovers over the chart area with no button down, and the help.
+class TViewerReadout {
+public:
+    // The chart and the columns must outlive it.
+    TViewerReadout(TCustomPlotvane& chart, const TShownColumns& columns) : FChart(chart), FColumns(columns) {}
+
+    // The pointer moved to (x, y) in the chart's pixels; `inside` the chart area.
+    void Hover(bool inside, TShiftState shift, int x, int y);
+    void Hide();
+    bool Shown() const { return FHover; }
+    // The readout's lines as shown: the time, then "name: value" for each visible series.
+    std::vector<std::string> Lines() const;
+
+    void SetHelpShown(bool shown);
+    bool HelpShown() const { return FHelp; }
+
+    // Both, over the data; (top, left) is the chart area's corner in the chart's pixels.
+    void Draw(TCanvas& c, int top, int left) const;
+
+private:
+    double HoverTime() const;
+    void DrawReadout(TCanvas& c, int top, int left) const;
+    void DrawHelp(TCanvas& c) const;
+
+    TCustomPlotvane& FChart;
+    const TShownColumns& FColumns;
+    bool FHover = false, FHelp = false;
+    int FHoverX = 0, FHoverY = 0;
+};
+
+}  // namespace plotvane
