@@ -77,6 +77,8 @@ void TElementPass::SetLinePen(TColor c, const TDataElement& e, TColor brush) {
 }
 
 void TElementPass::Draw(const TDataElement& e) {
+    // A series' placeholder: the series draws by its own attributes.
+    if (e.Kind == ekSeries) return Series(Chart.FData.SeriesOf(e));
     if (e.Layer < 1 || e.Layer > kLayers) return;  // only hand-made lists get here
     if (!Chart.ClassDrawFlag(e.ClassNumber) || !Chart.LayerDrawFlag(e.Layer)) return;
     const TColor c = BlackAndWhite ? TColor(0) : e.Color;
@@ -100,7 +102,6 @@ void TElementPass::Draw(const TDataElement& e) {
         case ekArrow: Arrow(e, c, f); break;
         case ekText:
         case ekTextOffset: Text(e, c); break;
-        case ekSeries: Series(e, c); break;
         default: break;
     }
 }

@@ -129,8 +129,8 @@ private:
     // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
     template <class ForEach>
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
-    // A series element and its parts (series_pass.cpp).
-    void Series(const TDataElement& e, TColor c);
+    // A series and its parts (series_pass.cpp).
+    void Series(const TSeriesData& s);
     void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
     void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
     // The dot of a line's point with no neighbour, at q (series_pass.cpp).
