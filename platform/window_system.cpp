@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
+#include "platform/message_loop.h"
 
 namespace plotvane {
 
@@ -39,8 +38,9 @@ void THeadlessWindowSystem::Post(TWinControl& target, TMessage message) { FQueue
 
 void THeadlessWindowSystem::ProcessMessages() {
     // Timers and input first, then the paints they asked for, as a real loop would.
-    FireDueTimers();
-    WaitForInput(-1, 0);  // the watched descriptors that are ready
+    TMessageLoop& loop = MessageLoop();
+    loop.FireDueTimers();
+    loop.WaitForInput(-1, 0);  // the watched descriptors that are ready
     while (!FQueue.empty()) {
         Pending p = FQueue.front();
         FQueue.pop_front();
@@ -56,11 +56,11 @@ void THeadlessWindowSystem::ProcessMessages() {
 void THeadlessWindowSystem::Run(TApplication& app) {
     // No window system sends anything: only timers and watched descriptors make more messages, so
     // the loop waits for them alone.
+    TMessageLoop& loop = MessageLoop();
     for (;;) {
         ProcessMessages();
-        const int wait = MsToNextTimer();
-        if (app.Terminated() || (wait < 0 && !AnyDescriptorWatched())) return;
-        WaitForInput(-1, wait);
+        if (app.Terminated() || !loop.Busy()) return;
+        loop.WaitForInput(-1, loop.MsToNextDeadline());
     }
 }
 

@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/forms.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
+#include "platform/message_loop.h"
 
 namespace plotvane {
 namespace {
@@ -93,11 +92,11 @@ public:
 
     void Run(TApplication& app) override {
         while (!app.Terminated()) {
-            FireDueTimers();
+            FLoop.FireDueTimers();
             PaintPending();
             if (app.Terminated()) break;
             // Without windows, timers and watched descriptors nothing could ever come.
-            if (FWindows.empty() && MsToNextTimer() < 0 && !AnyDescriptorWatched() && XPending(FDisplay) == 0) break;
+            if (FWindows.empty() && !FLoop.Busy() && XPending(FDisplay) == 0) break;
             if (!WaitForEvents()) continue;
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -106,8 +105,8 @@ public:
     }
 
     void ProcessMessages() override {
-        FireDueTimers();
-        WaitForInput(-1, 0);  // the watched descriptors that are ready
+        FLoop.FireDueTimers();
+        FLoop.WaitForInput(-1, 0);  // the watched descriptors that are ready
         while (XPending(FDisplay)) {
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -183,7 +182,7 @@ private:
     // ready (whose handler runs here); true when events are queued.
     bool WaitForEvents() {
         if (XPending(FDisplay) > 0) return true;  // also sends what our requests left buffered
-        WaitForInput(ConnectionNumber(FDisplay), MsToNextTimer());  // else the caller looks again
+        FLoop.WaitForInput(ConnectionNumber(FDisplay), FLoop.MsToNextDeadline());  // else the caller looks again
         return XPending(FDisplay) > 0;
     }
 
@@ -254,6 +253,7 @@ private:
 
     void Handle(XEvent& ev);
 
+    TMessageLoop& FLoop = MessageLoop();
     Display* FDisplay;
     int FScreen = 0;
     Visual* FVisual = nullptr;
@@ -510,7 +510,7 @@ void TX11WindowSystem::ShowMessageBox(const std::string& caption, const std::str
     bool done = false;
     while (!done) {
         // Timers go on ticking behind the box, and the paints they ask for are shown.
-        FireDueTimers();
+        FLoop.FireDueTimers();
         PaintPending();
         if (!WaitForEvents()) continue;
         XEvent ev;

@@ -1,0 +1,161 @@
+#include "platform/message_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/descriptor_watch.h"
+#include "platform/timer.h"
+
+namespace plotvane {
+namespace {
+
+TMessageLoop::TClock::duration IntervalOf(const TTimer& t) { return std::chrono::milliseconds(t.Interval()); }
+
+}  // namespace
+
+std::uint64_t TMessageLoop::NextWatchSerial() {
+    static std::atomic<std::uint64_t> serial = 0;  // across loops, which may run on threads of their own
+    return ++serial;
+}
+
+TMessageLoop::TMessageLoop() = default;
+
+TMessageLoop::~TMessageLoop() {
+    for (TTimerEntry& e : FTimers)
+        if (e.Timer) e.Timer->FLoop = nullptr;
+    for (TDescriptorWatch* w : FWatches) w->FLoop = nullptr;
+}
+
+// A timer stopped while handlers run only has its entry cleared, so that the walk over the list
+// stays valid; the outermost walk erases cleared entries when it ends.
+void TMessageLoop::StartTimer(TTimer* timer) {
+    const TClock::time_point deadline = TClock::now() + IntervalOf(*timer);
+    for (TTimerEntry& e : FTimers)
+        if (e.Timer == timer) {
+            e.Deadline = deadline;
+            e.Armed = true;
+            return;
+        }
+    FTimers.push_back({timer, deadline, true});
+}
+
+void TMessageLoop::StopTimer(TTimer* timer) {
+    for (TTimerEntry& e : FTimers)
+        if (e.Timer == timer) e.Timer = nullptr;
+    SweepTimers();
+}
+
+void TMessageLoop::SweepTimers() {
+    if (FFiring == 0) std::erase_if(FTimers, [](const TTimerEntry& e) { return !e.Timer; });
+}
+
+void TMessageLoop::FireDueTimers() {
+    // One instant for the whole walk: a deadline that passes while handlers run waits for the
+    // next walk, so slow handlers cannot keep this one going.
+    const TClock::time_point now = TClock::now();
+    ++FFiring;
+    struct TEndWalk {
+        TMessageLoop& Loop;
+        ~TEndWalk() {
+            --Loop.FFiring;
+            Loop.SweepTimers();
+        }
+    } endWalk{*this};
+    // By index: a handler may add entries (moving the list) or clear them.
+    for (std::size_t i = 0; i < FTimers.size(); ++i) {
+        TTimerEntry& e = FTimers[i];
+        TTimer* timer = e.Timer;
+        if (!timer) continue;
+        if (!timer->OnTimer) {
+            e.Armed = false;
+            continue;
+        }
+        if (!e.Armed) {
+            e.Armed = true;
+            e.Deadline = now + IntervalOf(*timer);
+            continue;
+        }
+        if (e.Deadline > now) continue;
+        // Keep the rhythm; a loop that fell behind gets one tick and the next a whole interval on.
+        e.Deadline += IntervalOf(*timer);
+        if (e.Deadline <= now) e.Deadline = now + IntervalOf(*timer);
+        // A copy: the handler may delete the timer, and its OnTimer with it.
+        const TNotifyEvent handler = timer->OnTimer;
+        handler(timer);
+    }
+}
+
+std::optional<TMessageLoop::TClock::time_point> TMessageLoop::NextDeadline() const {
+    const TClock::time_point now = TClock::now();
+    std::optional<TClock::time_point> soonest;
+    for (const TTimerEntry& e : FTimers) {
+        if (!e.Timer || !e.Timer->OnTimer) continue;
+        // One not armed yet is armed by the next walk, an interval on.
+        const TClock::time_point due = e.Armed ? e.Deadline : now + IntervalOf(*e.Timer);
+        if (!soonest || due < *soonest) soonest = due;
+    }
+    return soonest;
+}
+
+int TMessageLoop::MsToNextDeadline() const {
+    const std::optional<TClock::time_point> next = NextDeadline();
+    if (!next) return -1;
+    const TClock::duration left = *next - TClock::now();
+    if (left <= TClock::duration::zero()) return 0;
+    // Rounded up: a wait that ends just before the deadline would only have to wait again.
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+std::vector<TLoopDescriptor> TMessageLoop::Descriptors() const {
+    std::vector<TLoopDescriptor> out;
+    out.reserve(FWatches.size());
+    for (const TDescriptorWatch* w : FWatches) out.push_back({w->FFd, POLLIN, 0, w, w->FSerial});
+    return out;
+}
+
+void TMessageLoop::RemoveWatch(TDescriptorWatch* watch) { std::erase(FWatches, watch); }
+
+void TMessageLoop::RunReady(std::span<const TLoopDescriptor> polled) {
+    for (const TLoopDescriptor& p : polled) {
+        if (!p.Revents) continue;
+        // By object and serial: a handler may destroy watches and make new ones, on the same
+        // descriptor number or at the same address, and only those polled ready run.
+        const auto it = std::find(FWatches.begin(), FWatches.end(), p.Watch);
+        if (it == FWatches.end() || (*it)->FSerial != p.Serial) continue;  // destroyed by an earlier handler
+        const std::function<void()> handler = (*it)->FOnReady;  // a copy: the handler may destroy the watch
+        if (handler) handler();
+    }
+}
+
+void TMessageLoop::RunDue(std::span<const TLoopDescriptor> polled) {
+    RunReady(polled);
+    FireDueTimers();
+}
+
+bool TMessageLoop::WaitForInput(int connection, int timeoutMs) {
+    // Local, not reused: a handler may run a nested loop (a message box) that waits too.
+    std::vector<TLoopDescriptor> polled = Descriptors();
+    std::vector<pollfd> fds;
+    fds.reserve(polled.size() + 1);
+    if (connection >= 0) fds.push_back({connection, POLLIN, 0});
+    for (const TLoopDescriptor& d : polled) fds.push_back({d.Fd, d.Events, 0});
+    if (fds.empty()) {
+        if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
+        return false;
+    }
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;  // timed out, or interrupted: looked at again
+    const std::size_t first = connection >= 0 ? 1 : 0;
+    const bool connectionReady = first && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+    for (std::size_t i = 0; i < polled.size(); ++i) polled[i].Revents = fds[first + i].revents;
+    RunReady(polled);
+    return connectionReady;
+}
+
+TMessageLoop& MessageLoop() {
+    static TMessageLoop* loop = new TMessageLoop;  // outlives timers and watches destroyed at exit
+    return *loop;
+}
+
+}  // namespace plotvane
