@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/controls.h"
 #include "platform/descriptor_watch.h"
 #include "platform/timer.h"
 
@@ -151,6 +152,20 @@ bool TMessageLoop::WaitForInput(int connection, int timeoutMs) {
     for (std::size_t i = 0; i < polled.size(); ++i) polled[i].Revents = fds[first + i].revents;
     RunReady(polled);
     return connectionReady;
+}
+
+void TMessageLoop::RequestPaint(TWinControl& control) {
+    if (std::find(FPaints.begin(), FPaints.end(), &control) == FPaints.end()) FPaints.push_back(&control);
+}
+
+void TMessageLoop::ForgetPaint(TWinControl& control) { std::erase(FPaints, &control); }
+
+void TMessageLoop::PaintPending() {
+    while (!FPaints.empty()) {
+        TWinControl* c = FPaints.front();
+        FPaints.erase(FPaints.begin());
+        c->Perform(WM_PAINT, 0, 0);
+    }
 }
 
 TMessageLoop& MessageLoop() {

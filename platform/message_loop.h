@@ -1,8 +1,9 @@
 #pragma once
-// The message loop object: it owns the timers and the descriptor watches that wake a UI thread.
-// A host runs it, by this interface alone: it asks when the next timer is due and which
-// descriptors to watch, waits in its own way (our X11 and headless hosts with poll, a foreign
-// toolkit in its event loop), and hands back what it found ready to RunDue.
+// The message loop object: it owns the timers and the descriptor watches that wake a UI thread,
+// and the controls' requests for a paint. A host runs it, by this interface alone: it asks when
+// the next timer is due and which descriptors to watch, waits in its own way (our X11 and
+// headless hosts with poll, a foreign toolkit in its event loop), hands back what it found ready
+// to RunDue, and paints what asked for it.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@ namespace plotvane {
 
 class TTimer;
 class TDescriptorWatch;
+class TWinControl;
 
 // A descriptor a host watches for the loop. The host sets Revents (poll's flags) to what it
 // found, and passes the entry back to RunDue or RunReady; Watch and Serial find the watch again,
@@ -60,6 +62,14 @@ public:
     // watches found ready (not the timers). True when `connection` is readable.
     bool WaitForInput(int connection, int timeoutMs);
 
+    // A control's window wants a paint (TWindowHandle::Invalidate); one request however many.
+    void RequestPaint(TWinControl& control);
+    bool PaintRequested() const { return !FPaints.empty(); }
+    // Sends WM_PAINT to each control that asked, in the order they asked; a paint may ask again.
+    void PaintPending();
+    // Drops the requests of a control whose window goes.
+    void ForgetPaint(TWinControl& control);
+
 private:
     friend class TTimer;
     friend class TDescriptorWatch;
@@ -78,6 +88,7 @@ private:
     std::vector<TTimerEntry> FTimers;
     int FFiring = 0;  // walks over FTimers in progress
     std::vector<TDescriptorWatch*> FWatches;
+    std::vector<TWinControl*> FPaints;
 };
 
 // The application's loop, which Application().Run() and ProcessMessages() run.

@@ -13,10 +13,7 @@ public:
     ~THeadlessWindow() override { FSystem.Forget(&FControl); }
     void BoundsChanged() override {}
     void VisibleChanged() override {}
-    void Invalidate() override {
-        auto& dirty = FSystem.FDirty;
-        if (std::find(dirty.begin(), dirty.end(), &FControl) == dirty.end()) dirty.push_back(&FControl);
-    }
+    void Invalidate() override { MessageLoop().RequestPaint(FControl); }
     void Present() override {}
 
 private:
@@ -29,7 +26,7 @@ std::unique_ptr<TWindowHandle> THeadlessWindowSystem::CreateWindowFor(TWinContro
 }
 
 void THeadlessWindowSystem::Forget(TWinControl* control) {
-    FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), control), FDirty.end());
+    MessageLoop().ForgetPaint(*control);
     FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [&](const Pending& p) { return p.Target == control; }),
                  FQueue.end());
 }
@@ -46,11 +43,7 @@ void THeadlessWindowSystem::ProcessMessages() {
         FQueue.pop_front();
         p.Target->WndProc(p.Message);
     }
-    while (!FDirty.empty()) {
-        TWinControl* c = FDirty.front();
-        FDirty.erase(FDirty.begin());
-        c->Perform(WM_PAINT, 0, 0);
-    }
+    loop.PaintPending();
 }
 
 void THeadlessWindowSystem::Run(TApplication& app) {

@@ -124,6 +124,7 @@ public:
     }
 
     // ---- Used by the windows ----
+    TMessageLoop& Loop() { return FLoop; }
     Display* Dpy() const { return FDisplay; }
     int Depth() const { return FDepth; }
     Visual* Vis() const { return FVisual; }
@@ -134,11 +135,8 @@ public:
     void Register(Window id, TX11Window* w) { FWindows[id] = w; }
     void Unregister(Window id, TX11Window* w) {
         FWindows.erase(id);
-        FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), w), FDirty.end());
+        FLoop.ForgetPaint(w->Control());
         if (FPointerWindow == id) FPointerWindow = 0;
-    }
-    void MarkDirty(TX11Window* w) {
-        if (std::find(FDirty.begin(), FDirty.end(), w) == FDirty.end()) FDirty.push_back(w);
     }
     Cursor CursorFor(TCursor c);
     unsigned long PixelOf(TColor c) const { return ColorToPixel(c); }
@@ -186,13 +184,7 @@ private:
         return XPending(FDisplay) > 0;
     }
 
-    void PaintPending() {
-        while (!FDirty.empty()) {
-            TX11Window* w = FDirty.front();
-            FDirty.erase(FDirty.begin());
-            w->Control().Perform(WM_PAINT, 0, 0);
-        }
-    }
+    void PaintPending() { FLoop.PaintPending(); }
 
     TX11Window* Find(Window id) {
         const auto it = FWindows.find(id);
@@ -260,7 +252,6 @@ private:
     int FDepth = 24;
     Atom FDeleteWindow = 0, FProtocols = 0, FUtf8 = 0, FNetWmName = 0;
     std::map<Window, TX11Window*> FWindows;
-    std::vector<TX11Window*> FDirty;
     std::map<TCursor, Cursor> FCursors;
     TClickTracker FClicks;
     Window FPointerWindow = 0;
@@ -463,7 +454,7 @@ void TX11Window::CaptionChanged() {
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
 
-void TX11Window::Invalidate() { FSystem.MarkDirty(this); }
+void TX11Window::Invalidate() { FSystem.Loop().RequestPaint(FControl); }
 
 void TX11Window::Present() {
     if (auto* cc = dynamic_cast<TCustomControl*>(&FControl)) FSystem.Blit(FWindow, cc->Surface());

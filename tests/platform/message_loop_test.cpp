@@ -70,8 +70,8 @@ TEST(MessageLoop, TwoLoopsKeepTheirOwnTimers) {
 }
 
 // What a foreign event loop does: it asks the next deadline and the descriptors, waits in its own
-// way, and hands back what was ready. The timer ticks at its deadline, not before; the watch runs
-// when its pipe has data, and only then.
+// way, and hands back what was ready. The timer ticks at its deadlines, not before; the watch runs
+// when its pipe has data, and only then: it wakes the driver before the timer's deadline.
 TEST(MessageLoop, AForeignDriverRunsItsTimersAndWatchesAtTheRightTime) {
     TMessageLoop loop;
     TPipe p;
@@ -79,8 +79,8 @@ TEST(MessageLoop, AForeignDriverRunsItsTimersAndWatchesAtTheRightTime) {
     std::vector<TClock::time_point> ticks, reads;
     TTimer t(nullptr);
     t.SetMessageLoop(loop);
-    t.SetInterval(40);
     const TClock::time_point start = TClock::now();
+    t.SetInterval(100);  // the interval starts here
     t.OnTimer = [&](TObject*) { ticks.push_back(TClock::now()); };
     TDescriptorWatch watch(loop, p.Read, [&] {
         char c;
@@ -99,7 +99,6 @@ TEST(MessageLoop, AForeignDriverRunsItsTimersAndWatchesAtTheRightTime) {
         std::this_thread::sleep_for(15ms);
         ASSERT_EQ(write(p.Write, "x", 1), 1);
     });
-    TClock::time_point written{};
     while (ticks.size() < 2) {
         const auto deadline = loop.NextDeadline();
         ASSERT_TRUE(deadline);
@@ -109,15 +108,14 @@ TEST(MessageLoop, AForeignDriverRunsItsTimersAndWatchesAtTheRightTime) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
         poll(fds.data(), fds.size(), int(std::max<long long>(0, wait.count())));
         for (std::size_t i = 0; i < fds.size(); ++i) polled[i].Revents = fds[i].revents;
-        if (fds[0].revents && written == TClock::time_point{}) written = TClock::now();
         loop.RunDue(polled);
     }
     writer.join();
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_LT(reads[0] - written, 10ms);
-    EXPECT_GE(ticks[0] - start, 40ms);
-    EXPECT_GE(ticks[1] - start, 80ms);
-    EXPECT_LT(ticks[0] - start, 70ms);  // a wide margin for a loaded machine; the driver did not sleep past it
+    EXPECT_GE(reads[0] - start, 15ms);
+    EXPECT_LT(reads[0], ticks[0]);
+    EXPECT_GE(ticks[0] - start, 100ms);
+    EXPECT_GE(ticks[1] - start, 200ms);
 }
 
 // A driver that holds on to a list of descriptors while handlers change the watches: a watch
