@@ -1,19 +1,18 @@
 #include "platform/descriptor_watch.h"
 
-#include "platform/message_loop.h"
-
 namespace plotvane {
 
 TDescriptorWatch::TDescriptorWatch(int fd, std::function<void()> onReady)
     : TDescriptorWatch(MessageLoop(), fd, std::move(onReady)) {}
 
-TDescriptorWatch::TDescriptorWatch(TMessageLoop& loop, int fd, std::function<void()> onReady)
-    : FLoop(&loop), FFd(fd), FSerial(TMessageLoop::NextWatchSerial()), FOnReady(std::move(onReady)) {
-    FLoop->AddWatch(this);
+TDescriptorWatch::TDescriptorWatch(TMessageLoop& loop, int fd, std::function<void()> onReady) {
+    FEntry.Fd = fd;
+    FEntry.OnReady = std::move(onReady);
+    loop.AddWatch(FEntry);
 }
 
 TDescriptorWatch::~TDescriptorWatch() {
-    if (FLoop) FLoop->RemoveWatch(this);
+    if (FEntry.Loop) FEntry.Loop->RemoveWatch(FEntry);
 }
 
 bool AnyDescriptorWatched() { return MessageLoop().AnyWatch(); }

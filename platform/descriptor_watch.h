@@ -2,12 +2,11 @@
 // Descriptors the message loops wait on besides the window system's own connection: a source
 // that can say when it has data (a pipe, a file-change notifier) wakes the loop at once instead
 // of at the next timer tick.
-#include <cstdint>
 #include <functional>
 
-namespace plotvane {
+#include "platform/message_loop.h"
 
-class TMessageLoop;
+namespace plotvane {
 
 // While it lives, its message loop (MessageLoop() unless named) raises OnReady on the UI thread whenever `fd` is readable or
 // has hung up. A source at its end stays ready: its owner destroys the watch then. A handler may
@@ -20,14 +19,10 @@ public:
     TDescriptorWatch(const TDescriptorWatch&) = delete;
     TDescriptorWatch& operator=(const TDescriptorWatch&) = delete;
 
-    int Descriptor() const { return FFd; }
+    int Descriptor() const { return FEntry.Fd; }
 
 private:
-    friend class TMessageLoop;
-    TMessageLoop* FLoop;  // null once the loop is gone
-    int FFd;
-    std::uint64_t FSerial;  // tells this watch from a later one made where it lay
-    std::function<void()> FOnReady;
+    TLoopWatch FEntry;
 };
 
 // MessageLoop().WaitForInput(connection, timeoutMs) and MessageLoop().AnyWatch(), for the hosts

@@ -6,45 +6,47 @@
 #include <atomic>
 
 #include "platform/controls.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
 
 namespace plotvane {
 namespace {
 
-TMessageLoop::TClock::duration IntervalOf(const TTimer& t) { return std::chrono::milliseconds(t.Interval()); }
+TMessageLoop::TClock::duration IntervalOf(const TLoopTimer& t) { return std::chrono::milliseconds(t.IntervalMs); }
+bool Ticks(const TLoopTimer& t) { return t.OnTimer && *t.OnTimer; }
 
 }  // namespace
-
-std::uint64_t TMessageLoop::NextWatchSerial() {
-    static std::atomic<std::uint64_t> serial = 0;  // across loops, which may run on threads of their own
-    return ++serial;
-}
 
 TMessageLoop::TMessageLoop() = default;
 
 TMessageLoop::~TMessageLoop() {
     for (TTimerEntry& e : FTimers)
-        if (e.Timer) e.Timer->FLoop = nullptr;
-    for (TDescriptorWatch* w : FWatches) w->FLoop = nullptr;
+        if (e.Timer) e.Timer->Loop = nullptr;
+    for (TLoopWatch* w : FWatches) w->Loop = nullptr;
 }
 
-// A timer stopped while handlers run only has its entry cleared, so that the walk over the list
-// stays valid; the outermost walk erases cleared entries when it ends.
-void TMessageLoop::StartTimer(TTimer* timer) {
-    const TClock::time_point deadline = TClock::now() + IntervalOf(*timer);
+// A stopped timer keeps its entry, so that the loop can tell it when it goes. One detached while
+// handlers run only has its entry cleared, so that the walk over the list stays valid; the
+// outermost walk erases cleared entries when it ends.
+void TMessageLoop::StartTimer(TLoopTimer& timer) {
+    timer.Loop = this;
+    const TClock::time_point deadline = TClock::now() + IntervalOf(timer);
     for (TTimerEntry& e : FTimers)
-        if (e.Timer == timer) {
+        if (e.Timer == &timer) {
             e.Deadline = deadline;
-            e.Armed = true;
+            e.Running = e.Armed = true;
             return;
         }
-    FTimers.push_back({timer, deadline, true});
+    FTimers.push_back({&timer, deadline, true, true});
 }
 
-void TMessageLoop::StopTimer(TTimer* timer) {
+void TMessageLoop::StopTimer(TLoopTimer& timer) {
     for (TTimerEntry& e : FTimers)
-        if (e.Timer == timer) e.Timer = nullptr;
+        if (e.Timer == &timer) e.Running = false;
+}
+
+void TMessageLoop::DetachTimer(TLoopTimer& timer) {
+    for (TTimerEntry& e : FTimers)
+        if (e.Timer == &timer) e.Timer = nullptr;
+    timer.Loop = nullptr;
     SweepTimers();
 }
 
@@ -67,9 +69,9 @@ void TMessageLoop::FireDueTimers() {
     // By index: a handler may add entries (moving the list) or clear them.
     for (std::size_t i = 0; i < FTimers.size(); ++i) {
         TTimerEntry& e = FTimers[i];
-        TTimer* timer = e.Timer;
-        if (!timer) continue;
-        if (!timer->OnTimer) {
+        TLoopTimer* timer = e.Timer;
+        if (!timer || !e.Running) continue;
+        if (!Ticks(*timer)) {
             e.Armed = false;
             continue;
         }
@@ -83,8 +85,8 @@ void TMessageLoop::FireDueTimers() {
         e.Deadline += IntervalOf(*timer);
         if (e.Deadline <= now) e.Deadline = now + IntervalOf(*timer);
         // A copy: the handler may delete the timer, and its OnTimer with it.
-        const TNotifyEvent handler = timer->OnTimer;
-        handler(timer);
+        const TNotifyEvent handler = *timer->OnTimer;
+        handler(timer->Sender);
     }
 }
 
@@ -92,7 +94,7 @@ std::optional<TMessageLoop::TClock::time_point> TMessageLoop::NextDeadline() con
     const TClock::time_point now = TClock::now();
     std::optional<TClock::time_point> soonest;
     for (const TTimerEntry& e : FTimers) {
-        if (!e.Timer || !e.Timer->OnTimer) continue;
+        if (!e.Timer || !e.Running || !Ticks(*e.Timer)) continue;
         // One not armed yet is armed by the next walk, an interval on.
         const TClock::time_point due = e.Armed ? e.Deadline : now + IntervalOf(*e.Timer);
         if (!soonest || due < *soonest) soonest = due;
@@ -112,11 +114,18 @@ int TMessageLoop::MsToNextDeadline() const {
 std::vector<TLoopDescriptor> TMessageLoop::Descriptors() const {
     std::vector<TLoopDescriptor> out;
     out.reserve(FWatches.size());
-    for (const TDescriptorWatch* w : FWatches) out.push_back({w->FFd, POLLIN, 0, w, w->FSerial});
+    for (const TLoopWatch* w : FWatches) out.push_back({w->Fd, POLLIN, 0, w, w->Serial});
     return out;
 }
 
-void TMessageLoop::RemoveWatch(TDescriptorWatch* watch) { std::erase(FWatches, watch); }
+void TMessageLoop::AddWatch(TLoopWatch& watch) {
+    static std::atomic<std::uint64_t> serial = 0;  // across loops, which may run on threads of their own
+    watch.Serial = ++serial;
+    watch.Loop = this;
+    FWatches.push_back(&watch);
+}
+
+void TMessageLoop::RemoveWatch(TLoopWatch& watch) { std::erase(FWatches, &watch); }
 
 void TMessageLoop::RunReady(std::span<const TLoopDescriptor> polled) {
     for (const TLoopDescriptor& p : polled) {
@@ -124,8 +133,8 @@ void TMessageLoop::RunReady(std::span<const TLoopDescriptor> polled) {
         // By object and serial: a handler may destroy watches and make new ones, on the same
         // descriptor number or at the same address, and only those polled ready run.
         const auto it = std::find(FWatches.begin(), FWatches.end(), p.Watch);
-        if (it == FWatches.end() || (*it)->FSerial != p.Serial) continue;  // destroyed by an earlier handler
-        const std::function<void()> handler = (*it)->FOnReady;  // a copy: the handler may destroy the watch
+        if (it == FWatches.end() || (*it)->Serial != p.Serial) continue;  // destroyed by an earlier handler
+        const std::function<void()> handler = (*it)->OnReady;  // a copy: the handler may destroy the watch
         if (handler) handler();
     }
 }

@@ -6,15 +6,33 @@
 // to RunDue, and paints what asked for it.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/object.h"
+
 namespace plotvane {
 
-class TTimer;
-class TDescriptorWatch;
+class TMessageLoop;
 class TWinControl;
+
+// What a loop keeps of a timer (TTimer holds one): the loop needs no more of it.
+struct TLoopTimer {
+    TObject* Sender = nullptr;              // raised with this
+    const TNotifyEvent* OnTimer = nullptr;  // read at each walk: a handler may come or go at any time
+    int IntervalMs = 1000;
+    TMessageLoop* Loop = nullptr;           // null once the loop is gone
+};
+
+// What a loop keeps of a descriptor watch (TDescriptorWatch holds one).
+struct TLoopWatch {
+    int Fd = -1;
+    std::uint64_t Serial = 0;  // tells this watch from a later one made where it lay
+    std::function<void()> OnReady;
+    TMessageLoop* Loop = nullptr;  // null once the loop is gone
+};
 
 // A descriptor a host watches for the loop. The host sets Revents (poll's flags) to what it
 // found, and passes the entry back to RunDue or RunReady; Watch and Serial find the watch again,
@@ -23,7 +41,7 @@ struct TLoopDescriptor {
     int Fd = -1;
     short Events = 0;  // poll's flags: POLLIN
     short Revents = 0;
-    const TDescriptorWatch* Watch = nullptr;
+    const TLoopWatch* Watch = nullptr;
     std::uint64_t Serial = 0;
 };
 
@@ -70,24 +88,26 @@ public:
     // Drops the requests of a control whose window goes.
     void ForgetPaint(TWinControl& control);
 
+    // For TTimer and TDescriptorWatch. A timer belongs to the loop from its first start until it
+    // is detached; starting a started timer starts its interval afresh.
+    void StartTimer(TLoopTimer& timer);
+    void StopTimer(TLoopTimer& timer);
+    void DetachTimer(TLoopTimer& timer);
+    void AddWatch(TLoopWatch& watch);
+    void RemoveWatch(TLoopWatch& watch);
+
 private:
-    friend class TTimer;
-    friend class TDescriptorWatch;
     struct TTimerEntry {
-        TTimer* Timer;  // null: stopped while handlers ran
+        TLoopTimer* Timer;  // null: detached while handlers ran
         TClock::time_point Deadline;
+        bool Running;
         bool Armed;  // false while the timer has no handler: its interval starts when it gets one
     };
-    void StartTimer(TTimer* timer);
-    void StopTimer(TTimer* timer);
     void SweepTimers();
-    static std::uint64_t NextWatchSerial();
-    void AddWatch(TDescriptorWatch* watch) { FWatches.push_back(watch); }
-    void RemoveWatch(TDescriptorWatch* watch);
 
     std::vector<TTimerEntry> FTimers;
     int FFiring = 0;  // walks over FTimers in progress
-    std::vector<TDescriptorWatch*> FWatches;
+    std::vector<TLoopWatch*> FWatches;
     std::vector<TWinControl*> FPaints;
 };
 

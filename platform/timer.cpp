@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/message_loop.h"
-
 namespace plotvane {
 
 PLOTVANE_DEFINE_CLASS(TTimer, TComponent)
@@ -14,32 +12,32 @@ void TTimer::RegisterPublished(TClassBuilder<TTimer>& b) {
     b.Event("OnTimer", &TTimer::OnTimer);
 }
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), FLoop(&plotvane::MessageLoop()) { FLoop->StartTimer(this); }
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { plotvane::MessageLoop().StartTimer(FLink); }
 
 TTimer::~TTimer() {
-    if (FLoop) FLoop->StopTimer(this);
+    if (FLink.Loop) FLink.Loop->DetachTimer(FLink);
 }
 
 void TTimer::SetInterval(int ms) {
     ms = std::clamp(ms, kMinInterval, kMaxInterval);
-    if (ms == FInterval) return;
-    FInterval = ms;
-    if (FEnabled && FLoop) FLoop->StartTimer(this);
+    if (ms == FLink.IntervalMs) return;
+    FLink.IntervalMs = ms;
+    if (FEnabled && FLink.Loop) FLink.Loop->StartTimer(FLink);
 }
 
 void TTimer::SetEnabled(bool value) {
     if (value == FEnabled) return;
     FEnabled = value;
-    if (!FLoop) return;
-    if (value) FLoop->StartTimer(this);
-    else FLoop->StopTimer(this);
+    if (!FLink.Loop) return;
+    if (value) FLink.Loop->StartTimer(FLink);
+    else FLink.Loop->StopTimer(FLink);
 }
 
 void TTimer::SetMessageLoop(TMessageLoop& loop) {
-    if (FLoop == &loop) return;
-    if (FLoop) FLoop->StopTimer(this);
-    FLoop = &loop;
-    if (FEnabled) FLoop->StartTimer(this);
+    if (FLink.Loop == &loop) return;
+    if (FLink.Loop) FLink.Loop->DetachTimer(FLink);
+    loop.StartTimer(FLink);
+    if (!FEnabled) loop.StopTimer(FLink);
 }
 
 void FireDueTimers() { MessageLoop().FireDueTimers(); }

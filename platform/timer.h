@@ -1,10 +1,9 @@
 #pragma once
 // A timer component that ticks on the UI thread, raised by the message loop it belongs to.
 #include "platform/classes.h"
+#include "platform/message_loop.h"
 
 namespace plotvane {
-
-class TMessageLoop;
 
 // Raises OnTimer from its message loop (MessageLoop(), which Application().Run() and
 // ProcessMessages run, unless SetMessageLoop names another) about every Interval milliseconds
@@ -19,7 +18,7 @@ public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
 
-    int Interval() const { return FInterval; }  // milliseconds, default 1000
+    int Interval() const { return FLink.IntervalMs; }  // milliseconds, default 1000
     // Clamped to kMinInterval..kMaxInterval; a new value starts the interval afresh.
     void SetInterval(int ms);
     bool Enabled() const { return FEnabled; }
@@ -28,15 +27,13 @@ public:
 
     // Moves the timer to another loop; an enabled one starts its interval afresh there.
     void SetMessageLoop(TMessageLoop& loop);
-    TMessageLoop* MessageLoop() const { return FLoop; }  // null once its loop is gone
+    TMessageLoop* MessageLoop() const { return FLink.Loop; }  // null once its loop is gone
 
     TNotifyEvent OnTimer;
 
 private:
-    friend class TMessageLoop;
-    int FInterval = 1000;
     bool FEnabled = true;
-    TMessageLoop* FLoop;
+    TLoopTimer FLink{this, &OnTimer};
 };
 
 // MessageLoop().FireDueTimers() and MessageLoop().MsToNextDeadline(), for the hosts of the

@@ -53,16 +53,24 @@ TEST(MessageLoop, TwoLoopsKeepTheirOwnTimers) {
     two.RunDue();
     EXPECT_EQ(ticksTwo, 1);
 
-    // A timer moved to another loop goes with it; one whose loop is gone stays quiet.
+    // A timer moved to another loop goes with it; one whose loop is gone, running or stopped then,
+    // stays quiet.
     a.SetMessageLoop(two);
     EXPECT_FALSE(one.NextDeadline());
+    TTimer stopped(nullptr);
+    stopped.SetEnabled(false);
     {
         TMessageLoop brief;
         b.SetMessageLoop(brief);
+        stopped.SetMessageLoop(brief);
+        EXPECT_EQ(stopped.MessageLoop(), &brief);
     }
-    EXPECT_EQ(b.MessageLoop(), nullptr);
-    b.SetEnabled(false);
-    b.SetEnabled(true);
+    for (TTimer* t : {&b, &stopped}) {
+        EXPECT_EQ(t->MessageLoop(), nullptr);
+        t->SetEnabled(false);
+        t->SetEnabled(true);
+        t->SetInterval(5);
+    }
     std::this_thread::sleep_for(30ms);
     two.RunDue();
     EXPECT_EQ(ticksOne, 2);
