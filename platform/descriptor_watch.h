@@ -8,9 +8,10 @@
 
 namespace plotvane {
 
-// While it lives, its message loop (MessageLoop() unless named) raises OnReady on the UI thread whenever `fd` is readable or
-// has hung up. A source at its end stays ready: its owner destroys the watch then. A handler may
-// destroy its own watch or any other one. The descriptor stays its owner's to close.
+// While it lives, its message loop (MessageLoop() unless named) raises OnReady on the UI thread
+// whenever `fd` is readable or has hung up. A source at its end stays ready: its owner destroys
+// the watch then. A handler may destroy its own watch or any other one. The descriptor stays its
+// owner's to close.
 class TDescriptorWatch {
 public:
     TDescriptorWatch(int fd, std::function<void()> onReady);

@@ -7,8 +7,8 @@ namespace plotvane {
 
 // Raises OnTimer from its message loop (MessageLoop(), which Application().Run() and
 // ProcessMessages run, unless SetMessageLoop names another) about every Interval milliseconds
-// while it is enabled and has a handler. Ticks missed while the loop was
-// busy come as one. A handler may disable, change or delete its own timer or any other one.
+// while it is enabled and has a handler. Ticks missed while the loop was busy come as one. A
+// handler may disable, change or delete its own timer or any other one.
 class TTimer : public TComponent {
     PLOTVANE_CLASS(TTimer)
 public:
