@@ -7,7 +7,6 @@
 
 #include "base/frame.h"
 #include "chart/shapes/markers.h"
-#include "platform/screen.h"
 
 namespace plotvane {
 namespace detail {
@@ -30,7 +29,6 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
       ShiftX(ox - chart.ChartArea().Left),
       ShiftY(oy - chart.ChartArea().Top),
       BlackAndWhite(bw),
-      OnPrinter(IsPrinterCanvas(canvas)),
       Index(index) {
     const TColor chartColor = chart.ChartColor();
     Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};
@@ -168,7 +166,7 @@ void TElementPass::Marker(const TDataElement& e, TColor c) {
         // A character is drawn in the font colour: give it the element's colour, or it would
         // show in whatever colour the last text had (the chart colour at first: invisible).
         FontColor(c);
-        if (OnPrinter) ApplyPrinterFontRule(C, e.Param1);
+        ApplyPrinterFontRule(C, e.Param1);
     }
     DrawMarker(C, e.SubType, q.X, q.Y);
 }

@@ -190,7 +190,6 @@ private:
     // From control pixels to the target canvas: the chart area's corner lands on the origin.
     const int ShiftX, ShiftY;
     const bool BlackAndWhite;
-    const bool OnPrinter;
     TPenCache Cache;
     TSegmentBatch Batch;
     // The layer transforms, read once per pass (index 0 unused).

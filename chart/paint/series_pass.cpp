@@ -318,7 +318,7 @@ void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColo
     const int type = s.Marker;
     if (type >= kGeometricMarkers) {
         FontColor(c);
-        if (OnPrinter) ApplyPrinterFontRule(C, Chart.Font().Size());
+        ApplyPrinterFontRule(C, Chart.Font().Size());
     }
     TMarkerStamp stamp;
     if (type >= kGeometricMarkers || !MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
