@@ -137,8 +137,8 @@ private:
     // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
     template <class ForEach>
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
-    // A series element (series_pass.cpp).
-    void Series(const TDataElement& e, TColor c);
+    // A series, as an element of its class and layer would go (series_pass.cpp).
+    void Series(const TSeriesData& s);
     // The column fold fed a column at a time: points [i, end) of a series' run, the line at
     // point i, the points of each column found by search along the runs of x in order and their
     // extreme rows from the series' min/max blocks (series_pass.cpp).
@@ -198,7 +198,6 @@ private:
     // From control pixels to the target canvas: the chart area's corner lands on the origin.
     const int ShiftX, ShiftY;
     const bool BlackAndWhite;
-    const bool OnPrinter;
     TPenCache Cache;
     TSegmentBatch Batch;
     // The layer transforms, read once per pass (index 0 unused).

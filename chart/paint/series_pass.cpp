@@ -23,17 +23,18 @@ constexpr std::size_t kColumnAtOnce = 8;
 
 }  // namespace
 
-void TElementPass::Series(const TDataElement& e, TColor c) {
-    const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
-    if (s) DrawSeries(*s, Maps[std::size_t(e.Layer)], c);
+void TElementPass::Series(const TSeriesData& s) {
+    // As an element of its class, layer and pen width would go.
+    if (!Chart.ClassDrawFlag(s.ClassNumber) || !Chart.LayerDrawFlag(s.Layer)) return;
+    DrawSeries(s, Maps[std::size_t(s.Layer)], BlackAndWhite ? TColor(0) : s.Color);
 }
 
 void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c) {
-    if (!s.Visible || s.Count() == 0) return;
     if (s.LineWidth != Cache.PenWidth) {
         Flush();
         C.Pen().SetWidth(Cache.PenWidth = s.LineWidth);
     }
+    if (!s.Visible || s.Count() == 0) return;
     const std::span<const double> xs = s.X(), ys = s.Y();
     const std::size_t n = xs.size();
     TPointRun run;
@@ -66,7 +67,7 @@ void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c
         PenStyle(psSolid);
         if (s.Marker >= kGeometricMarkers) {
             FontColor(c);
-            if (OnPrinter) ApplyPrinterFontRule(C, Chart.Font().Size());
+            ApplyPrinterFontRule(C, Chart.Font().Size());
         }
         DrawMarkerRun(run, m, s.Marker);
     }
