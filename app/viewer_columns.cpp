@@ -152,10 +152,6 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
 }
 
 void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
-    // Every series has the same times: the first tells whether the rows came in order.
-    if (!rows.Times.empty() && !FSeries.empty() && FSeries[0]->Count() > 0 &&
-        rows.Times.front() < FSeries[0]->X(FSeries[0]->Count() - 1))
-        FInOrder = false;
     std::vector<double> values;
     for (std::size_t k = 0; k < FSeries.size(); ++k) {
         const TViewerColumn& c = FColumns[k];
@@ -173,7 +169,6 @@ void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
 
 void TShownColumns::Clear() {
     for (TSeries* s : FSeries) s->Clear();
-    FInOrder = true;
 }
 
 }  // namespace plotvane

@@ -59,8 +59,6 @@ public:
     int RightLayer() const { return FRightLayer; }  // 0: no right axis
     // The names of the columns on a side (0 left, 1 right), for its axis's caption.
     const std::string& Names(int side) const { return FNames[side]; }
-    // Whether the series' times ascend: every series has the data's times.
-    bool InOrder() const { return FInOrder; }
     bool DateTimes() const { return FDateTimes; }
     // Values the first rows left out of a logarithmic axis, said in one line per side.
     const std::vector<std::string>& Notes() const { return FNotes; }
@@ -74,7 +72,6 @@ private:
     std::vector<std::string> FNotes;
     int FRightLayer = 0;
     bool FLogLeft = false, FLogRight = false;
-    bool FInOrder = true;
     bool FDateTimes = false;
 };
 

@@ -22,23 +22,6 @@ std::string FormatValue(double v) {
     return buf;
 }
 
-// The nearest sample in time: the first at or after t, or the one before it when nearer. Rows that
-// came out of order are looked through one by one.
-std::size_t NearestSample(const TSeries& s, double t, bool inOrder) {
-    const std::span<const double> x = s.XValues();
-    if (!inOrder) {
-        std::size_t best = 0;
-        for (std::size_t i = 1; i < x.size(); ++i) {
-            const double d = std::fabs(x[i] - t), b = std::fabs(x[best] - t);
-            if (d < b || (d == b && x[i] >= t && x[best] < t)) best = i;
-        }
-        return best;
-    }
-    std::size_t i = std::size_t(std::lower_bound(x.begin(), x.end(), t) - x.begin());
-    if (i == x.size() || (i > 0 && t - x[i - 1] < x[i] - t)) --i;
-    return i;
-}
-
 // A box of text lines, each in its colour, with a frame; at (x, y) in the canvas.
 struct TTextBox {
     static constexpr int kPad = 4;
@@ -132,7 +115,11 @@ std::vector<std::string> TViewerReadout::Lines() const {
         lines.push_back(buf);
     }
     for (const TSeries* s : FColumns.Series())
-        if (s->Visible() && s->Count() > 0) lines.push_back(s->Name() + ": " + FormatValue(s->Y(NearestSample(*s, t, FColumns.InOrder()))));
+        if (s->Visible() && s->Count() > 0) {
+            // The nearest sample in time; a series with no time has none.
+            const std::size_t i = s->NearestPoint(t);
+            lines.push_back(s->Name() + ": " + FormatValue(i < s->Count() ? s->Y(i) : NAN));
+        }
     return lines;
 }
 
@@ -155,8 +142,8 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
     c.Brush().SetStyle(bsClear);
     for (const TSeries* s : FColumns.Series()) {
         if (!s->Visible() || s->Count() == 0) continue;
-        const std::size_t i = NearestSample(*s, t, FColumns.InOrder());
-        if (std::isnan(s->Y(i))) continue;
+        const std::size_t i = s->NearestPoint(t);
+        if (i == s->Count() || std::isnan(s->Y(i))) continue;
         int px = 0, py = 0;
         FChart.DataToPixel(s->Layer(), s->X(i), s->Y(i), px, py);
         c.Pen().SetColor(s->Color());

@@ -52,19 +52,23 @@ void ExchangeDoubles(double& a, double& b) {
 }
 
 void ApplyPrinterFontRule(TCanvas& canvas, int sourceSize) {
-    if (!IsPrinterCanvas(canvas)) return;
     TFont& f = canvas.Font();
-    if (canvas.VectorDevice()) {
-        // A vector page is laid out in the screen's pixels and scaled as a whole, so the text's
-        // height is the one it has on the screen: the size through the font's own resolution, as
-        // the screen takes it. Through the screen's resolution, text would outgrow its place
-        // wherever fonts and screen differ (8 points: 11 pixels on the screen, 13 at 120 ppi).
-        f.SetSize(sourceSize);
-        return;
+    switch (canvas.Caps().FontRule) {
+        case frScreen: return;
+        case frScaledPage:
+            // The page is laid out in the screen's pixels and scaled as a whole, so the text's
+            // height is the one it has on the screen: the size through the font's own resolution,
+            // as the screen takes it. Through the screen's resolution, text would outgrow its
+            // place wherever fonts and screen differ (8 points: 11 pixels on the screen, 13 at
+            // 120 ppi).
+            f.SetSize(sourceSize);
+            return;
+        case frPrinterPage:
+            f.SetPixelsPerInch(Screen().PixelsPerInch());
+            f.SetSize(sourceSize);
+            f.SetPixelsPerInch(GetDeviceCaps(canvas.Handle(), LOGPIXELSY));
+            return;
     }
-    f.SetPixelsPerInch(Screen().PixelsPerInch());
-    f.SetSize(sourceSize);
-    f.SetPixelsPerInch(GetDeviceCaps(canvas.Handle(), LOGPIXELSY));
 }
 
 }  // namespace plotvane

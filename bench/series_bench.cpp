@@ -5,7 +5,8 @@
 // solid one, points out of order or a reversed axis against points in order, the resident bytes
 // a point; with retention, 1,000 points appended to 10M and a
 // paint against a paint of 100k, and the bytes a retained point; and a feed from another thread
-// at a million points a second, with the share of the UI thread it takes.
+// at a million points a second, with the share of the UI thread it takes; and a change of one
+// series' colour among 1,000 against among 1.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -503,6 +504,24 @@ void BM_SeriesFeed1MPointsPerSecond(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeriesFeed1MPointsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A change of one series' colour among state.range(0) series, each behind 1,000 elements (a
+// million at 1,000 series), painting off: what the change itself costs. It must not grow with
+// the series or the elements the chart holds.
+void BM_SeriesSetColorAmong(benchmark::State& state) {
+    const int count = int(state.range(0));
+    TLiveChart chart;
+    SetUp(chart);
+    const std::vector<double> x(1000, 0.1), y(1000, 5.0);
+    for (int k = 0; k < count; ++k) {
+        chart.AddPolyline(1, x, y);
+        chart.AddSeries(1, "s").Append(0.1, 5);
+    }
+    TSeries& last = chart.Series(count - 1);
+    TColor c = 0;
+    for (auto _ : state) last.SetColor(c = (c + 1) & 0xFFFFFF);
+}
+BENCHMARK(BM_SeriesSetColorAmong)->Arg(1)->Arg(1000)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

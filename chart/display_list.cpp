@@ -199,7 +199,8 @@ const TDataElement& TCustomPlotvane::Element(int index) const {
     if (index < 0 || index >= ElementCount())
         throw EZelvoPlotvaneError("Plotvane: Element index " + std::to_string(index) +
                                   " is out of range: the list holds " + std::to_string(ElementCount()) + " elements");
-    return FData.Elements()[std::size_t(index)];
+    const TDataElement& e = FData.Elements()[std::size_t(index)];
+    return e.Kind == ekSeries ? FData.SeriesOf(e).AsElement() : e;
 }
 
 void TCustomPlotvane::SetElement(int index, const TDataElement& e) {
@@ -226,7 +227,7 @@ void TCustomPlotvane::ClearData() {
 int TCustomPlotvane::RemoveClass(int classNumber) {
     TDisplayList& list = OwnList();
     CheckClass(classNumber);
-    const std::size_t n = std::erase_if(list, [&](const TDataElement& e) { return e.ClassNumber == classNumber; });
+    const std::size_t n = std::erase_if(list, [&](const TDataElement& e) { return FData.ClassOf(e) == classNumber; });
     if (n > 0) {
         FData.PruneSeries();
         SyncSeriesHandles();

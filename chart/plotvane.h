@@ -69,7 +69,7 @@ struct TExportOptions {
 };
 inline constexpr int kMaxExportSide = 16384, kMinExportPpi = 48, kMaxExportPpi = 1200;
 
-class TCustomPlotvane : public TCustomControl {
+class TCustomPlotvane : public TCustomControl, public TSeriesOwner {
     PLOTVANE_CLASS(TCustomPlotvane)
 public:
     // A new chart's settings; the published properties declare the same values as defaults.
@@ -234,6 +234,7 @@ public:
     void AddMarkers(int layer, std::span<const double> x, std::span<const double> y, int markerType);
     // A text element of the chart's font size and TextAlignment, centred vertically on (x, y).
     int AddText(int layer, double x, double y, std::string_view text);
+    // A series' placeholder reads as the series shown as an element (see AddSeries).
     const TDataElement& Element(int index) const;
     void SetElement(int index, const TDataElement& e);
     void ClearData();
@@ -244,8 +245,10 @@ public:
     void SetLayerDrawFlag(int layer, bool draw);
 
     // ---- Series ----
-    // A named data set on one layer (1..16), drawn as one element appended to the display list:
-    // the chart's pen width and class default, a colour of the series palette (the first one no
+    // A named data set on one layer (1..16), drawn by its own attributes at its place in the
+    // display list's order, where a placeholder element is appended for it (Element of it shows
+    // the series as an element; AddElement and SetElement refuse one). A new series takes the
+    // chart's pen width and class default, a colour of the series palette (the first one no
     // series of the chart uses, else the next in turn), a solid line without markers. The
     // reference stays valid until the series is removed (by RemoveSeries, RemoveClass or
     // ClearData). On a chart showing another chart's data, Series gives read-only views.
@@ -423,12 +426,13 @@ protected:
 
 private:
     friend class TPaintBatch;
-    friend class TSeries;
     friend class detail::TElementPass;
-    // After a series' attributes or points changed: its element is brought in line and every
-    // chart showing it repaints.
-    void SeriesAttributesChanged(const TSeriesData& series);
-    void SeriesPointsChanged();
+    // What a series asks of its chart (chart_series.cpp): after a change of its attributes only
+    // the pictures are drawn again; after a change of its points the views follow first.
+    bool ShowsOthersData() const override;
+    bool HoldsSeries(const TSeriesData& series) const override;
+    void SeriesAttributesChanged(const TSeriesData& series) override;
+    void SeriesPointsChanged() override;
     // The handles Series gives, in the table's order: writable on the chart that owns the list,
     // views on a sharer.
     void SyncSeriesHandles();

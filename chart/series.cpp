@@ -1,12 +1,14 @@
-// Series: the data sets a chart holds besides its plain elements, and their handles.
-#include <algorithm>
+// The handle of a series: checks every change, and tells the chart that holds the series.
+#include "chart/series.h"
+
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "chart/plotvane.h"
+#include "base/errors.h"
 #include "chart/model/series_data.h"
-#include "platform/sysutils.h"
 
 namespace plotvane {
 
@@ -23,44 +25,24 @@ void CheckByte(int v, int low, const char* what) {
                                   std::to_string(low) + "..255");
 }
 
-// The series' element: what the display list shows of it.
-void WriteElement(const TSeriesData& d, TDataElement& e) {
-    e.Kind = ekSeries;
-    e.Layer = d.Layer;
-    e.Color = e.FillColor = d.Color;
-    e.PenStyle = d.PenStyle;
-    e.LineWidth = d.LineWidth;
-    e.ClassNumber = d.ClassNumber;
-    e.Param1 = d.Id;
-    e.Param2 = d.Draw;
-    e.SubType = std::uint8_t(std::max(d.Marker, 0));
-    e.Hollow = d.Marker < 0;
-    e.SetText(std::string_view(d.Name).substr(0, Utf8Prefix(d.Name, kMaxElementText)));
-}
-
-// Okabe and Ito's colours without their yellow (too light on a light ground), then a wine, an
-// olive and a dark grey from other colour-blind-safe sets; as 0x00BBGGRR.
-constexpr std::array<TColor, 10> kPalette{0xB27200, 0x005ED5, 0x739E00, 0xA779CC, 0x009FE6,
-                                          0xE9B456, 0x000000, 0x552288, 0x339999, 0x555555};
-
 }  // namespace
 
 // ---- TSeries ----
 
-TSeries::TSeries(TCustomPlotvane& chart, std::shared_ptr<TSeriesData> data, bool readOnly)
-    : FChart(chart), FData(std::move(data)), FReadOnly(readOnly) {}
+TSeries::TSeries(TSeriesOwner& owner, std::shared_ptr<TSeriesData> data, bool readOnly)
+    : FOwner(owner), FData(std::move(data)), FReadOnly(readOnly) {}
 
 TSeries::~TSeries() = default;
 
 TSeriesData& TSeries::Editable() {
-    if (FReadOnly || FChart.UseDataOf())
+    if (FReadOnly || FOwner.ShowsOthersData())
         throw EZelvoPlotvaneError("Plotvane: Cannot change the data of another Plotvane. Change it on the Plotvane "
                                   "whose data this one shows.");
     return *FData;
 }
 
-void TSeries::AttributesChanged() { FChart.SeriesAttributesChanged(*FData); }
-void TSeries::PointsChanged() { FChart.SeriesPointsChanged(); }
+void TSeries::AttributesChanged() { FOwner.SeriesAttributesChanged(*FData); }
+void TSeries::PointsChanged() { FOwner.SeriesPointsChanged(); }
 
 void TSeries::Append(double x, double y) { Append(std::span(&x, 1), std::span(&y, 1)); }
 
@@ -102,6 +84,7 @@ double TSeries::Y(std::size_t i) const {
 
 std::span<const double> TSeries::XValues() const { return FData->X(); }
 std::span<const double> TSeries::YValues() const { return FData->Y(); }
+std::size_t TSeries::NearestPoint(double x) const { return FData->Nearest(x); }
 
 std::size_t TSeries::Retention() const { return FData->Retention(); }
 double TSeries::RetentionSpan() const { return FData->RetentionSpan(); }
@@ -187,110 +170,7 @@ void TSeries::SetVisible(bool visible) {
 std::size_t TSeries::MemoryBytes() const { return FData->MemoryBytes(); }
 
 bool TSeries::Attached() const {
-    return !FReadOnly && !FChart.UseDataOf() && FChart.FData.SeriesById(FData->Id) == FData.get();
-}
-
-// ---- The chart's series ----
-
-std::span<const TColor> TCustomPlotvane::SeriesPalette() { return kPalette; }
-
-TSeries& TCustomPlotvane::AddSeries(int layer, std::string name) {
-    TDisplayList& list = OwnList();
-    if (!IsLayer(layer))
-        throw EZelvoPlotvaneError("Plotvane: Layer " + std::to_string(layer) + " is outside 1..16");
-    auto& table = FData.EditableSeries();
-    auto d = std::make_shared<TSeriesData>();
-    d->Id = FData.NewSeriesId();
-    d->Layer = layer;
-    d->Name = std::move(name);
-    d->LineWidth = std::max<int>(FNew.LineWidth, 1);
-    d->ClassNumber = FNew.ClassDefault;
-    // The first colour no series shows, else the next in turn.
-    const auto unused = std::find_if(kPalette.begin(), kPalette.end(), [&](TColor c) {
-        return std::none_of(table.begin(), table.end(), [&](const auto& s) { return s->Color == c; });
-    });
-    d->Color = unused != kPalette.end() ? *unused : kPalette[table.size() % kPalette.size()];
-    TDataElement e;
-    WriteElement(*d, e);
-    SyncSeriesHandles();
-    // Everything that can fail before anything changes.
-    list.reserve(list.size() + 1);
-    table.reserve(table.size() + 1);
-    FSeriesHandles.reserve(FSeriesHandles.size() + 1);
-    auto handle = std::make_unique<TSeries>(*this, d, false);
-    list.push_back(e);
-    table.push_back(d);
-    FSeriesHandles.push_back(std::move(handle));
-    DataAppended();
-    return *FSeriesHandles.back();
-}
-
-int TCustomPlotvane::SeriesCount() const { return int(FData.SeriesTable().size()); }
-
-TSeries& TCustomPlotvane::Series(int index) {
-    if (index < 0 || index >= SeriesCount())
-        throw EZelvoPlotvaneError("Plotvane: Series index " + std::to_string(index) + " is out of range: the chart holds " +
-                                  std::to_string(SeriesCount()) + " series");
-    SyncSeriesHandles();
-    return *FSeriesHandles[std::size_t(index)];
-}
-
-void TCustomPlotvane::SyncSeriesHandles() {
-    const auto& table = FData.SeriesTable();
-    const bool readOnly = FData.UseDataOf != nullptr;
-    auto same = [&](std::size_t i) {
-        return FSeriesHandles[i]->FData == table[i] && FSeriesHandles[i]->FReadOnly == readOnly;
-    };
-    bool inLine = FSeriesHandles.size() == table.size();
-    for (std::size_t i = 0; inLine && i < table.size(); ++i) inLine = same(i);
-    if (inLine) return;
-    // Handles of series still shown keep their address.
-    std::vector<std::unique_ptr<TSeries>> handles;
-    handles.reserve(table.size());
-    for (const auto& d : table) {
-        const auto it = std::find_if(FSeriesHandles.begin(), FSeriesHandles.end(), [&](const auto& h) {
-            return h && h->FData == d && h->FReadOnly == readOnly;
-        });
-        handles.push_back(it != FSeriesHandles.end() ? std::move(*it) : std::make_unique<TSeries>(*this, d, readOnly));
-    }
-    FSeriesHandles = std::move(handles);
-}
-
-void TCustomPlotvane::RemoveSeries(const TSeries& series) {
-    TDisplayList& list = OwnList();
-    auto& table = FData.EditableSeries();
-    const auto it = std::find(table.begin(), table.end(), series.FData);
-    if (&series.FChart != this || it == table.end())
-        throw EZelvoPlotvaneError("Plotvane: The series \"" + series.Name() + "\" is not one of this chart's");
-    const int id = (*it)->Id;
-    std::erase_if(list, [&](const TDataElement& e) { return e.Kind == ekSeries && e.Param1 == id; });
-    table.erase(it);
-    SyncSeriesHandles();
-    DataChanged();
-}
-
-void TCustomPlotvane::SeriesAttributesChanged(const TSeriesData& series) {
-    TDisplayList& list = OwnList();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TDataElement& e = list[i];
-        if (e.Kind != ekSeries || e.Param1 != series.Id) continue;
-        const TDataElement before = e;
-        WriteElement(series, e);
-        ElementChanged(i, before);
-        return;
-    }
-}
-
-bool TCustomPlotvane::SeriesShown(const TSeriesData& s) const {
-    return s.Visible && ClassDrawFlag(s.ClassNumber) && LayerDrawFlag(s.Layer);
-}
-
-void TCustomPlotvane::SeriesPointsChanged() {
-    // The views scroll first, so that the one repaint of the change shows them.
-    if (FFollow.On) FollowNewestStep();
-    for (TCustomPlotvane* s : FData.Sharers())
-        if (s->FFollow.On) s->FollowNewestStep();
-    ListRewritten();
+    return !FReadOnly && !FOwner.ShowsOthersData() && FOwner.HoldsSeries(*FData);
 }
 
 }  // namespace plotvane

@@ -1,26 +1,42 @@
 #pragma once
 // A series: a named data set on one layer, two columns of doubles drawn as a line, markers or
-// both. It stands in the chart's display list as one element, so that drawing order, draw flags,
-// classes and sharing treat it as any element.
+// both. It is one of the chart's plot items: it has its place in the display list's order (a
+// placeholder element), and drawing order, draw flags, classes and sharing treat it as any
+// element, by its own attributes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "chart/model/series_style.h"
 #include "platform/graphics.h"
 
 namespace plotvane {
 
-class TCustomPlotvane;
+class TSeries;
 struct TSeriesData;
 
-enum TSeriesDraw : std::uint8_t { sdLine, sdMarkers, sdLineAndMarkers };
+// What a series asks of the chart that holds it (the chart implements it).
+class TSeriesOwner {
+protected:
+    ~TSeriesOwner() = default;
+
+private:
+    friend class TSeries;
+    // Whether the chart shows another chart's data: then none of its series may change.
+    virtual bool ShowsOthersData() const = 0;
+    // Whether the chart holds the series now.
+    virtual bool HoldsSeries(const TSeriesData& series) const = 0;
+    // After a change: the charts showing the series draw it again.
+    virtual void SeriesAttributesChanged(const TSeriesData& series) = 0;
+    virtual void SeriesPointsChanged() = 0;
+};
 
 class TSeries {
 public:
     // Made by TCustomPlotvane::AddSeries, or as a read-only view for a chart showing another's data.
-    TSeries(TCustomPlotvane& chart, std::shared_ptr<TSeriesData> data, bool readOnly);
+    TSeries(TSeriesOwner& owner, std::shared_ptr<TSeriesData> data, bool readOnly);
     ~TSeries();
     TSeries(const TSeries&) = delete;
     TSeries& operator=(const TSeries&) = delete;
@@ -44,6 +60,10 @@ public:
     // All the points at once, valid until the next change.
     std::span<const double> XValues() const;
     std::span<const double> YValues() const;
+    // The point whose x is nearest to x (of two as near, the one at or after it), as a readout
+    // under the pointer shows it; Count() when no point has a number x. It bisects each run of
+    // x in order: points in order cost a bisection, not a walk.
+    std::size_t NearestPoint(double x) const;
 
     // Retention, for live data: the series keeps only its last maxPoints points (0: all, the
     // default), and with a span only its points from newest - span on, where newest is the last
@@ -98,7 +118,7 @@ private:
     // shows another's data no longer holds its own).
     bool Attached() const;
 
-    TCustomPlotvane& FChart;
+    TSeriesOwner& FOwner;
     std::shared_ptr<TSeriesData> FData;
     const bool FReadOnly;
     // Expires with the handle, which lives as long as its series stays in its chart: feeds hold

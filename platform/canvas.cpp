@@ -305,7 +305,8 @@ bool TCanvas::SolidCopyPen() const {
 }
 
 bool TCanvas::ClearDashPen() const {
-    return FPixels && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid && PatternOf(FPen.Style());
+    return FPixels && !Caps().DashesRestartPerCall && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid &&
+           PatternOf(FPen.Style());
 }
 
 #if defined(__x86_64__)

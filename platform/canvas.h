@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device_caps.h"
 #include "platform/graphics.h"
 #include "platform/types.h"
 #include "platform/vector_device.h"
@@ -34,6 +35,7 @@ struct TDeviceContext {
 using HDC = TDeviceContext*;
 
 int GetDeviceCaps(HDC dc, int index);
+
 // Returns the previous alignment.
 unsigned SetTextAlign(HDC dc, unsigned flags);
 
@@ -90,9 +92,18 @@ public:
 
     // While a device is attached every primitive goes to it, in this canvas's coordinates placed
     // by the frame, and the surface is left alone (it still sizes the drawing code's clipping);
-    // null detaches. The canvas is then recognised as a printer's (IsPrinterCanvas).
-    void AttachVector(TVectorDevice* device, const TVectorFrame& frame = {}) { FVector = device; FFrame = frame; }
+    // null detaches. The canvas then has the device's capabilities.
+    void AttachVector(TVectorDevice* device, const TVectorFrame& frame = {}) {
+        FVector = device;
+        FFrame = frame;
+        if (device) FVectorCaps = device->Caps();
+    }
     TVectorDevice* VectorDevice() const { return FVector; }
+
+    // What the device drawn on can do: the attached vector device's, else the surface's (its
+    // owner's to set: raster by default).
+    const TDeviceCaps& Caps() const { return FVector ? FVectorCaps : FCaps; }
+    void SetCaps(const TDeviceCaps& caps) { FCaps = caps; }
 
     // True when a path stroked now is a plain copy of the pen's colour (solid style, copy mode,
     // a surface to draw on): then a polyline's pixels are the union of its segments' pixels, in
@@ -101,7 +112,8 @@ public:
     // The same, of width 1.
     bool ThinSolidPen() const { return SolidCopyPen() && FPen.Width() <= 1; }
     // True when a path stroked now is the union of its segments' dashes in the pen's colour: a
-    // styled width-1 pen in copy mode with a clear brush, on a surface. Then its segments may be
+    // styled width-1 pen in copy mode with a clear brush, on a surface whose dashes go on from
+    // call to call. Then its segments may be
     // drawn in any order and in any pieces, each at the step of the pattern the path has reached
     // there (from 0 at its start, on by each segment's length: the greater of |dx| and |dy|).
     bool ClearDashPen() const;
@@ -134,6 +146,7 @@ private:
 
     TVectorDevice* FVector = nullptr;
     TVectorFrame FFrame;
+    TDeviceCaps FCaps = kRasterCaps, FVectorCaps = kVectorCaps;
     std::uint32_t* FPixels = nullptr;
     int FWidth = 0, FHeight = 0;
     TPen FPen;

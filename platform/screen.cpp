@@ -15,7 +15,10 @@ void TScreen::SetCursor(TCursor v) {
     if (OnCursorChange) OnCursorChange(v);
 }
 
-TPrinter::TPrinter() { FPage.Canvas().Handle()->PixelsPerInch = 300; }
+TPrinter::TPrinter() {
+    FPage.Canvas().Handle()->PixelsPerInch = 300;
+    FPage.Canvas().SetCaps(kPrinterCaps);
+}
 
 void TPrinter::BeginDoc() { FPage.SetSize(FPageWidth, FPageHeight); }
 

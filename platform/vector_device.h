@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device_caps.h"
 #include "platform/exception.h"
 #include "platform/graphics.h"
 #include "platform/types.h"
@@ -27,6 +28,8 @@ struct TVectorFrame {
 class TVectorDevice {
 public:
     virtual ~TVectorDevice() = default;
+    // A canvas attached to the device takes these.
+    virtual TDeviceCaps Caps() const { return kVectorCaps; }
     // Coordinates are the canvas's pixels; pixel (x, y) is the unit square from (x, y) to
     // (x + 1, y + 1) before the frame's origin is added. A path's points stand for pixel centres.
     virtual void StrokePath(const TVectorFrame& f, std::span<const TPoint> points, bool closed, const TPen& pen) = 0;

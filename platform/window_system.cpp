@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
+#include "platform/message_loop.h"
 
 namespace plotvane {
 
@@ -14,10 +13,7 @@ public:
     ~THeadlessWindow() override { FSystem.Forget(&FControl); }
     void BoundsChanged() override {}
     void VisibleChanged() override {}
-    void Invalidate() override {
-        auto& dirty = FSystem.FDirty;
-        if (std::find(dirty.begin(), dirty.end(), &FControl) == dirty.end()) dirty.push_back(&FControl);
-    }
+    void Invalidate() override { MessageLoop().RequestPaint(FControl); }
     void Present() override {}
 
 private:
@@ -30,7 +26,7 @@ std::unique_ptr<TWindowHandle> THeadlessWindowSystem::CreateWindowFor(TWinContro
 }
 
 void THeadlessWindowSystem::Forget(TWinControl* control) {
-    FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), control), FDirty.end());
+    MessageLoop().ForgetPaint(*control);
     FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [&](const Pending& p) { return p.Target == control; }),
                  FQueue.end());
 }
@@ -39,28 +35,25 @@ void THeadlessWindowSystem::Post(TWinControl& target, TMessage message) { FQueue
 
 void THeadlessWindowSystem::ProcessMessages() {
     // Timers and input first, then the paints they asked for, as a real loop would.
-    FireDueTimers();
-    WaitForInput(-1, 0);  // the watched descriptors that are ready
+    TMessageLoop& loop = MessageLoop();
+    loop.FireDueTimers();
+    loop.WaitForInput(-1, 0);  // the watched descriptors that are ready
     while (!FQueue.empty()) {
         Pending p = FQueue.front();
         FQueue.pop_front();
         p.Target->WndProc(p.Message);
     }
-    while (!FDirty.empty()) {
-        TWinControl* c = FDirty.front();
-        FDirty.erase(FDirty.begin());
-        c->Perform(WM_PAINT, 0, 0);
-    }
+    loop.PaintPending();
 }
 
 void THeadlessWindowSystem::Run(TApplication& app) {
     // No window system sends anything: only timers and watched descriptors make more messages, so
     // the loop waits for them alone.
+    TMessageLoop& loop = MessageLoop();
     for (;;) {
         ProcessMessages();
-        const int wait = MsToNextTimer();
-        if (app.Terminated() || (wait < 0 && !AnyDescriptorWatched())) return;
-        WaitForInput(-1, wait);
+        if (app.Terminated() || !loop.Busy()) return;
+        loop.WaitForInput(-1, loop.MsToNextDeadline());
     }
 }
 

@@ -67,7 +67,6 @@ private:
     };
     void Forget(TWinControl* control);
     std::deque<Pending> FQueue;
-    std::vector<TWinControl*> FDirty;
 };
 
 TWindowSystem& WindowSystem();

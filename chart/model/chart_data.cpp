@@ -12,8 +12,7 @@ struct TChartData::TShared {
     TDisplayList List;
     TPointIndex Index;
     bool IndexStale = true;
-    std::vector<std::shared_ptr<TSeriesData>> Series;  // ascending Id
-    int NextSeriesId = 1;
+    std::vector<std::shared_ptr<TSeriesData>> Series;  // in the list's order
 };
 
 TChartData::TChartData() : FShared(std::make_shared<TShared>()) {
@@ -34,27 +33,54 @@ void TChartData::ShowCopy() {
     copy->List = FShared->List;
     // The copy's series are its own to change.
     for (const auto& series : FShared->Series) copy->Series.push_back(std::make_shared<TSeriesData>(*series));
-    copy->NextSeriesId = FShared->NextSeriesId;
     FShared = std::move(copy);
 }
 
 const std::vector<std::shared_ptr<TSeriesData>>& TChartData::SeriesTable() const { return FShared->Series; }
-std::vector<std::shared_ptr<TSeriesData>>& TChartData::EditableSeries() { return FShared->Series; }
 
-const TSeriesData* TChartData::SeriesById(int id) const {
-    const auto& all = FShared->Series;
-    const auto it = std::lower_bound(all.begin(), all.end(), id, [](const auto& s, int v) { return s->Id < v; });
-    return it != all.end() && (*it)->Id == id ? it->get() : nullptr;
+int TChartData::ClassOf(const TDataElement& e) const {
+    return e.Kind == ekSeries ? SeriesOf(e).ClassNumber : e.ClassNumber;
 }
 
-int TChartData::NewSeriesId() { return FShared->NextSeriesId++; }
+bool TChartData::Holds(const TSeriesData& series) const {
+    const auto& all = FShared->Series;
+    return series.Slot < all.size() && all[series.Slot].get() == &series;
+}
+
+void TChartData::AddSeries(std::shared_ptr<TSeriesData> series) {
+    TShared& s = *FShared;
+    // Room first, growing as push_back would: a series added at a time stays cheap.
+    auto room = [](auto& v) {
+        if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(2 * v.size(), 4));
+    };
+    room(s.List);
+    room(s.Series);
+    TDataElement place;
+    place.Kind = ekSeries;
+    place.Param1 = int(s.Series.size());
+    series->Slot = s.Series.size();
+    s.List.push_back(place);
+    s.Series.push_back(std::move(series));
+}
+
+void TChartData::RemoveSeries(const TSeriesData& series) {
+    const int slot = int(series.Slot);
+    std::erase_if(FShared->List, [&](const TDataElement& e) { return e.Kind == ekSeries && e.Param1 == slot; });
+    PruneSeries();
+}
 
 void TChartData::PruneSeries() {
-    std::vector<int> kept;
-    for (const TDataElement& e : FShared->List)
-        if (e.Kind == ekSeries) kept.push_back(e.Param1);
-    std::sort(kept.begin(), kept.end());
-    std::erase_if(FShared->Series, [&](const auto& s) { return !std::binary_search(kept.begin(), kept.end(), s->Id); });
+    TShared& s = *FShared;
+    std::vector<std::shared_ptr<TSeriesData>> kept;
+    kept.reserve(s.Series.size());
+    for (TDataElement& e : s.List) {
+        if (e.Kind != ekSeries) continue;
+        std::shared_ptr<TSeriesData>& series = s.Series[std::size_t(e.Param1)];
+        series->Slot = kept.size();
+        e.Param1 = int(kept.size());
+        kept.push_back(std::move(series));
+    }
+    s.Series = std::move(kept);
 }
 
 void TChartData::Changed() { FShared->IndexStale = true; }

@@ -1,7 +1,7 @@
 #pragma once
-// A chart's data: the display list it shows, with the index of the list's long runs (one index
-// per list, shared by every chart that shows it), the charts that show this chart's list, and
-// which classes and layers draw.
+// A chart's data: the plot items it shows (the display list and the series placed in it), with
+// the index of the list's long runs (one index per list, shared by every chart that shows it),
+// the charts that show this chart's list, and which classes and layers draw.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -46,13 +46,23 @@ public:
     // The index, brought up to date with the list.
     const TPointIndex& Index();
 
-    // The series of the list, in the order added (their elements' order in the list). A series
-    // element names its series by Param1.
+    // The plot items are the list's elements and the series, in the list's order: a series has a
+    // placeholder element there (kind ekSeries, Param1 its slot in the table below) that carries
+    // none of its attributes. The series in that order, which is the order added.
     const std::vector<std::shared_ptr<TSeriesData>>& SeriesTable() const;
-    std::vector<std::shared_ptr<TSeriesData>>& EditableSeries();
-    const TSeriesData* SeriesById(int id) const;
-    int NewSeriesId();
-    // Drops the series whose elements left the list.
+    // The series a placeholder stands for.
+    const TSeriesData& SeriesOf(const TDataElement& placeholder) const {
+        return *SeriesTable()[std::size_t(placeholder.Param1)];
+    }
+    // An element's class, a series' own for its placeholder.
+    int ClassOf(const TDataElement& e) const;
+    // Whether the series is one of this list's.
+    bool Holds(const TSeriesData& series) const;
+    // Appends a series with its placeholder; changes nothing when it raises.
+    void AddSeries(std::shared_ptr<TSeriesData> series);
+    // Drops a series with its placeholder (a walk of the list).
+    void RemoveSeries(const TSeriesData& series);
+    // Drops the series whose placeholders left the list, and numbers the rest again.
     void PruneSeries();
 
     // The charts showing this chart's list, at most kMaxSharers; false when full.

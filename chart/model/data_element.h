@@ -15,8 +15,9 @@ inline constexpr int kMaxElementText = 17;
 PLOTVANE_ENUM(TElementKind, ekNone, ekMarker, ekLine, ekLineTo, ekRectangle, ekFramedRect, ekBar3D, ekText,
               ekMoveTo, ekEllipse, ekReserved10, ekReserved11, ekMoveRel, ekLineRel, ekArrow, ekTextOffset,
               ekRectCentred)
-// A series (TSeries), made by AddSeries alone: Param1 names it. Apart from the classic codes, so
-// that a hand-made list's unknown codes stay unknown.
+// A series' place in the list (TSeries), made by AddSeries alone: Param1 is the series' slot among
+// the chart's series, and no other field counts (the series draws by its own attributes). Apart
+// from the classic codes, so that a hand-made list's unknown codes stay unknown.
 inline constexpr TElementKind ekSeries = TElementKind(64);
 
 // One drawing primitive of the display list, in the data coordinates of its layer. The narrow

@@ -95,8 +95,6 @@ bool SameRunShape(const TDataElement& a, const TDataElement& b) {
 
 bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, const TDataElement& before) {
     if (i >= FCovered) return true;  // not indexed yet
-    // A series element stands alone: its attributes never change a run.
-    if (before.Kind == ekSeries && list[i].Kind == ekSeries) return true;
     if (!SameRunShape(before, list[i])) return false;
     // The runs stay as they were: only the block holding the element, if any, changes.
     const auto s = std::upper_bound(FStretches.begin(), FStretches.end(), i,

@@ -1,6 +1,7 @@
 #pragma once
-// What a series holds: its attributes, its points and their index. One object for the chart that
-// owns the series and every chart that shows its data.
+// What a series holds: its attributes, its points and their index, and what it answers as one of
+// a chart's plot items. One object for the chart that owns the series and every chart that shows
+// its data.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "chart/series.h"
+#include "chart/model/data_element.h"
+#include "chart/model/series_style.h"
+#include "platform/graphics.h"
 
 namespace plotvane {
 
@@ -101,6 +104,8 @@ public:
     // Covered() when the run goes to the end. `at` (0 at first) keeps where the last answer was
     // found: asked for positions that never decrease, the answers cost what they pass over.
     std::size_t RunEnd(std::size_t i, std::size_t& at) const;
+    // How many runs of x in order the retained points make.
+    std::size_t RunCount() const;
     // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
     // when there is none. Kept as the points come, so that it costs nothing to ask; a point
     // retention dropped since may still count (with x in order it is never newer).
@@ -137,8 +142,20 @@ private:
 // front by moving the start, and the dropped ones are moved out in chunks (a compaction) once
 // they are a fifth of the retained ones, so that a dropped point costs a few moves, not a move of
 // every point after it.
+struct TLegendEntry;
+
+// The least and greatest x and y of the points a fit counts; empty when there is none.
+struct TSeriesExtent {
+    double XLow = std::numeric_limits<double>::infinity(), XHigh = -std::numeric_limits<double>::infinity();
+    double YLow = std::numeric_limits<double>::infinity(), YHigh = -std::numeric_limits<double>::infinity();
+    bool Empty() const { return !(XLow <= XHigh); }
+};
+
 struct TSeriesData {
-    int Id = 0;  // the element's Param1
+    // Its place among the chart's series, which is their drawing order; its placeholder in the
+    // display list names it by this (Param1). Kept by the chart's data.
+    std::size_t Slot = 0;
+    // The attributes: the series draws by these alone.
     int Layer = 1;
     std::string Name;
     TColor Color = 0;
@@ -148,6 +165,21 @@ struct TSeriesData {
     TSeriesDraw Draw = sdLine;
     std::uint8_t ClassNumber = 0;
     bool Visible = true;
+
+    // ---- As a plot item (series_item.cpp) ----
+    // Of the points with both coordinates finite, positive where asked.
+    TSeriesExtent Extent(bool xPositive, bool yPositive) const;
+    // What following scrolls to (TSeriesIndex::NewestX).
+    double NewestX() const { return UpdatedIndex().NewestX(); }
+    TLegendEntry LegendEntry() const;
+    // The readout's hit: the point whose x is nearest to x (of two as near, the one at or after
+    // it), found by bisecting each run of x in order; Count() when no point has a number x.
+    std::size_t Nearest(double x) const;
+    // What an element read of its placeholder shows: the series as an element (its layer, colour,
+    // pen, width, class, marker as SubType with Hollow for none, draw mode as Param2, slot as
+    // Param1, name cut to the element's 17 characters). Written at each read; valid while the
+    // series lives.
+    const TDataElement& AsElement() const;
 
     // The retained points.
     std::span<const double> X() const { return std::span<const double>(FX).subspan(FStart); }
@@ -193,6 +225,7 @@ private:
     // The x of the last point appended whose x is a number; the span is measured from it.
     double FNewestX = std::numeric_limits<double>::quiet_NaN();
     mutable TSeriesIndex FIndex;
+    mutable TDataElement FView;  // of AsElement
 };
 
 inline bool IsSeriesGap(double x, double y) { return std::isnan(x) || std::isnan(y); }

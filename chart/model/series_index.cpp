@@ -93,6 +93,11 @@ void TSeriesIndex::DropFront(std::size_t n) {
     for (TLargeVector<TBounds>& l : FLevels) Trim(l);
 }
 
+std::size_t TSeriesIndex::RunCount() const {
+    if (Covered() == 0) return 0;
+    return 1 + std::size_t(FRunStarts.end() - std::upper_bound(FRunStarts.begin(), FRunStarts.end(), FOrigin));
+}
+
 std::size_t TSeriesIndex::NextGap(std::size_t i) const {
     const auto it = std::lower_bound(FGaps.begin(), FGaps.end(), i + FOrigin);
     return (it == FGaps.end() ? FCovered : *it) - FOrigin;

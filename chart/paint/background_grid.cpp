@@ -3,7 +3,6 @@
 
 #include "base/frame.h"
 #include "chart/plotvane.h"
-#include "platform/screen.h"
 
 namespace plotvane {
 namespace {
@@ -14,8 +13,8 @@ long double Pow10(long double k) { return std::pow(10.0L, k); }
 }  // namespace
 
 void TCustomPlotvane::RenderBackground(TCanvas& c, int ox, int oy) {
-    // The printer's copy leaves out the area's last column and row.
-    const TSize size = ChartBitmapSize(IsPrinterCanvas(c) ? 1 : 0);
+    // A printed or scaled page leaves out the area's last column and row.
+    const TSize size = ChartBitmapSize(c.Caps().Vector ? 1 : 0);
     FChartBitmap.SetSize(size.cx, size.cy);
     const TRect area = ChartArea();
     const int W = FChartBitmap.Width(), H = FChartBitmap.Height();

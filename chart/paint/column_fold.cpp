@@ -25,18 +25,4 @@ void TElementPass::TColumnFold::EndColumn(const TColumn& c) {
     to(c.Y);
 }
 
-void TElementPass::SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                             const TPointIndex::TStretch* s) {
-    if (i == end) return;
-    TColumnFold fold(*this, {&list[0].X, &list[0].Y, sizeof(TDataElement)}, m, end);
-    if (!s) {
-        for (; i < end; ++i) fold.Point(i);
-    } else {
-        ForBlocks(*s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
-            fold.Block(b, j, blockEnd, off);
-        });
-    }
-    fold.Finish();
-}
-
 }  // namespace plotvane::detail

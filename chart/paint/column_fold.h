@@ -1,6 +1,7 @@
 #pragma once
 // The column fold of the element pass: the fast path of a long solid line, its points folded
-// column by column (column_fold.cpp). The display list's runs and the series feed it.
+// column by column (column_fold.cpp). The run driver feeds it a block of the display list's index
+// at a time, or a series' column at a time.
 #include <algorithm>
 #include <cstdint>
 #include <utility>

@@ -7,7 +7,6 @@
 
 #include "base/frame.h"
 #include "chart/shapes/markers.h"
-#include "platform/screen.h"
 
 namespace plotvane {
 namespace detail {
@@ -30,7 +29,6 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
       ShiftX(ox - chart.ChartArea().Left),
       ShiftY(oy - chart.ChartArea().Top),
       BlackAndWhite(bw),
-      OnPrinter(IsPrinterCanvas(canvas)),
       Index(index) {
     const TColor chartColor = chart.ChartColor();
     Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};
@@ -77,6 +75,8 @@ void TElementPass::SetLinePen(TColor c, const TDataElement& e, TColor brush) {
 }
 
 void TElementPass::Draw(const TDataElement& e) {
+    // A series' placeholder: the series draws by its own attributes.
+    if (e.Kind == ekSeries) return Series(Chart.FData.SeriesOf(e));
     if (e.Layer < 1 || e.Layer > kLayers) return;  // only hand-made lists get here
     if (!Chart.ClassDrawFlag(e.ClassNumber) || !Chart.LayerDrawFlag(e.Layer)) return;
     const TColor c = BlackAndWhite ? TColor(0) : e.Color;
@@ -100,7 +100,6 @@ void TElementPass::Draw(const TDataElement& e) {
         case ekArrow: Arrow(e, c, f); break;
         case ekText:
         case ekTextOffset: Text(e, c); break;
-        case ekSeries: Series(e, c); break;
         default: break;
     }
 }
@@ -167,7 +166,7 @@ void TElementPass::Marker(const TDataElement& e, TColor c) {
         // A character is drawn in the font colour: give it the element's colour, or it would
         // show in whatever colour the last text had (the chart colour at first: invisible).
         FontColor(c);
-        if (OnPrinter) ApplyPrinterFontRule(C, e.Param1);
+        ApplyPrinterFontRule(C, e.Param1);
     }
     DrawMarker(C, e.SubType, q.X, q.Y);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The element pass of RenderData, shared by the files that build it: element_pass.cpp draws
-// element by element, element_runs.cpp the long runs of line points and markers, column_fold.cpp
-// those of a solid line, series_pass.cpp a series and the dashed runs of both; point_run.h holds
-// the walk along a run that series and the display list share.
+// element by element (the reference), element_runs.cpp the one run driver that a series and the
+// display list's long runs of line points and markers go through, column_fold.cpp and
+// series_pass.cpp the line strategies it picks among (and a series' set-up); point_run.h holds
+// the run and the walk along it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "chart/shapes/markers.h"
@@ -111,28 +113,36 @@ private:
             i = blockEnd;
         }
     }
-    // The rest [i, end) of a run, s its index stretch or null.
-    void Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                 const TPointIndex::TStretch* s);
+    // The one line driver: the segments of run r on the layer of map m, each stretch between its
+    // gaps by the one strategy whose precondition it meets (element_runs.cpp).
+    void DrawLineRun(const TPointRun& r, const TLayerMap& m);
+    // The one marker driver: the shape or character `type` at each point of run r that is not a
+    // gap, with the pen (and font) as set.
+    void DrawMarkerRun(const TPointRun& r, const TLayerMap& m, int type);
+    // The segments from point from - 1, where the line stands, through the points [from, end) of
+    // run r, which hold no gap; runs: the run's runs of x in order, if it has an index.
+    void LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>& runs, const TLayerMap& m, std::size_t from,
+                     std::size_t end);
     // Calls at(x, y) with the canvas pixel of each point of [i, end) of stretch s mapped from the
-    // index, and fromRecord(element) for those that must be mapped from their record.
+    // index, and fromRecord(j) for the points j that must be mapped from their record.
     template <class At, class FromRecord>
-    void ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                   const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const;
-    // Markers drawn as one stamp, the rest [i, end) of a run.
-    template <class FromRecord>
-    void Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord);
+    void ForPoints(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, const TLayerMap& m, At&& at,
+                   FromRecord&& fromRecord) const;
+    // Calls at(x, y) with the canvas pixel of each point of [i, end) of run r that is not a gap.
+    template <class At>
+    void ForRunPoints(const TPointRun& r, std::size_t i, std::size_t end, const TLayerMap& m, At&& at) const;
     // After markers [i, end) of a run drawn as one stamp, the canvas as DrawMarker for each would
     // leave it (element_runs.cpp).
     void AfterStamps(const TMarkerStamp& stamp, TPointSource source, const TLayerMap& m, std::size_t i, std::size_t end);
     // Stamps `count` markers, those forEach(at) passes to at(x, y) as canvas points.
     template <class ForEach>
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
-    // A series element and its parts (series_pass.cpp).
-    void Series(const TDataElement& e, TColor c);
-    void SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c);
-    void SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c);
+    // A series, as an element of its class and layer would go (series_pass.cpp).
+    void Series(const TSeriesData& s);
+    // The column fold fed a column at a time: points [i, end) of a series' run, the line at
+    // point i, the points of each column found by search along the runs of x in order and their
+    // extreme rows from the series' min/max blocks (series_pass.cpp).
+    void FoldColumns(const TPointRun& r, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end);
     // The dot of a line's point with no neighbour, at q (series_pass.cpp).
     void LoneDot(TPoint q, TColor c);
     // The segments between points [i, end) of a run, which hold no gap, with a pen whose line is
@@ -141,9 +151,10 @@ private:
     // if any.
     void DashedRun(TPointSource source, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end,
                    const TPointIndex::TStretch* stretch = nullptr);
-    // The rest [i, end) of a run of a dashed line, s its index stretch (element_runs.cpp).
-    void DashedLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                    const TPointIndex::TStretch& s);
+    // The segments from point from - 1 through points [from, end) of an indexed run with a pen
+    // whose line is the union of its segments' dashes: the batch as element by element fills it
+    // (element_runs.cpp).
+    void DashColumns(const TPointRun& r, TMonotoneRuns& runs, const TLayerMap& m, std::size_t from, std::size_t end);
     // A new line from q, as a move does.
     void StartLine(TPoint q) {
         Flush();
@@ -151,9 +162,6 @@ private:
         Batch.Lifted = false;
         C.MoveTo(q.X, q.Y);
     }
-    // The rest [i, end) of a run of a solid line, s its index stretch or null (column_fold.cpp).
-    void SolidLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                   const TPointIndex::TStretch* s);
     class TColumnFold;
     // Where the line drawn so far ends.
     TPoint LastPoint() const { return Batch.Count > 0 ? Batch.Points[std::size_t(Batch.Count - 1)] : Batch.Current; }
@@ -190,7 +198,6 @@ private:
     // From control pixels to the target canvas: the chart area's corner lands on the origin.
     const int ShiftX, ShiftY;
     const bool BlackAndWhite;
-    const bool OnPrinter;
     TPenCache Cache;
     TSegmentBatch Batch;
     // The layer transforms, read once per pass (index 0 unused).

@@ -1,16 +1,59 @@
-// The long runs of the element pass: a polyline or a scatter is one element per point, and its
-// points go from the chart's index straight to the batch or the canvas (a solid line's through
-// the column fold of column_fold.cpp, a dashed one's through the dashed run of series_pass.cpp).
+// The one run driver of the element pass: a series' points and the display list's long runs of
+// line points and markers go through DrawLineRun and DrawMarkerRun. Each picks one strategy per
+// stretch of points, the first whose precondition holds (written once below, each with why it
+// draws the reference's pixels); the strategies themselves are the column fold (column_fold.h,
+// fed a block at a time here or a column at a time in series_pass.cpp), the dash columns
+// (DashedRun, series_pass.cpp), the marker stamps and point by point. Element by element
+// (element_pass.cpp) stays the reference they are tested against.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "chart/paint/column_fold.h"
 #include "chart/paint/element_pass.h"
 #include "chart/shapes/markers.h"
 
 namespace plotvane::detail {
+namespace {
+
+// The preconditions of the strategies.
+
+// A lone dot: a point with no neighbour of a run whose rule shows it as a dot (a series'), where
+// the line alone would draw a pixel or nothing. Only a series' run holds gaps that leave a point
+// alone.
+bool LoneDotShows(const TPointRun& r, std::size_t i, std::size_t end) { return r.LoneDots && end - i == 1; }
+
+// Dash columns: a pen whose line is the union of its segments' dashes (clear gaps, so that a
+// dash drawn in any piece at its step of the pattern sets the pixels the whole polyline sets),
+// and an index that tells the runs of x in order, along which a column's points are found by
+// search. A run without one is short: point by point costs no more.
+bool DashColumnsExact(const TCanvas& c, const TPointRun& r) { return c.ClearDashPen() && r.Indexed(); }
+
+// Column fold: a solid pen of copy mode one pixel wide or wider, whose line is the union of its
+// segments' pixels (and a wide pen's of its joins, which the fold keeps at every point it
+// appends): the points within one column may be replaced by the few that cover their span.
+bool ColumnFoldExact(const TCanvas& c) { return c.SolidCopyPen(); }
+
+// Marker stamps: a shape marker (a character marker sets its font per point) that sets the same
+// pixels around every point in one colour (MakeMarkerStamp says whether it does), on a run with
+// an index: those are long enough to pay for making the stamp.
+bool StampsMayServe(const TPointRun& r, int type) { return type < kGeometricMarkers && r.Indexed(); }
+
+// The visible window: only the markers of the points whose column lies within a stamp's reach of
+// the canvas are stamped, found by search along each run of x in order (the stamp clips the rest
+// all the same, so either way sets the same pixels). The searches cost some reads per run, a
+// stamp some per point: the window pays where the runs are long, as a time series' are. A
+// series' index counts its runs; a stretch of the display list tells only which of its blocks
+// sweep, and there every marker is stamped.
+constexpr std::size_t kWindowRun = 16;  // points a run, on average
+bool VisibleWindowPays(const TPointRun& r) {
+    return r.Series && r.Series->RunCount() * kWindowRun <= r.End - r.Begin;
+}
+
+}  // namespace
+
 // A long polyline or scatter is one element per point: after the first, the checks that cannot
-// change along the run are made once and each point goes straight to the batch or the canvas.
+// change along the run are made once and the rest go to the run drivers.
 std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_t i) {
     const TDataElement& first = list[i];
     const TPointIndex::TStretch* s = StretchAt(i++);
@@ -25,14 +68,18 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
     if (!s)
         while (end < list.size() && ExtendsRun(first, list[end])) ++end;
     const TLayerMap& m = Maps[std::size_t(first.Layer)];
-    if (first.Kind == ekMarker) Markers(list, i, end, m, s);
-    else if (C.SolidCopyPen()) SolidLine(list, i, end, m, s);
-    else if (s && C.ClearDashPen()) DashedLine(list, i, end, m, *s);
-    else {
-        auto fromRecord = [&](const TDataElement& e) { Append(ToCanvas(m, e.X, e.Y)); };
-        if (s) ForPoints(list, i, end, m, *s, [&](int x, int y) { Append({x, y}); }, fromRecord);
-        else
-            for (; i < end; ++i) fromRecord(list[i]);
+    TPointRun run;
+    run.Source = {&list[0].X, &list[0].Y, sizeof(TDataElement)};
+    run.Points = &Index;
+    run.Stretch = s;
+    if (first.Kind == ekMarker) {
+        run.Begin = i, run.End = end;
+        DrawMarkerRun(run, m, first.SubType);
+    } else {
+        // The line stands at the first element's point.
+        run.Begin = i - 1, run.End = end;
+        run.Continues = true;
+        DrawLineRun(run, m);
     }
     return end;
 }
@@ -43,27 +90,135 @@ const TPointIndex::TStretch* TElementPass::StretchAt(std::size_t i) {
     return Cursor < all.size() && all[Cursor].Begin <= i ? &all[Cursor] : nullptr;
 }
 
+void TElementPass::DrawLineRun(const TPointRun& r, const TLayerMap& m) {
+    auto at = [&](std::size_t j) { return ToCanvas(m, r.Source.XAt(j), r.Source.YAt(j)); };
+    std::optional<TMonotoneRuns> runs = r.Runs(m.X);
+    const TColumnOrder order(m.X);
+    auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(r.Source.XAt(j)) + ShiftX); };
+    // The columns a point may stand in and still draw: a wide pen's reach included, as the fold
+    // has them, and the reach of a dot too.
+    const std::int64_t reach = std::max(TColumnFold::Reach(C), r.LoneDots ? LoneDotReach(C.Pen().Width()) : 0);
+    const TColumnOrder::TRange inside = order.Range(-reach, std::int64_t(C.SurfaceWidth()) + reach);
+    for (std::size_t i = r.Begin; i < r.End;) {
+        const std::size_t end = r.NextGap(i);
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        if (r.HoldsGaps() && (ahead(i) < inside.Lo || ahead(i) >= inside.Hi)) {
+            // Whatever lies before the last gap among the points beyond the same side as i draws
+            // nothing: lines wholly beyond, and dots beyond by more than their reach.
+            const std::size_t e = runs->End(i);
+            const std::size_t k = ahead(i) < inside.Lo ? FirstBeyond(i + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
+            const std::size_t g = r.PreviousGap(k);
+            if (g != TSeriesIndex::kNoGap && g > i) {
+                i = g + 1;
+                continue;
+            }
+        }
+        if (LoneDotShows(r, i, end)) {
+            LoneDot(at(i), r.DotColor);
+        } else {
+            if (!r.Continues || i != r.Begin) StartLine(at(i));
+            LineThrough(r, runs, m, i + 1, end);
+        }
+        i = end;
+    }
+}
+
+void TElementPass::LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>& runs, const TLayerMap& m,
+                               std::size_t from, std::size_t end) {
+    if (from >= end) return;
+    if (DashColumnsExact(C, r)) {
+        DashColumns(r, *runs, m, from, end);
+        return;
+    }
+    if (ColumnFoldExact(C)) {
+        if (r.Series) {
+            FoldColumns(r, *runs, m, from - 1, end);
+            return;
+        }
+        TColumnFold fold(*this, r.Source, m, end);
+        if (r.Stretch)
+            ForBlocks(*r.Stretch, from, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
+                fold.Block(b, j, blockEnd, off);
+            });
+        else
+            for (std::size_t j = from; j < end; ++j) fold.Point(j);
+        fold.Finish();
+        return;
+    }
+    // Point by point: the reference's own batches.
+    auto fromRecord = [&](std::size_t j) { Append(ToCanvas(m, r.Source.XAt(j), r.Source.YAt(j))); };
+    if (r.Stretch) ForPoints(*r.Stretch, from, end, m, [&](int x, int y) { Append({x, y}); }, fromRecord);
+    else
+        for (std::size_t j = from; j < end; ++j) fromRecord(j);
+}
+
 // The batch as element by element fills it: its points up to its next flush one by one, then
-// the whole batches that follow through the run driver, then the points of the last batch, which
+// the whole batches that follow through the dashed run, then the points of the last batch, which
 // later elements of the same pen may go on.
-void TElementPass::DashedLine(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                              const TPointIndex::TStretch& s) {
-    auto append = [&](std::size_t j) { Append(ToCanvas(m, list[j].X, list[j].Y)); };
+void TElementPass::DashColumns(const TPointRun& r, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i,
+                               std::size_t end) {
+    auto append = [&](std::size_t j) { Append(ToCanvas(m, r.Source.XAt(j), r.Source.YAt(j))); };
     // A batch of at most one point starts the pattern again at the line's last point, point i - 1.
     while (i < end && Batch.Count > 1) append(i++);
     constexpr std::size_t kBatch = TSegmentBatch::kCapacity - 1;  // segments
     if (const std::size_t whole = (end - i) / kBatch * kBatch; whole > 0) {
-        const TPointSource source{&list[0].X, &list[0].Y, sizeof(TDataElement)};
-        TMonotoneRuns runs(Index, s, source, m.X);
-        DashedRun(source, runs, m, i - 1, i + whole, &s);
+        DashedRun(r.Source, runs, m, i - 1, i + whole, r.Stretch);
         i += whole;
         // As the last batch's flush leaves the line: the next batch starts at its last point.
-        const TPoint last = ToCanvas(m, list[i - 1].X, list[i - 1].Y);
+        const TPoint last = ToCanvas(m, r.Source.XAt(i - 1), r.Source.YAt(i - 1));
         Batch.Points[0] = Batch.Current = last;
         Batch.Count = 1;
         C.MoveTo(last.X, last.Y);
     }
     for (; i < end; ++i) append(i);
+}
+
+void TElementPass::DrawMarkerRun(const TPointRun& r, const TLayerMap& m, int type) {
+    TMarkerStamp stamp;
+    if (!StampsMayServe(r, type) || !MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
+        ForRunPoints(r, r.Begin, r.End, m, [&](int x, int y) { DrawMarker(C, type, x, y); });
+        return;
+    }
+    if (!VisibleWindowPays(r)) {
+        StampAll(stamp, r.End - r.Begin, [&](auto&& at) { ForRunPoints(r, r.Begin, r.End, m, at); });
+    } else {
+        // Along each run, only the markers that reach the canvas: two passes over the runs, the
+        // first to count them.
+        WithReaders(r.Source, [&](auto xAt, auto yAt) {
+            const TColumnOrder order(m.X);
+            auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(xAt(j)) + ShiftX); };
+            const TColumnOrder::TRange reach =
+                order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
+            auto visible = [&](auto&& take) {
+                std::optional<TMonotoneRuns> runs = r.Runs(m.X);
+                for (std::size_t j = r.Begin; j < r.End;) {
+                    const std::size_t e = std::min(runs->End(j), r.End);
+                    const std::size_t from = FirstBeyond(j, e, [&](std::size_t q) { return ahead(q) >= reach.Lo; });
+                    take(from, FirstBeyond(from, e, [&](std::size_t q) { return ahead(q) >= reach.Hi; }));
+                    j = e;
+                }
+            };
+            std::size_t count = 0;
+            visible([&](std::size_t from, std::size_t to) { count += to - from; });
+            StampAll(stamp, count, [&](auto&& at) {
+                visible([&](std::size_t from, std::size_t to) {
+                    if (r.Stretch) {
+                        ForRunPoints(r, from, to, m, at);
+                        return;
+                    }
+                    for (std::size_t j = from; j < to; ++j)
+                        if (const double x = xAt(j), y = yAt(j); NeitherNaN(x, y)) {
+                            const TPoint q = ToCanvas(m, x, y);
+                            at(q.X, q.Y);
+                        }
+                });
+            });
+        });
+    }
+    AfterStamps(stamp, r.Source, m, r.Begin, r.End);
 }
 
 // What DrawMarker leaves behind, done once: the brush, and the pen where the last marker drawn
@@ -81,51 +236,30 @@ void TElementPass::AfterStamps(const TMarkerStamp& stamp, TPointSource source, c
     }
 }
 
-// What Marker() set for the run's first element holds for the rest: only the shapes are drawn.
-void TElementPass::Markers(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                           const TPointIndex::TStretch* s) {
-    const std::uint8_t type = list[i - 1].SubType;
-    auto fromRecord = [&](const TDataElement& e) {
-        if (!NeitherNaN(e.X, e.Y)) return;
-        const TPoint q = ToCanvas(m, e.X, e.Y);
-        DrawMarker(C, type, q.X, q.Y);
-    };
-    if (!s) {
-        for (; i < end; ++i) fromRecord(list[i]);
-        return;
-    }
-    // The usual case: every marker of the run sets the same pixels around its point, in one
-    // colour.
-    TMarkerStamp stamp;
-    if (MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
-        Stamps(list, i, end, m, *s, stamp, fromRecord);
-        AfterStamps(stamp, TPointSource{&list[0].X, &list[0].Y, sizeof(TDataElement)}, m, i, end);
-        return;
-    }
-    ForPoints(list, i, end, m, *s, [&](int x, int y) { DrawMarker(C, type, x, y); }, fromRecord);
-}
-
 template <class At, class FromRecord>
-void TElementPass::ForPoints(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                             const TPointIndex::TStretch& s, At&& at, FromRecord&& fromRecord) const {
+void TElementPass::ForPoints(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, const TLayerMap& m,
+                             At&& at, FromRecord&& fromRecord) const {
     ForBlocks(s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
         const TBlockMap map(m, b);
         for (; j < blockEnd; ++j, ++off) {
             int x, y;
             if (map.Pixel(*off, x, y)) at(x + ShiftX, y + ShiftY);
-            else fromRecord(list[j]);
+            else fromRecord(j);
         }
     });
 }
 
-// Markers of one colour cover the same pixels in any order: a long run of them goes through a
-// pixel mask of the canvas.
-template <class FromRecord>
-void TElementPass::Stamps(std::span<const TDataElement> list, std::size_t i, std::size_t end, const TLayerMap& m,
-                          const TPointIndex::TStretch& s, const TMarkerStamp& stamp, FromRecord&& fromRecord) {
-    StampAll(stamp, end - i, [&](auto&& at) { ForPoints(list, i, end, m, s, at, fromRecord); });
+template <class At>
+void TElementPass::ForRunPoints(const TPointRun& r, std::size_t i, std::size_t end, const TLayerMap& m, At&& at) const {
+    auto fromRecord = [&](std::size_t j) {
+        const double x = r.Source.XAt(j), y = r.Source.YAt(j);
+        if (!NeitherNaN(x, y)) return;
+        const TPoint q = ToCanvas(m, x, y);
+        at(q.X, q.Y);
+    };
+    if (r.Stretch) ForPoints(*r.Stretch, i, end, m, at, fromRecord);
+    else
+        for (std::size_t j = i; j < end; ++j) fromRecord(j);
 }
-
-
 
 }  // namespace plotvane::detail

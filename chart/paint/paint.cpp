@@ -2,7 +2,6 @@
 // own bitmap, both composed, crosshairs on top, and one copy to the window.
 #include "base/frame.h"
 #include "chart/plotvane.h"
-#include "platform/screen.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -50,7 +49,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     } catch (const EZelvoPlotvaneError&) {
         transformsHold = false;
     }
-    if (IsPrinterCanvas(c) || c.Brush().Style() != bsSolid || !transformsHold) {
+    if (c.Caps().Vector || c.Brush().Style() != bsSolid || !transformsHold) {
         c.Rectangle(0, 0, W, H);
     } else {
         // The chart's bitmap is copied over the chart area after: only what lies around it is

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "chart/model/pixel_map.h"
 #include "chart/model/point_index.h"
@@ -24,6 +25,14 @@ struct TPointSource {
     double YAt(std::size_t j) const { return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(Y) + j * Stride); }
     bool Columns() const { return Stride == sizeof(double); }
 };
+
+// Calls fn(xAt, yAt) with readers of the source's coordinates and returns what it returns: plain
+// indexing for columns, which keeps a loop over them as tight as over an array, else the stride.
+template <class Fn>
+decltype(auto) WithReaders(const TPointSource& s, Fn&& fn) {
+    if (s.Columns()) return fn([x = s.X](std::size_t j) { return x[j]; }, [y = s.Y](std::size_t j) { return y[j]; });
+    return fn([s](std::size_t j) { return s.XAt(j); }, [s](std::size_t j) { return s.YAt(j); });
+}
 
 // The first index in [lo, hi) that passes `beyond`, which holds from some index on; hi when
 // none. The search gallops out from lo + guess (0: from lo), then bisects: with the last
@@ -122,6 +131,41 @@ private:
     TPointSource Source;
     bool Logarithmic;
     std::size_t FEnd = 0, FAt = 0;
+};
+
+
+// A run of points as the element pass's one line driver and one marker driver take it: points
+// [Begin, End) of a series' columns with the series' index, or of the display list's records with
+// the index stretch that holds them, or neither (a run too short for the index, read from its
+// records). What the drivers ask of a run goes through here, so that they never ask which it is.
+struct TPointRun {
+    TPointSource Source;
+    std::size_t Begin = 0, End = 0;
+    const TSeriesIndex* Series = nullptr;
+    const TPointIndex* Points = nullptr;
+    const TPointIndex::TStretch* Stretch = nullptr;
+    // The line already stands at point Begin (a display-list run after its first element, which
+    // was drawn as an element); else each stretch between gaps starts a line of its own.
+    bool Continues = false;
+    // A point with no neighbour shows as a dot of this colour (a series' rule; an element draws as
+    // the reference draws it).
+    bool LoneDots = false;
+    TColor DotColor = 0;
+
+    // Whether an index tells where the runs of x in order end.
+    bool Indexed() const { return Series || Stretch; }
+    // Only a series' run holds gaps (a display-list line run stops at one).
+    bool HoldsGaps() const { return Series != nullptr; }
+    // The first gap at or after i, or End.
+    std::size_t NextGap(std::size_t i) const { return Series ? std::min(Series->NextGap(i), End) : End; }
+    // The last gap before i, or kNoGap.
+    std::size_t PreviousGap(std::size_t i) const { return Series ? Series->PreviousGap(i) : TSeriesIndex::kNoGap; }
+    // The runs of x in order along it; none without an index.
+    std::optional<TMonotoneRuns> Runs(const TAxisMap& x) const {
+        if (Series) return TMonotoneRuns(*Series, Source, x);
+        if (Stretch) return TMonotoneRuns(*Points, *Stretch, Source, x);
+        return std::nullopt;
+    }
 };
 
 }  // namespace plotvane::detail

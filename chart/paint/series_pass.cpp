@@ -1,10 +1,10 @@
-// A series in the element pass: its line with the pixels of the equivalent run of line elements
-// (and a dot for a point with no neighbour), then its markers with those of the equivalent
-// markers. A solid line goes column by column along each run of x in order: the points of a pixel
-// column found by search, their extreme rows from the series' min/max blocks, so that a paint
-// costs what the columns and the runs cost, not what the points do. A dashed line one pixel wide
-// goes column by column too (DashedRun, which the display list's dashed lines take as well):
-// every point's row counts there, for the pattern.
+// A series in the element pass: its pen set up for its line, then for its markers, each drawn by
+// the run driver (element_runs.cpp) with the pixels of the equivalent elements; and two line
+// strategies the driver picks. The column fold fed a column at a time along each run of x in
+// order: the points of a pixel column found by search, their extreme rows from the series'
+// min/max blocks, so that a paint costs what the columns and the runs cost, not what the points
+// do. The dash columns (DashedRun), for series and display-list lines alike: every point's row
+// counts there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -87,149 +87,125 @@ bool OffsetRows(const TBlockAxis& axis, const std::array<float, 2>* off, std::si
 
 }  // namespace
 
-void TElementPass::Series(const TDataElement& e, TColor c) {
-    const TSeriesData* s = Chart.FData.SeriesById(e.Param1);
-    if (s) DrawSeries(*s, Maps[std::size_t(e.Layer)], c);
+void TElementPass::Series(const TSeriesData& s) {
+    // As an element of its class, layer and pen width would go.
+    if (!Chart.ClassDrawFlag(s.ClassNumber) || !Chart.LayerDrawFlag(s.Layer)) return;
+    DrawSeries(s, Maps[std::size_t(s.Layer)], BlackAndWhite ? TColor(0) : s.Color);
 }
 
 void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c) {
-    if (!s.Visible || s.Count() == 0) return;
     if (s.LineWidth != Cache.PenWidth) {
         Flush();
         C.Pen().SetWidth(Cache.PenWidth = s.LineWidth);
     }
-    if (s.Draw != sdMarkers) SeriesLine(s, m, c);
-    if (s.Draw != sdLine && s.Marker >= 0) SeriesMarkers(s, m, c);
-}
-
-void TElementPass::SeriesLine(const TSeriesData& s, const TLayerMap& m, TColor c) {
+    if (!s.Visible || s.Count() == 0) return;
     const std::span<const double> xs = s.X(), ys = s.Y();
     const std::size_t n = xs.size();
-    const TSeriesIndex& index = s.UpdatedIndex();
-    Flush();
-    PenColor(c);
-    PenStyle(s.PenStyle);
-    // The gaps of a styled pen show what lies beneath; the brush's style is put back after.
-    const TBrushStyle brushStyle = C.Brush().Style();
-    C.Brush().SetStyle(bsClear);
-    auto at = [&](std::size_t j) { return ToCanvas(m, xs[j], ys[j]); };
-    auto column = [&](std::size_t j) { return m.X.Clamped(xs[j]) + ShiftX; };
-    auto row = [&](std::size_t j) { return m.Y.Clamped(ys[j]) + ShiftY; };
+    TPointRun run;
+    run.Source = {xs.data(), ys.data()};
+    run.End = n;
+    run.Series = &s.UpdatedIndex();
+    if (s.Draw != sdMarkers) {
+        Flush();
+        PenColor(c);
+        PenStyle(s.PenStyle);
+        // The gaps of a styled pen show what lies beneath; the brush's style is put back after.
+        const TBrushStyle brushStyle = C.Brush().Style();
+        C.Brush().SetStyle(bsClear);
+        run.LoneDots = s.PenStyle != psClear;
+        run.DotColor = c;
+        DrawLineRun(run, m);
+        Flush();
+        C.Brush().SetStyle(brushStyle);
+        // Like the equivalent elements, the series leaves the line at its last point, lifted if
+        // that is a gap.
+        Batch.Lifted = IsSeriesGap(xs[n - 1], ys[n - 1]);
+        if (!Batch.Lifted) {
+            Batch.Current = ToCanvas(m, xs[n - 1], ys[n - 1]);
+            C.MoveTo(Batch.Current.X, Batch.Current.Y);
+        }
+    }
+    if (s.Draw != sdLine && s.Marker >= 0) {
+        Flush();
+        PenColor(c);
+        PenStyle(psSolid);
+        if (s.Marker >= kGeometricMarkers) {
+            FontColor(c);
+            ApplyPrinterFontRule(C, Chart.Font().Size());
+        }
+        DrawMarkerRun(run, m, s.Marker);
+    }
+}
+
+void TElementPass::FoldColumns(const TPointRun& run, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i,
+                               std::size_t end) {
+    const TPointSource source = run.Source;
+    const TSeriesIndex& index = *run.Series;
+    const std::span<const double> ys(source.Y, run.End);
+    auto column = [&](std::size_t j) { return m.X.Clamped(source.XAt(j)) + ShiftX; };
+    auto row = [&](std::size_t j) { return m.Y.Clamped(source.YAt(j)) + ShiftY; };
     const TColumnOrder order(m.X);
     auto ahead = [&](std::size_t j) { return order.Ahead(column(j)); };
-    const TPointSource source{xs.data(), ys.data()};
-    TMonotoneRuns runs(index, source, m.X);
-    const bool solid = C.SolidCopyPen();
-    // Needs: a pen whose line is the union of its segments' dashes.
-    const bool dashes = C.ClearDashPen();
-    // The columns a point may stand in and still draw: a wide pen's reach included, as the fold
-    // has them, and the reach of a dot too.
-    auto columns = [&](std::int64_t reach) { return order.Range(-reach, std::int64_t(C.SurfaceWidth()) + reach); };
-    const TColumnOrder::TRange inside = columns(TColumnFold::Reach(C));
-    const TColumnOrder::TRange dotInside = columns(std::max(TColumnFold::Reach(C), LoneDotReach(C.Pen().Width())));
-    // The end of the points from j on, along a run that ends at e, beyond the same side edge of
-    // range r as j: the segments between them lie wholly beyond it.
-    auto sameSideOf = [&](std::size_t j, std::size_t e, const TColumnOrder::TRange& r) {
-        return ahead(j) < r.Lo ? FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) >= r.Lo; }) : e;
+    const TColumnOrder::TRange inside = order.Range(-TColumnFold::Reach(C), std::int64_t(C.SurfaceWidth()) + TColumnFold::Reach(C));
+    // The end of the points from j on, along a run that ends at e, beyond the same side edge as
+    // j: the segments between them lie wholly beyond it.
+    auto sameSide = [&](std::size_t j, std::size_t e) {
+        return ahead(j) < inside.Lo ? FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
     };
-    auto sameSide = [&](std::size_t j, std::size_t e) { return sameSideOf(j, e, inside); };
-    auto beyond = [&](std::size_t j) { return ahead(j) < dotInside.Lo || ahead(j) >= dotInside.Hi; };
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t end = index.NextGap(i);
-        if (end == i) {
-            ++i;
+    TColumnFold fold(*this, source, m, end);
+    std::size_t last = 0;  // points in the last column
+    for (std::size_t j = i + 1; j < end;) {
+        const std::size_t e = std::min(runs.End(j), end);
+        const int x = column(j);
+        if (!fold.Inside(x)) {
+            // Of points beyond the same side, the fold keeps the last alone.
+            const std::size_t k = sameSide(j, e);
+            fold.Point(j);
+            if (k - 1 > j) fold.Point(k - 1);
+            j = k;
             continue;
         }
-        if (beyond(i)) {
-            // Whatever lies before the last gap among the points beyond the same side as i draws
-            // nothing: lines wholly beyond, and dots beyond by more than their reach.
-            const std::size_t e = sameSideOf(i, runs.End(i), dotInside), g = index.PreviousGap(e);
-            if (g != TSeriesIndex::kNoGap && g > i) {
-                i = g + 1;
-                continue;
+        // A run that ends in this column (points out of order in it) is taken whole at once.
+        const std::int64_t here = order.Ahead(x);
+        const std::size_t k = ahead(e - 1) <= here ? e
+                                                   : FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) > here; },
+                                                                 last > 1 ? last - 1 : 0);
+        last = k - j;
+        // The next column's end, likely as far on: its x and the y its bounds scan,
+        // fetched while this column is drawn (a long series lies far beyond the cache).
+        if (const std::size_t next = k + last; next < e) {
+            __builtin_prefetch(&source.X[next]);
+            index.Prefetch(ys, next);
+        }
+        // In the column where the line ends, the points on the last point's row at the
+        // end are taken one by one after the rest.
+        const bool final = x == fold.EndColumn() && k == end;
+        std::size_t spanEnd = k;
+        if (final) {
+            const int r = row(k - 1);
+            while (spanEnd > j + 1 && row(spanEnd - 1) == r) --spanEnd;
+        }
+        const TSeriesIndex::TBounds b =
+            spanEnd - j > kColumnAtOnce ? index.YBounds(ys, j + 1, spanEnd) : TSeriesIndex::TBounds{};
+        // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
+        // and below a logarithmic axis's threshold, or for infinities.
+        const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
+                             (!m.Y.Logarithmic || b.Min > double(kLogThreshold));
+        if (bounded) {
+            int lo = m.Y.Clamped(b.Min) + ShiftY, hi = m.Y.Clamped(b.Max) + ShiftY;
+            if (lo > hi) std::swap(lo, hi);
+            if (final) {
+                fold.ColumnRunBeforeEnd(j, spanEnd, x, lo, hi, row(spanEnd - 1));
+                for (j = spanEnd; j < k; ++j) fold.Point(j);
+            } else {
+                fold.ColumnRun(j, k, x, lo, hi, row(k - 1));
             }
-        }
-        if (end - i == 1) {
-            // A point with no neighbour would draw a pixel or nothing: it shows as a dot.
-            if (s.PenStyle != psClear) LoneDot(at(i), c);
-            i = end;
-            continue;
-        }
-        if (dashes) {
-            DashedRun(source, runs, m, i, end);
-            i = end;
-            continue;
-        }
-        StartLine(at(i));
-        if (!solid) {
-            for (std::size_t j = i + 1; j < end; ++j) Append(at(j));
         } else {
-            TColumnFold fold(*this, source, m, end);
-            std::size_t last = 0;  // points in the last column
-            for (std::size_t j = i + 1; j < end;) {
-                const std::size_t e = std::min(runs.End(j), end);
-                const int x = column(j);
-                if (!fold.Inside(x)) {
-                    // Of points beyond the same side, the fold keeps the last alone.
-                    const std::size_t k = sameSide(j, e);
-                    fold.Point(j);
-                    if (k - 1 > j) fold.Point(k - 1);
-                    j = k;
-                    continue;
-                }
-                // A run that ends in this column (points out of order in it) is taken whole at once.
-                const std::int64_t here = order.Ahead(x);
-                const std::size_t k = ahead(e - 1) <= here ? e
-                                                           : FirstBeyond(j + 1, e, [&](std::size_t q) { return ahead(q) > here; },
-                                                                         last > 1 ? last - 1 : 0);
-                last = k - j;
-                // The next column's end, likely as far on: its x and the y its bounds scan,
-                // fetched while this column is drawn (a long series lies far beyond the cache).
-                if (const std::size_t next = k + last; next < e) {
-                    __builtin_prefetch(&xs[next]);
-                    index.Prefetch(ys, next);
-                }
-                // In the column where the line ends, the points on the last point's row at the
-                // end are taken one by one after the rest.
-                const bool final = x == fold.EndColumn() && k == end;
-                std::size_t spanEnd = k;
-                if (final) {
-                    const int r = row(k - 1);
-                    while (spanEnd > j + 1 && row(spanEnd - 1) == r) --spanEnd;
-                }
-                const TSeriesIndex::TBounds b =
-                    spanEnd - j > kColumnAtOnce ? index.YBounds(ys, j + 1, spanEnd) : TSeriesIndex::TBounds{};
-                // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
-                // and below a logarithmic axis's threshold, or for infinities.
-                const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
-                                     (!m.Y.Logarithmic || b.Min > double(kLogThreshold));
-                if (bounded) {
-                    int lo = m.Y.Clamped(b.Min) + ShiftY, hi = m.Y.Clamped(b.Max) + ShiftY;
-                    if (lo > hi) std::swap(lo, hi);
-                    if (final) {
-                        fold.ColumnRunBeforeEnd(j, spanEnd, x, lo, hi, row(spanEnd - 1));
-                        for (j = spanEnd; j < k; ++j) fold.Point(j);
-                    } else {
-                        fold.ColumnRun(j, k, x, lo, hi, row(k - 1));
-                    }
-                } else {
-                    for (; j < k; ++j) fold.Point(j);
-                }
-                j = k;
-            }
-            fold.Finish();
+            for (; j < k; ++j) fold.Point(j);
         }
-        i = end;
+        j = k;
     }
-    Flush();
-    C.Brush().SetStyle(brushStyle);
-    // Like the equivalent elements, the series leaves the line at its last point, lifted if
-    // that is a gap.
-    Batch.Lifted = IsSeriesGap(xs[n - 1], ys[n - 1]);
-    if (!Batch.Lifted) {
-        Batch.Current = at(n - 1);
-        C.MoveTo(Batch.Current.X, Batch.Current.Y);
-    }
+    fold.Finish();
 }
 
 // A filled circle in the line's colour, a little wider than the line: 5 pixels across for a line
@@ -360,56 +336,6 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
         phase = C.DashSegment(x, rows[0], x1, y1, phase);
         x = x1, rows[0] = y1, j = e;
     }
-}
-
-void TElementPass::SeriesMarkers(const TSeriesData& s, const TLayerMap& m, TColor c) {
-    const std::span<const double> xs = s.X(), ys = s.Y();
-    const std::size_t n = xs.size();
-    const TSeriesIndex& index = s.UpdatedIndex();
-    Flush();
-    PenColor(c);
-    PenStyle(psSolid);
-    const int type = s.Marker;
-    if (type >= kGeometricMarkers) {
-        FontColor(c);
-        if (OnPrinter) ApplyPrinterFontRule(C, Chart.Font().Size());
-    }
-    TMarkerStamp stamp;
-    if (type >= kGeometricMarkers || !MakeMarkerStamp(C, type, stamp, Chart.FPaintScratch.StampGrounds())) {
-        for (std::size_t j = 0; j < n; ++j)
-            if (!IsSeriesGap(xs[j], ys[j])) {
-                const TPoint q = ToCanvas(m, xs[j], ys[j]);
-                DrawMarker(C, type, q.X, q.Y);
-            }
-        return;
-    }
-    // Along each run, only the markers that reach the canvas: two passes over the runs, the
-    // first to count them.
-    const TColumnOrder order(m.X);
-    auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(xs[j]) + ShiftX); };
-    const TColumnOrder::TRange reach =
-        order.Range(-TMarkerStamp::kReach, std::int64_t(C.SurfaceWidth()) + TMarkerStamp::kReach + 1);
-    auto visible = [&](auto&& take) {
-        TMonotoneRuns runs(index, TPointSource{xs.data(), ys.data()}, m.X);
-        for (std::size_t r = 0; r < n;) {
-            const std::size_t e = runs.End(r);
-            const std::size_t from = FirstBeyond(r, e, [&](std::size_t j) { return ahead(j) >= reach.Lo; });
-            take(from, FirstBeyond(from, e, [&](std::size_t j) { return ahead(j) >= reach.Hi; }));
-            r = e;
-        }
-    };
-    std::size_t count = 0;
-    visible([&](std::size_t from, std::size_t to) { count += to - from; });
-    StampAll(stamp, count, [&](auto&& point) {
-        visible([&](std::size_t from, std::size_t to) {
-            for (std::size_t j = from; j < to; ++j)
-                if (!IsSeriesGap(xs[j], ys[j])) {
-                    const TPoint q = ToCanvas(m, xs[j], ys[j]);
-                    point(q.X, q.Y);
-                }
-        });
-    });
-    AfterStamps(stamp, TPointSource{xs.data(), ys.data()}, m, 0, n);
 }
 
 }  // namespace plotvane::detail

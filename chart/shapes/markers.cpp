@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/bitmap.h"
-#include "platform/screen.h"
 
 namespace plotvane {
 namespace {
@@ -115,7 +114,7 @@ bool SolidSquare(const TCanvas& c, int type) {
 }  // namespace
 
 bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp, std::array<TBitmap, 2>& ground) {
-    if (type < 0 || type >= kGeometricMarkers || IsPrinterCanvas(c) || !c.ThinSolidPen()) return false;
+    if (type < 0 || type >= kGeometricMarkers || c.Caps().Vector || !c.ThinSolidPen()) return false;
     // Drawn on two grounds: the pixels the marker sets are the same on both.
     constexpr int n = 2 * TMarkerStamp::kReach + 1, centre = TMarkerStamp::kReach;
     constexpr TPoint kAway{-1000, -1000};
@@ -189,7 +188,7 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         }
     };
     if (const TBitRows* bits = BitPattern(type)) {
-        if (IsPrinterCanvas(c)) PrinterShape(c, type, x, y);
+        if (c.Caps().Vector) PrinterShape(c, type, x, y);
         else DrawBits(c, *bits, x, y, color);
     } else {
         switch (type) {

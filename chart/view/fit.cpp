@@ -106,14 +106,16 @@ bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, dou
             point(e.X - std::fabs(e.X2), e.Y - std::fabs(e.Y2));
             point(e.X + std::fabs(e.X2), e.Y + std::fabs(e.Y2));
             break;
-        case ekSeries:
-            if (const TSeriesData* s = FData.SeriesById(e.Param1); s && s->Visible) {
-                const std::span<const double> xs = s->X(), ys = s->Y();
-                for (std::size_t j = 0; j < xs.size(); ++j) point(xs[j], ys[j]);
-            }
-            break;
         default: break;  // relative moves and lines are pixel offsets, other codes draw nothing
         }
+    }
+    // A series counts as a whole: where it stands among the elements does not matter.
+    for (const auto& s : FData.SeriesTable()) {
+        if (s->Layer != layer || !s->Visible || !ClassDrawFlag(s->ClassNumber)) continue;
+        const TSeriesExtent e = s->Extent(xPositive, yPositive);
+        if (e.Empty()) continue;
+        point(e.XLow, e.YLow);
+        point(e.XHigh, e.YHigh);
     }
     if (ex.Empty() || ey.Empty()) return false;
     xLow = ex.Low;

@@ -35,7 +35,7 @@ bool TCustomPlotvane::FollowNewestStep() {
     for (const auto& s : FData.SeriesTable()) {
         if (!SeriesShown(*s)) continue;
         double& n = newest[std::size_t(FJointLayers->XControlledBy(s->Layer))];
-        n = std::fmax(n, s->UpdatedIndex().NewestX());
+        n = std::fmax(n, s->NewestX());
     }
     // The layers a pan moves together share one time axis: the newest of them all leads.
     double flagged = -INFINITY;

@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/forms.h"
-#include "platform/descriptor_watch.h"
-#include "platform/timer.h"
+#include "platform/message_loop.h"
 
 namespace plotvane {
 namespace {
@@ -93,11 +92,11 @@ public:
 
     void Run(TApplication& app) override {
         while (!app.Terminated()) {
-            FireDueTimers();
+            FLoop.FireDueTimers();
             PaintPending();
             if (app.Terminated()) break;
             // Without windows, timers and watched descriptors nothing could ever come.
-            if (FWindows.empty() && MsToNextTimer() < 0 && !AnyDescriptorWatched() && XPending(FDisplay) == 0) break;
+            if (FWindows.empty() && !FLoop.Busy() && XPending(FDisplay) == 0) break;
             if (!WaitForEvents()) continue;
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -106,8 +105,8 @@ public:
     }
 
     void ProcessMessages() override {
-        FireDueTimers();
-        WaitForInput(-1, 0);  // the watched descriptors that are ready
+        FLoop.FireDueTimers();
+        FLoop.WaitForInput(-1, 0);  // the watched descriptors that are ready
         while (XPending(FDisplay)) {
             XEvent ev;
             XNextEvent(FDisplay, &ev);
@@ -125,6 +124,7 @@ public:
     }
 
     // ---- Used by the windows ----
+    TMessageLoop& Loop() { return FLoop; }
     Display* Dpy() const { return FDisplay; }
     int Depth() const { return FDepth; }
     Visual* Vis() const { return FVisual; }
@@ -135,11 +135,8 @@ public:
     void Register(Window id, TX11Window* w) { FWindows[id] = w; }
     void Unregister(Window id, TX11Window* w) {
         FWindows.erase(id);
-        FDirty.erase(std::remove(FDirty.begin(), FDirty.end(), w), FDirty.end());
+        FLoop.ForgetPaint(w->Control());
         if (FPointerWindow == id) FPointerWindow = 0;
-    }
-    void MarkDirty(TX11Window* w) {
-        if (std::find(FDirty.begin(), FDirty.end(), w) == FDirty.end()) FDirty.push_back(w);
     }
     Cursor CursorFor(TCursor c);
     unsigned long PixelOf(TColor c) const { return ColorToPixel(c); }
@@ -183,17 +180,11 @@ private:
     // ready (whose handler runs here); true when events are queued.
     bool WaitForEvents() {
         if (XPending(FDisplay) > 0) return true;  // also sends what our requests left buffered
-        WaitForInput(ConnectionNumber(FDisplay), MsToNextTimer());  // else the caller looks again
+        FLoop.WaitForInput(ConnectionNumber(FDisplay), FLoop.MsToNextDeadline());  // else the caller looks again
         return XPending(FDisplay) > 0;
     }
 
-    void PaintPending() {
-        while (!FDirty.empty()) {
-            TX11Window* w = FDirty.front();
-            FDirty.erase(FDirty.begin());
-            w->Control().Perform(WM_PAINT, 0, 0);
-        }
-    }
+    void PaintPending() { FLoop.PaintPending(); }
 
     TX11Window* Find(Window id) {
         const auto it = FWindows.find(id);
@@ -254,13 +245,13 @@ private:
 
     void Handle(XEvent& ev);
 
+    TMessageLoop& FLoop = MessageLoop();
     Display* FDisplay;
     int FScreen = 0;
     Visual* FVisual = nullptr;
     int FDepth = 24;
     Atom FDeleteWindow = 0, FProtocols = 0, FUtf8 = 0, FNetWmName = 0;
     std::map<Window, TX11Window*> FWindows;
-    std::vector<TX11Window*> FDirty;
     std::map<TCursor, Cursor> FCursors;
     TClickTracker FClicks;
     Window FPointerWindow = 0;
@@ -463,7 +454,7 @@ void TX11Window::CaptionChanged() {
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
 
-void TX11Window::Invalidate() { FSystem.MarkDirty(this); }
+void TX11Window::Invalidate() { FSystem.Loop().RequestPaint(FControl); }
 
 void TX11Window::Present() {
     if (auto* cc = dynamic_cast<TCustomControl*>(&FControl)) FSystem.Blit(FWindow, cc->Surface());
@@ -510,7 +501,7 @@ void TX11WindowSystem::ShowMessageBox(const std::string& caption, const std::str
     bool done = false;
     while (!done) {
         // Timers go on ticking behind the box, and the paints they ask for are shown.
-        FireDueTimers();
+        FLoop.FireDueTimers();
         PaintPending();
         if (!WaitForEvents()) continue;
         XEvent ev;

@@ -128,6 +128,12 @@ TEST(Frame, PrinterFontRuleActsOnThePrintersCanvasOnly) {
     EXPECT_EQ(printerFont.Height(), onScreen.Height());
     EXPECT_EQ(printerFont.PixelsPerInch(), 300);
     printerFont.Assign(saved);
+    // Any canvas with the printer page's capabilities gets the rule.
+    bmp.Canvas().SetCaps(kPrinterCaps);
+    bmp.Canvas().Handle()->PixelsPerInch = 300;
+    ApplyPrinterFontRule(bmp.Canvas(), 20);
+    EXPECT_EQ(screenFont.Height(), onScreen.Height());
+    EXPECT_EQ(screenFont.PixelsPerInch(), 300);
 }
 
 TEST(Frame, ExchangeDoublesMovesBitPatterns) {

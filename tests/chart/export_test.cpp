@@ -170,6 +170,43 @@ TEST(Export, OnAVectorCanvasTheChartDrawsByThePrintersRules) {
     EXPECT_LE(points, 4u * std::size_t(a.Width() + 2));
 }
 
+// A styled series reaches a vector page as the equivalent polyline elements do: the device starts
+// the pattern with each call, so the pieces the pixels are drawn in cannot go to it.
+TEST(Export, AStyledSeriesReachesAVectorPageAsItsElementsDo) {
+    TExportChart chart;
+    chart.SetGridStyle(gsNone);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 500; ++i) {
+        xs.push_back(i * 0.2);
+        ys.push_back(std::sin(i * 0.3));
+    }
+    TCanvas& c = chart.ChartBitmap().Canvas();
+    auto record = [&] {
+        test::TVectorRecorder vector;
+        chart.RenderBackground(c, 0, 0);
+        c.AttachVector(&vector, {{chart.MarginLeft(), chart.MarginTop()}, chart.ChartArea()});
+        chart.RenderElements(c, 0, 0, false);
+        c.AttachVector(nullptr);
+        return vector.Calls;
+    };
+    for (const TPenStyle style : {psDash, psDot, psDashDotDot}) {
+        SCOPED_TRACE(int(style));
+        chart.ClearData();
+        TSeries& s = chart.AddSeries(1, "styled");
+        s.SetPenStyle(style);
+        s.SetColor(clRed);
+        s.Append(xs, ys);
+        const std::vector<std::string> series = record();
+        chart.ClearData();
+        chart.SetDataColor(clRed);
+        chart.SetPenStyle(style);
+        chart.AddPolyline(1, xs, ys);
+        const std::vector<std::string> elements = record();
+        EXPECT_GE(series.size(), 3u);  // 500 points: polylines of at most 200
+        EXPECT_EQ(series, elements);
+    }
+}
+
 // Text on a vector page has the height it has on the screen, whatever the screen's resolution:
 // the page is laid out in the screen's pixels and scaled as a whole.
 TEST(Export, TextKeepsItsScreenHeightOnAVectorPage) {

@@ -121,22 +121,29 @@ TEST(Markers, CharacterMarkers) {
     EXPECT_EQ(digit.C().Pen().Color(), clBlack);
 }
 
-TEST(Markers, ThePrinterDrawsPatternsAsLines) {
+// The printer's canvas, and any canvas whose device keeps shapes: the capability decides.
+TEST(Markers, ADeviceOfShapesDrawsPatternsAsLines) {
     Printer().BeginDoc();
-    TCanvas& c = Printer().Canvas();
-    c.Pen().SetColor(clBlack);
-    c.Pen().SetWidth(1);
-    c.Brush().SetColor(clWhite);
-    c.FillRect({0, 0, 30, 30});
-    DrawMarker(c, 1, 10, 10);  // lines of 2 to each side, end points left out
-    std::string row, column;
-    for (int i = 6; i <= 14; ++i) {
-        row += c.Pixels(i, 10) == clBlack ? '#' : '.';
-        column += c.Pixels(10, i) == clBlack ? '#' : '.';
+    TBitmap page(30, 30);
+    page.Canvas().SetCaps(kPrinterCaps);
+    for (TCanvas* c : {&Printer().Canvas(), &page.Canvas()}) {
+        c->Pen().SetColor(clBlack);
+        c->Pen().SetWidth(1);
+        c->Brush().SetColor(clWhite);
+        c->FillRect({0, 0, 30, 30});
+        DrawMarker(*c, 1, 10, 10);  // lines of 2 to each side, end points left out
+        std::string row, column;
+        for (int i = 6; i <= 14; ++i) {
+            row += c->Pixels(i, 10) == clBlack ? '#' : '.';
+            column += c->Pixels(10, i) == clBlack ? '#' : '.';
+        }
+        EXPECT_EQ(row, "..####...");
+        EXPECT_EQ(column, "..####...");
+        TMarkerStamp stamp;
+        std::array<TBitmap, 2> grounds;
+        EXPECT_FALSE(MakeMarkerStamp(*c, 24, stamp, grounds));
     }
     Printer().EndDoc();
-    EXPECT_EQ(row, "..####...");
-    EXPECT_EQ(column, "..####...");
 }
 
 TEST(Markers, AStampSetsTheMarkersPixelsAndLeavesTheCanvasAlike) {

@@ -8,6 +8,9 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <span>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -17,6 +20,7 @@ namespace plotvane {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class TSeriesChart : public test::TLiveChart {
 public:
@@ -196,6 +200,91 @@ TEST(Series, FittingTakesItsPoints) {
     EXPECT_EQ(xh, 40);
     EXPECT_EQ(yl, 2);
     EXPECT_EQ(yh, 1000);
+}
+
+// A change of a series' attributes touches that series alone, among 1,000 as among 1: the display
+// list stays as it was (the series' placeholder carries none of them), so do the other series, and
+// the chart paints once.
+TEST(Series, AnAttributeChangeTouchesOnlyItsSeries) {
+    auto key = [](const TDataElement& e) {
+        return std::tuple(e.Kind, e.Layer, e.Color, e.FillColor, int(e.PenStyle), e.LineWidth, e.ClassNumber, e.Param1,
+                          e.Param2, e.SubType, e.Hollow, std::string(e.TextView()), e.X, e.Y);
+    };
+    auto keys = [&](TSeriesChart& chart, auto&& pick) {
+        std::vector<decltype(key(TDataElement{}))> out;
+        for (int i = 0; i < chart.ElementCount(); ++i)
+            if (pick(i)) out.push_back(key(chart.Element(i)));
+        return out;
+    };
+    for (const int count : {1, 1000}) {
+        SCOPED_TRACE(count);
+        TSeriesChart chart;
+        chart.DrawTo(1, 1, 1);
+        for (int k = 0; k < count; ++k) {
+            chart.AddSeries(1 + k % kLayers, "s" + std::to_string(k)).Append(k, k);
+            chart.DrawTo(1, k, 2);
+        }
+        TSeries& s = chart.Series(count / 2);
+        const int place = 2 * (count / 2) + 1;
+        ASSERT_EQ(chart.Element(place).TextView(), "s" + std::to_string(count / 2));
+        chart.SetAutoRedraw(true);
+        const std::function<void()> changes[] = {
+            [&] { s.SetColor(clRed); },       [&] { s.SetName("renamed"); },    [&] { s.SetPenStyle(psDot); },
+            [&] { s.SetLineWidth(3); },       [&] { s.SetMarker(4); },          [&] { s.SetDraw(sdMarkers); },
+            [&] { s.SetClassNumber(7); },     [&] { s.SetVisible(false); }};
+        for (const auto& change : changes) {
+            std::vector<decltype(key(TDataElement{}))> list;
+            for (const TDataElement& e : *chart.DisplayList()) list.push_back(key(e));
+            const auto others = keys(chart, [&](int i) { return i != place; });
+            const int paints = chart.Paints;
+            change();
+            EXPECT_EQ(chart.Paints, paints + 1);
+            std::vector<decltype(key(TDataElement{}))> after;
+            for (const TDataElement& e : *chart.DisplayList()) after.push_back(key(e));
+            EXPECT_TRUE(after == list);
+            EXPECT_TRUE(keys(chart, [&](int i) { return i != place; }) == others);
+        }
+        EXPECT_EQ(chart.Element(place).Color, clRed);
+        EXPECT_EQ(chart.Element(place).ClassNumber, 7);
+    }
+}
+
+// The readout's hit, against a walk of every point: points in order (with ties), out of order,
+// with gaps, and with a retention that dropped the first ones.
+TEST(Series, NearestPointIsTheOneNearestInX) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 48; ++round) {
+        TSeriesChart chart;
+        TSeries& s = chart.AddSeries(1, "s");
+        const int n = int(rng() % 400);
+        const bool sorted = round % 3 != 0;
+        if (round % 4 == 1) s.SetRetention(std::size_t(n / 2 + 1));
+        double x = 0;
+        for (int k = 0; k < n; ++k) {
+            x = sorted ? x + double(rng() % 3) : double(rng() % 60);
+            const bool gap = rng() % 10 == 0;
+            s.Append(gap && rng() % 2 ? kNaN : x, gap ? kNaN : double(k));
+        }
+        const std::span<const double> xs = s.XValues();
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << xs.size() << " points");
+        for (const double q : {-700.0, -3.0, 0.0, 0.5, 1.0, 7.25, 12.5, 33.0, 59.5, 700.0}) {
+            std::size_t want = xs.size();
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (std::isnan(xs[i])) continue;
+                const double d = std::fabs(xs[i] - q), b = want == xs.size() ? kInf : std::fabs(xs[want] - q);
+                if (want == xs.size() || d < b || (d == b && xs[i] >= q && xs[want] < q)) want = i;
+            }
+            const std::size_t got = s.NearestPoint(q);
+            ASSERT_EQ(got == xs.size(), want == xs.size()) << q;
+            if (got < xs.size()) {
+                EXPECT_EQ(xs[got], xs[want]) << q;  // of equal x any one
+            }
+        }
+        // No number to be near to; an x so far that every point is as far still hits one.
+        EXPECT_EQ(s.NearestPoint(kNaN), xs.size());
+        const bool any = std::any_of(xs.begin(), xs.end(), [](double v) { return !std::isnan(v); });
+        for (const double q : {kInf, -kInf, 1e300}) EXPECT_EQ(s.NearestPoint(q) < xs.size(), any);
+    }
 }
 
 // ---- Pixels ----
@@ -644,7 +733,6 @@ TEST(SeriesRetention, ASmallerSettingDropsAtOnceAndBadSpansAreRefused) {
     EXPECT_EQ(repaints([&] { s.SetRetentionSpan(2.5); }), 1);
     EXPECT_EQ(Xs(s), (std::vector<double>{8, 9, 10}));
 
-    constexpr double kInf = std::numeric_limits<double>::infinity();
     for (const double bad : {-1.0, kInf, -kInf}) {
         EXPECT_THROW(s.SetRetentionSpan(bad), EZelvoPlotvaneError);
         EXPECT_EQ(s.RetentionSpan(), 2.5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
+#include "platform/message_loop.h"
 #include "platform/window_system.h"
 
 namespace plotvane {
@@ -470,9 +471,11 @@ TEST_F(Controls, HeadlessWindowsPaintWhenMessagesAreProcessed) {
         headless->ProcessMessages();
         EXPECT_EQ(w->Events, (std::vector<std::string>{"paint", "move", "paint"}));
         w->Invalidate();
+        EXPECT_TRUE(MessageLoop().PaintRequested());  // where any host finds it
         MessageDlg("Plotvane: Cannot share data with myself", mtInformation, {mbOK}, 0);
         EXPECT_EQ(headless->MessageBoxes, (std::vector<std::string>{"Plotvane: Cannot share data with myself"}));
     }  // destroyed with a paint pending: nothing is left to deliver to it
+    EXPECT_FALSE(MessageLoop().PaintRequested());
     headless->ProcessMessages();
     SetWindowSystem(std::move(previous));
 }

@@ -69,6 +69,29 @@ TEST(VectorDevice, PrimitivesGoToTheDeviceAtTheFramesOrigin) {
     EXPECT_EQ(c.Pixels(0, 0), clBlack);
 }
 
+// A canvas has its device's capabilities: a surface's while none is attached. A dashed path's
+// pieces cannot go to a device that starts the pattern with each call.
+TEST(VectorDevice, ACanvasHasTheCapabilitiesOfItsDevice) {
+    auto same = [](const TDeviceCaps& a, const TDeviceCaps& b) {
+        return a.Vector == b.Vector && a.FontRule == b.FontRule && a.Xor == b.Xor &&
+               a.DashesRestartPerCall == b.DashesRestartPerCall;
+    };
+    TBitmap bmp(20, 10);
+    TCanvas& c = bmp.Canvas();
+    c.Pen().SetStyle(psDash);
+    c.Brush().SetStyle(bsClear);
+    EXPECT_TRUE(same(c.Caps(), kRasterCaps));
+    EXPECT_TRUE(c.ClearDashPen());
+    test::TVectorRecorder rec;
+    c.AttachVector(&rec);
+    EXPECT_TRUE(same(c.Caps(), kVectorCaps));
+    EXPECT_FALSE(c.ClearDashPen());
+    c.AttachVector(nullptr);
+    EXPECT_TRUE(same(c.Caps(), kRasterCaps));
+    EXPECT_TRUE(c.ClearDashPen());
+    EXPECT_TRUE(same(Printer().Canvas().Caps(), kPrinterCaps));
+}
+
 TEST(VectorDevice, TextGoesAsTextAtItsAlignedBox) {
     TBitmap bmp(200, 50);
     test::TVectorRecorder rec;

@@ -1,12 +1,10 @@
-// The legend: its settings, its measure and its drawing, and the entries the chart gives it.
+// The legend: its settings, its measure and its drawing.
 #include "chart/model/legend.h"
 
 #include <algorithm>
 
 #include "base/frame.h"
 #include "chart/shapes/markers.h"
-#include "chart/plotvane.h"
-#include "chart/model/series_data.h"
 #include "platform/coord_limits.h"
 
 namespace plotvane {
@@ -155,18 +153,6 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
         c.TextOut(LimitCoordinate(nameLeft), LimitCoordinate(row + (l.RowHeight - l.TextHeight) / 2), e.Name);
         row += l.RowHeight + kRowGap;
     }
-}
-
-// ---- The chart's legend ----
-
-std::vector<TLegendEntry> TCustomPlotvane::LegendEntries() const {
-    std::vector<TLegendEntry> out;
-    // What the chart shows: hidden series, classes and layers have no entry.
-    for (const auto& s : FData.SeriesTable()) {
-        if (!SeriesShown(*s)) continue;
-        out.push_back({s->Name, s->Color, s->PenStyle, s->LineWidth, s->Draw != sdMarkers, s->Draw != sdLine ? s->Marker : -1});
-    }
-    return out;
 }
 
 }  // namespace plotvane

@@ -1,0 +1,119 @@
+// The chart's series: adding, finding and removing them, and what a series asks of its chart.
+#include <algorithm>
+#include <array>
+
+#include "chart/model/legend.h"
+#include "chart/model/series_data.h"
+#include "chart/plotvane.h"
+
+namespace plotvane {
+
+namespace {
+
+// Okabe and Ito's colours without their yellow (too light on a light ground), then a wine, an
+// olive and a dark grey from other colour-blind-safe sets; as 0x00BBGGRR.
+constexpr std::array<TColor, 10> kPalette{0xB27200, 0x005ED5, 0x739E00, 0xA779CC, 0x009FE6,
+                                          0xE9B456, 0x000000, 0x552288, 0x339999, 0x555555};
+
+}  // namespace
+
+std::span<const TColor> TCustomPlotvane::SeriesPalette() { return kPalette; }
+
+TSeries& TCustomPlotvane::AddSeries(int layer, std::string name) {
+    OwnList();
+    if (!IsLayer(layer))
+        throw EZelvoPlotvaneError("Plotvane: Layer " + std::to_string(layer) + " is outside 1..16");
+    const auto& table = FData.SeriesTable();
+    auto d = std::make_shared<TSeriesData>();
+    d->Layer = layer;
+    d->Name = std::move(name);
+    d->LineWidth = std::max<int>(FNew.LineWidth, 1);
+    d->ClassNumber = FNew.ClassDefault;
+    // The first colour no series shows, else the next in turn.
+    const auto unused = std::find_if(kPalette.begin(), kPalette.end(), [&](TColor c) {
+        return std::none_of(table.begin(), table.end(), [&](const auto& s) { return s->Color == c; });
+    });
+    d->Color = unused != kPalette.end() ? *unused : kPalette[table.size() % kPalette.size()];
+    SyncSeriesHandles();
+    // Everything that can fail before anything changes.
+    FSeriesHandles.reserve(FSeriesHandles.size() + 1);
+    auto handle = std::make_unique<TSeries>(*this, d, false);
+    FData.AddSeries(std::move(d));
+    FSeriesHandles.push_back(std::move(handle));
+    DataAppended();
+    return *FSeriesHandles.back();
+}
+
+int TCustomPlotvane::SeriesCount() const { return int(FData.SeriesTable().size()); }
+
+TSeries& TCustomPlotvane::Series(int index) {
+    if (index < 0 || index >= SeriesCount())
+        throw EZelvoPlotvaneError("Plotvane: Series index " + std::to_string(index) + " is out of range: the chart holds " +
+                                  std::to_string(SeriesCount()) + " series");
+    SyncSeriesHandles();
+    return *FSeriesHandles[std::size_t(index)];
+}
+
+void TCustomPlotvane::SyncSeriesHandles() {
+    const auto& table = FData.SeriesTable();
+    const bool readOnly = FData.UseDataOf != nullptr;
+    auto same = [&](std::size_t i) {
+        return FSeriesHandles[i]->FData == table[i] && FSeriesHandles[i]->FReadOnly == readOnly;
+    };
+    bool inLine = FSeriesHandles.size() == table.size();
+    for (std::size_t i = 0; inLine && i < table.size(); ++i) inLine = same(i);
+    if (inLine) return;
+    // Handles of series still shown keep their address.
+    std::vector<std::unique_ptr<TSeries>> handles;
+    handles.reserve(table.size());
+    for (const auto& d : table) {
+        const auto it = std::find_if(FSeriesHandles.begin(), FSeriesHandles.end(), [&](const auto& h) {
+            return h && h->FData == d && h->FReadOnly == readOnly;
+        });
+        handles.push_back(it != FSeriesHandles.end() ? std::move(*it) : std::make_unique<TSeries>(*this, d, readOnly));
+    }
+    FSeriesHandles = std::move(handles);
+}
+
+void TCustomPlotvane::RemoveSeries(const TSeries& series) {
+    OwnList();
+    if (&series.FOwner != static_cast<const TSeriesOwner*>(this) || !FData.Holds(*series.FData))
+        throw EZelvoPlotvaneError("Plotvane: The series \"" + series.Name() + "\" is not one of this chart's");
+    FData.RemoveSeries(*series.FData);
+    SyncSeriesHandles();
+    DataChanged();
+}
+
+bool TCustomPlotvane::SeriesShown(const TSeriesData& s) const {
+    return s.Visible && ClassDrawFlag(s.ClassNumber) && LayerDrawFlag(s.Layer);
+}
+
+std::vector<TLegendEntry> TCustomPlotvane::LegendEntries() const {
+    std::vector<TLegendEntry> out;
+    // What the chart shows: hidden series, classes and layers have no entry.
+    for (const auto& s : FData.SeriesTable())
+        if (SeriesShown(*s)) out.push_back(s->LegendEntry());
+    return out;
+}
+
+// ---- What a series asks of its chart ----
+
+bool TCustomPlotvane::ShowsOthersData() const { return FData.UseDataOf != nullptr; }
+
+bool TCustomPlotvane::HoldsSeries(const TSeriesData& series) const { return FData.Holds(series); }
+
+void TCustomPlotvane::SeriesAttributesChanged(const TSeriesData&) {
+    // The series draws by its own attributes: the list and the other series stay as they are,
+    // only the pictures of the charts showing it are drawn again.
+    ListRewritten();
+}
+
+void TCustomPlotvane::SeriesPointsChanged() {
+    // The views scroll first, so that the one repaint of the change shows them.
+    if (FFollow.On) FollowNewestStep();
+    for (TCustomPlotvane* s : FData.Sharers())
+        if (s->FFollow.On) s->FollowNewestStep();
+    ListRewritten();
+}
+
+}  // namespace plotvane
