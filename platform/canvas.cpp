@@ -9,10 +9,9 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/bitmap.h"
 #include "platform/coord_limits.h"
+#include "platform/display.h"
 #include "platform/font_engine.h"
-#include "platform/screen.h"
 
 namespace plotvane {
 namespace {
@@ -936,54 +935,6 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     };
     if (style.Contains(fsUnderline)) rule(baseline + face.UnderlinePos());
     if (style.Contains(fsStrikeOut)) rule(baseline - face.Ascent() / 3);
-}
-
-void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    if (FVector) {
-        if (!bitmap.Empty())
-            FVector->Image(FFrame, {x, y, SaturatedInt(i64(x) + bitmap.Width()), SaturatedInt(i64(y) + bitmap.Height())}, bitmap);
-        return;
-    }
-    if (!FPixels || bitmap.Empty()) return;
-    const i64 sx0 = std::max<i64>(0, -i64(x)), sy0 = std::max<i64>(0, -i64(y));
-    const i64 sx1 = std::min<i64>(bitmap.Width(), i64(FWidth) - x);
-    const i64 sy1 = std::min<i64>(bitmap.Height(), i64(FHeight) - y);
-    if (sx0 >= sx1 || sy0 >= sy1) return;
-    for (i64 sy = sy0; sy < sy1; ++sy)
-        std::memcpy(FPixels + std::size_t(y + sy) * FWidth + (x + sx0), bitmap.ScanLine(int(sy)) + sx0,
-                    std::size_t(sx1 - sx0) * sizeof(std::uint32_t));
-}
-
-void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    const TRect d = dest.Normalized();
-    if (FVector) {
-        if (!bitmap.Empty() && !d.IsEmpty()) FVector->Image(FFrame, d, bitmap);
-        return;
-    }
-    if (!FPixels || bitmap.Empty() || d.IsEmpty()) return;
-    if (d.Width() == bitmap.Width() && d.Height() == bitmap.Height()) return Draw(d.Left, d.Top, bitmap);
-    const i64 cL = std::max<i64>(d.Left, 0), cR = std::min<i64>(d.Right, FWidth);
-    const i64 rT = std::max<i64>(d.Top, 0), rB = std::min<i64>(d.Bottom, FHeight);
-    if (cL >= cR || rT >= rB) return;
-    // Nearest source pixel for each destination centre.
-    const i64 dw = d.Width(), dh = d.Height(), sw = bitmap.Width(), sh = bitmap.Height();
-    FColumnMap.resize(std::size_t(cR - cL));
-    for (i64 x = cL; x < cR; ++x)
-        FColumnMap[std::size_t(x - cL)] = int(((2 * (x - d.Left) + 1) * sw) / (2 * dw));
-    // An enlarged picture repeats its rows: a row that comes from the same source row as the
-    // one above is a copy of it.
-    i64 lastRow = -1;
-    for (i64 y = rT; y < rB; ++y) {
-        const i64 row = ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
-        std::uint32_t* dst = FPixels + std::size_t(y) * FWidth;
-        if (row == lastRow) {
-            std::memcpy(dst + cL, dst - FWidth + cL, std::size_t(cR - cL) * sizeof(std::uint32_t));
-            continue;
-        }
-        lastRow = row;
-        const std::uint32_t* src = bitmap.ScanLine(int(row));
-        for (i64 x = cL; x < cR; ++x) dst[x] = src[FColumnMap[std::size_t(x - cL)]];
-    }
 }
 
 }  // namespace plotvane

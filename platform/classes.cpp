@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/color.h"
-#include "platform/screen.h"
+#include "platform/display.h"
 #include "platform/sysutils.h"
 
 namespace plotvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window_system.h"
+#include "platform/window_handle.h"
 
 namespace plotvane {
 
@@ -318,8 +318,6 @@ void TWinControl::HandleNeeded() {
     for (TControl* c : FControls)
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
 }
-
-void TWinControl::CreateWnd() { FHandle = WindowSystem().CreateWindowFor(*this); }
 
 void TWinControl::DestroyHandle() {
     for (TControl* c : FControls)

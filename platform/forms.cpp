@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/message_loop.h"
 #include "platform/streams.h"
 #include "platform/sysutils.h"
 #include "platform/window_system.h"
@@ -221,6 +222,18 @@ const std::string* FindFormResource(std::string_view className) {
 int MessageDlg(const std::string& message, TMsgDlgType, TMsgDlgButtons, int) {
     WindowSystem().ShowMessageBox(Application().MainForm() ? Application().MainForm()->Caption() : std::string(), message);
     return mrOk;
+}
+
+// Defined beside the application, whose end it waits for.
+void THeadlessWindowSystem::Run(TApplication& app) {
+    // No window system sends anything: only timers and watched descriptors make more messages, so
+    // the loop waits for them alone.
+    TMessageLoop& loop = MessageLoop();
+    for (;;) {
+        ProcessMessages();
+        if (app.Terminated() || !loop.Busy()) return;
+        loop.WaitForInput(-1, loop.MsToNextDeadline());
+    }
 }
 
 }  // namespace plotvane

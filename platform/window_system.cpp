@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/forms.h"
 #include "platform/message_loop.h"
 
 namespace plotvane {
@@ -46,17 +45,6 @@ void THeadlessWindowSystem::ProcessMessages() {
     loop.PaintPending();
 }
 
-void THeadlessWindowSystem::Run(TApplication& app) {
-    // No window system sends anything: only timers and watched descriptors make more messages, so
-    // the loop waits for them alone.
-    TMessageLoop& loop = MessageLoop();
-    for (;;) {
-        ProcessMessages();
-        if (app.Terminated() || !loop.Busy()) return;
-        loop.WaitForInput(-1, loop.MsToNextDeadline());
-    }
-}
-
 void THeadlessWindowSystem::ShowMessageBox(const std::string&, const std::string& text) { MessageBoxes.push_back(text); }
 
 namespace {
@@ -67,6 +55,9 @@ std::unique_ptr<TWindowSystem>& Installed() {
 }  // namespace
 
 TWindowSystem& WindowSystem() { return *Installed(); }
+
+// Defined here, beside the window systems, so that controls need not know them.
+void TWinControl::CreateWnd() { FHandle = WindowSystem().CreateWindowFor(*this); }
 
 std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system) {
     std::unique_ptr<TWindowSystem> old = std::move(Installed());

@@ -8,27 +8,11 @@
 
 #include "platform/controls.h"
 #include "platform/messages.h"
+#include "platform/window_handle.h"
 
 namespace plotvane {
 
 class TApplication;
-
-// One window of a windowed control.
-class TWindowHandle {
-public:
-    virtual ~TWindowHandle() = default;
-    virtual void BoundsChanged() = 0;
-    virtual void VisibleChanged() = 0;
-    virtual void CaptionChanged() {}
-    // A paint is wanted; the window system sends WM_PAINT later.
-    virtual void Invalidate() = 0;
-    // The control's surface holds a new picture to show.
-    virtual void Present() = 0;
-    // Only a part of the surface changed (drawing straight on the control's canvas, such as an
-    // XOR outline): show that part now.
-    virtual void PresentRect(const TRect&) { Present(); }
-    virtual void SetFocus() {}
-};
 
 class TWindowSystem {
 public:

@@ -1,5 +1,3 @@
-#include "platform/vector_device.h"
-
 #include "platform/vector_documents.h"
 
 namespace plotvane {
