@@ -45,8 +45,9 @@ public:
         const std::int64_t pen = c.Pen().Width();
         return pen > 1 ? pen : 0;
     }
-    int RecordX(std::size_t j) const { return M.X.Clamped(Source.XAt(j)) + P.ShiftX; }
-    int RecordY(std::size_t j) const { return M.Y.Clamped(Source.YAt(j)) + P.ShiftY; }
+    // Inlined: the block strategies call them per point, and a call costs more than the map.
+    [[gnu::always_inline]] int RecordX(std::size_t j) const { return M.X.Clamped(Source.XAt(j)) + P.ShiftX; }
+    [[gnu::always_inline]] int RecordY(std::size_t j) const { return M.Y.Clamped(Source.YAt(j)) + P.ShiftY; }
     bool Inside(int x) const { return std::uint64_t(x - Left) < std::uint64_t(Width); }
     // The canvas columns a point may stand in and still draw, a wide pen's reach included.
     std::int64_t LeftEdge() const { return Left; }
