@@ -1,4 +1,5 @@
 #include "platform/canvas.h"
+#include "platform/cpu.h"
 
 #include <algorithm>
 #include <bit>
@@ -311,10 +312,7 @@ bool TCanvas::ClearDashPen() const {
 #if defined(__x86_64__)
 namespace {
 
-const bool kWideDashes = [] {
-    __builtin_cpu_init();  // read in a static initialiser: the features are looked up first
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideDashes = Avx2Available();
 
 __attribute__((target("avx2"))) inline __m256i Times24(__m256i q) {
     return _mm256_add_epi64(_mm256_slli_epi64(q, 4), _mm256_slli_epi64(q, 3));

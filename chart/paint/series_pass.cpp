@@ -16,6 +16,7 @@
 #include "base/frame.h"
 #include "chart/paint/column_fold.h"
 #include "chart/paint/point_run.h"
+#include "platform/cpu.h"
 #include "scale/axis_settings.h"
 
 namespace plotvane::detail {
@@ -40,10 +41,7 @@ constexpr std::size_t kColumnAtOnce = 8;
 }
 
 #if defined(__x86_64__)
-const bool kWideRows = [] {
-    __builtin_cpu_init();  // read in a static initialiser: the features are looked up first
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideRows = Avx2Available();
 
 // OffsetRowsNarrow four at a time with AVX2: the same operations in the same order (a product and
 // a sum, no fused one), so the same rows. max and min return their second operand where either

@@ -5,6 +5,7 @@
 #endif
 
 #include "chart/plotvane.h"
+#include "platform/cpu.h"
 
 namespace plotvane {
 
@@ -26,12 +27,7 @@ int TAxisMap::Exact(double v) const {
 }
 
 #if defined(__x86_64__)
-// Read in a static initialiser: the processor's features are looked up first. Until then (another
-// initialiser mapping values) it is false, and the narrower way serves.
-const bool TAxisMap::kWideMapping = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool TAxisMap::kWideMapping = Avx2Available();
 
 // Compiled for AVX2 without FMA: a fused multiply-add would round once where Limited rounds twice.
 __attribute__((target("avx2"))) bool TAxisMap::ClampedLinearWide(const double* values, int* pixels, std::size_t n,
