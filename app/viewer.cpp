@@ -23,8 +23,11 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     FLayout.ShowAxes(FColumns);
     FNotes = FColumns.Notes();
+    FNotes.insert(FNotes.begin(), data.Notes.begin(), data.Notes.end());
     if (!data.TimeNote.empty()) FNotes.insert(FNotes.begin(), data.TimeNote);
-    FLayout.SetRead(data.TimeNote);
+    std::string read = data.TimeNote;
+    for (const std::string& note : data.Notes) read += (read.empty() ? "" : "; ") + note;
+    FLayout.SetRead(read);
 
     // Keys reach the chart when it has the focus, the form otherwise.
     auto keys = [this](TObject*, int& key, TShiftState shift) {

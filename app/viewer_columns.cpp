@@ -45,7 +45,10 @@ const char* const kViewerOptionsUsage =
     "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
     "       --columns A,B   the columns shown, in this order\n"
     "       --right NAME    the column on the right axis\n"
-    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n";
+    "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
+    "       --time-column NAME|NUMBER  the time column (default: the first that reads as a time)\n"
+    "       --series-from NAME  one series per text of that column (a long file: time, name, value)\n"
+    "       --wide          each column of numbers a series, even where one column of text names them\n";
 const char* const kViewerFollowUsage =
     "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
 
@@ -57,7 +60,12 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             options.Follow = true;
             continue;
         }
-        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log") {
+        if (a == "--wide") {
+            options.Wide = true;
+            continue;
+        }
+        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log" && a != "--time-column" &&
+            a != "--series-from") {
             rest.push_back(a);
             continue;
         }
@@ -71,6 +79,10 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
                 if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
         } else if (a == "--right") {
             options.Right = v;
+        } else if (a == "--time-column") {
+            options.TimeColumn = v;
+        } else if (a == "--series-from") {
+            options.SeriesFrom = v;
         } else if (v == "left") {
             options.LogLeft = true;
         } else if (v == "right") {
@@ -79,20 +91,37 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             throw EViewerUsage("--log " + v + ": the axis is left or right");
         }
     }
+    if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
+    if (!options.SeriesFrom.empty() && options.Follow)
+        throw EViewerUsage("--series-from cannot follow a file: its series are fixed by its first rows");
     return rest;
+}
+
+TCsvOptions CsvOptions(const TViewerOptions& options, bool followed) {
+    TCsvOptions csv;
+    csv.Time = options.Time;
+    csv.TimeColumn = options.TimeColumn;
+    csv.SeriesFrom = options.SeriesFrom;
+    csv.Wide = options.Wide || options.Follow || followed;
+    return csv;
 }
 
 std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options) {
     auto find = [&](const std::string& name) {
         for (std::size_t k = 0; k < data.Series.size(); ++k)
-            if (data.Series[k].Name == name) return k;
+            if (data.Series[k].Name == name) {
+                if (data.Series[k].Text) throw EViewerUsage("column \"" + name + "\" holds text, not numbers to draw");
+                return k;
+            }
         std::string names;
-        for (const TCsvSeries& s : data.Series) names += (names.empty() ? "" : ", ") + s.Name;
+        for (const TCsvSeries& s : data.Series)
+            if (!s.Text) names += (names.empty() ? "" : ", ") + s.Name;
         throw EViewerUsage("no column \"" + name + "\" in the file; its columns: " + names);
     };
     std::vector<TViewerColumn> shown;
     if (options.Columns.empty()) {
-        for (std::size_t k = 0; k < data.Series.size(); ++k) shown.push_back({k});
+        for (std::size_t k = 0; k < data.Series.size(); ++k)
+            if (!data.Series[k].Text) shown.push_back({k});
     } else {
         for (const std::string& name : options.Columns) shown.push_back({find(name)});
     }
@@ -163,7 +192,8 @@ void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
                     v = std::nan("");
                     ++leftOut[c.Right ? 1 : 0];
                 }
-        FSeries[k]->Append(rows.Times, values);
+        const std::vector<double>& times = rows.Series[c.Column].Times;
+        FSeries[k]->Append(times.empty() ? rows.Times : times, values);
     }
 }
 

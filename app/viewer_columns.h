@@ -17,6 +17,9 @@ struct TViewerOptions {
     std::string Right;                 // the column on the right axis; empty: chosen by magnitude
     bool LogLeft = false, LogRight = false;
     bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
+    std::string TimeColumn{};  // the time column, by name or number; empty: the first that reads as a time
+    std::string SeriesFrom{};  // the column whose texts name the series of a long file; empty: detected
+    bool Wide = false;       // no long file: each column of numbers a series
 };
 
 // A command line the viewer cannot take; the message says why.
@@ -25,6 +28,9 @@ class EViewerUsage : public Exception { using Exception::Exception; };
 // Takes the viewer's options out of args (from the program's first argument on) and returns the
 // rest, the file names; raises EViewerUsage for an option it does not know or one without value.
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options);
+// How the file is read, as the options say. A followed file (--follow, or standard input) is read
+// as columns: its series are fixed by its first rows.
+TCsvOptions CsvOptions(const TViewerOptions& options, bool followed = false);
 // The options' part of a usage text.
 extern const char* const kViewerOptionsUsage;
 // The usage line of --follow, an option of the window alone.

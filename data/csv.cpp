@@ -10,6 +10,9 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,7 +243,8 @@ enum TTimeFormat : unsigned char {
     tfDetect,   // no time read yet
     tfNumbers,  // numbers so far: what they are is decided from the whole column at the end
     tfNumber, tfDays, tfYear, tfEpoch, tfEpochMs,                                    // numbers
-    tfIso, tfBasic, tfDayMonthYear, tfMonthDayYear, tfQuarter, tfPattern,            // texts
+    tfIso, tfBasic, tfDayMonthYear, tfMonthDayYear, tfQuarter, tfYearSlash,          // texts
+    tfDayFirst, tfMonthFirst, tfPattern,
     tfYearQuarter, tfYearMonth,                                                      // two columns
 };
 
@@ -255,7 +259,11 @@ struct TFormatInfo {
 
 constexpr std::string_view kAYear = "a year (a whole number 1 to 9999)";
 
-// The formats of texts that are detected come first, in the order they are tried; no text fits two.
+bool ParseDayFirst(std::string_view text, double& days) { return ParseNumericDate(text, true, days); }
+bool ParseMonthFirst(std::string_view text, double& days) { return ParseNumericDate(text, false, days); }
+
+// The formats of texts that are detected come first, in the order they are tried; no text fits
+// two, but for NN/NN/YY, whose order the column decides.
 constexpr TFormatInfo kFormats[] = {
     {tfIso, "iso", "ISO 8601 dates", "an ISO 8601 date/time", ParseIsoDateTime, "ISO 8601"},
     {tfBasic, "basic", "ISO basic dates (YYYYMMDD)", "an ISO basic date/time (YYYYMMDD)", ParseIsoBasic, "ISO basic"},
@@ -264,6 +272,9 @@ constexpr TFormatInfo kFormats[] = {
     {tfMonthDayYear, "mdy", "month-day-year dates", "a month-day-year date (Sep-19-2003)", ParseMonthDayYear,
      "month-day-year"},
     {tfQuarter, "quarter", "years and quarters", "a year and quarter (1974Q1)", ParseYearQuarter, "year and quarter"},
+    {tfYearSlash, "y/m/d", "dates YYYY/MM/DD", "a date YYYY/MM/DD (2010/01/31)", ParseYearSlashDate, "YYYY/MM/DD"},
+    {tfDayFirst, "d/m/y", "day-first dates", "a day-first date (31/01/2010)", ParseDayFirst, "NN/NN/YY"},
+    {tfMonthFirst, "m/d/y", "month-first dates", "a month-first date (01/31/2010)", ParseMonthFirst},
     {tfYear, "year", "plain years", kAYear},
     {tfEpoch, "epoch", "Unix epoch seconds", "a time in Unix epoch seconds (years 1 to 9999)"},
     {tfEpochMs, "epoch-ms", "Unix epoch milliseconds", "a time in Unix epoch milliseconds (years 1 to 9999)"},
@@ -272,6 +283,8 @@ constexpr TFormatInfo kFormats[] = {
     {tfYearQuarter, "year+quarter", "years and quarters", ""},
     {tfYearMonth, "year+month", "years and months", ""},
 };
+
+constexpr std::string_view kClockSuffix = "+time";
 
 // The kinds of names a time column goes by, from the words of its header cell.
 enum TNameKind : unsigned char { nkYear = 1, nkDate = 2, nkTime = 4, nkMonth = 8, nkQuarter = 16 };
@@ -349,63 +362,122 @@ bool NumberToTime(TTimeFormat f, double v, double& t) {
     return true;
 }
 
+// A cell of the time column that NN/NN/YY dates could not read in the order taken but can in
+// the other: the column is read again in that order.
+struct TOtherOrder {
+    std::string Cell;
+};
+
+// A cell as a name in a note: short, whole characters.
+std::string ShortName(std::string_view name) {
+    const std::size_t n = Utf8Prefix(name, 20);
+    return std::string(name.substr(0, n)) + (n < name.size() ? "..." : "");
+}
+
 // The time column: its format, given or detected, and the reading of its cells.
 class TTimeColumn {
 public:
     // Raises ECsvError for an option that names no format.
     explicit TTimeColumn(std::string_view option, TTimesOfDay from = {}) : FTimesOfDay(from) {
+        if (option.ends_with(kClockSuffix) && option.size() > kClockSuffix.size()) {
+            option.remove_suffix(kClockSuffix.size());
+            FClock = true;
+        }
         if (option.empty()) return;
         for (const TFormatInfo& i : kFormats)
             if (!i.Option.empty() && option == i.Option) {
                 Use(i.Format);
-                return;
+                FGiven = true;
+                if (!FClock || i.Parse) return;
             }
+        if (FGiven) throw ECsvError("the time format " + Quoted(std::string(option) + std::string(kClockSuffix)) +
+                                    " cannot be used: only a date of text has a time of day in the next column");
         if (option.find('%') == option.npos)
             throw ECsvError("the time format " + Quoted(option) +
-                            " is not known: expected iso, basic, dmy, mdy, year, quarter, epoch, epoch-ms, days, number, "
-                            "year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M");
+                            " is not known: expected iso, basic, dmy, mdy, y/m/d, d/m/y, m/d/y, year, quarter, epoch, "
+                            "epoch-ms, days, number, year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S "
+                            "such as %d/%m/%Y %H:%M");
         if (const std::string problem = CheckTimePattern(option); !problem.empty())
             throw ECsvError("the time format " + Quoted(option) + " cannot be used: " + problem);
         Use(tfPattern);
+        FGiven = true;
         FPattern = option;
         FTimeOfDay = IsTimeOfDayPattern(option);
     }
 
     TTimesOfDay TimesOfDay() const { return FTimesOfDay; }
+    bool Given() const { return FGiven; }
+    // A format of numbers was asked for.
+    bool GivenNumbers() const { return FGiven && FFormat != tfPattern && !FInfo->Parse; }
 
     // The number of columns the time takes.
-    std::size_t Columns() const { return FFormat == tfYearQuarter || FFormat == tfYearMonth ? 2 : 1; }
+    std::size_t Columns() const { return FFormat == tfYearQuarter || FFormat == tfYearMonth || FClock ? 2 : 1; }
+    std::size_t Index() const { return FIndex; }
+
+    // Whether a cell reads as a time of text: in the format asked for, or any that is detected.
+    bool ReadsAsText(std::string_view cell) const {
+        double t;
+        if (FFormat == tfPattern) return ParseTimePattern(FPattern, cell, t);
+        if (FGiven) return FInfo->Parse && FInfo->Parse(cell, t);
+        for (const TFormatInfo& i : kFormats)
+            if (i.Parse && i.Parse(cell, t)) return true;
+        return false;
+    }
 
     // Whether the first cell of the first row is a time rather than a name.
     bool IsTime(std::string_view cell, char separator) const {
         double t;
-        if (ParseNumber(cell, separator, t) == nbValue) return true;
-        for (const TFormatInfo& i : kFormats)
-            if (i.Parse && i.Parse(cell, t)) return true;
-        return FFormat == tfPattern && ParseTimePattern(FPattern, cell, t);
+        return ParseNumber(cell, separator, t) == nbValue || ReadsAsText(cell);
     }
 
-    // The header's names of the first two columns, when it has them. A year then a month or a
-    // quarter are one time.
-    void SetNames(std::string_view first, std::string_view second, std::size_t columns) {
+    // The time's place and the header's names there, when it has them. A year then a month or a
+    // quarter are one time; so are a date and, in the next column, its time of day.
+    void Place(std::size_t index, std::string_view first, std::string_view second, std::size_t columns,
+               std::string_view firstCell, std::string_view secondCell, bool pair) {
+        FIndex = index;
         FNames[0] = first;
         FNames[1] = second;
         FKinds = NameKinds(first);
-        if (FFormat != tfDetect || columns < 3 || !(FKinds & nkYear)) return;
+        if (FClock || !pair || index + 1 >= columns) return;
         const unsigned next = NameKinds(second);
-        if (next & nkMonth) Use(tfYearMonth);
-        else if (next & nkQuarter) Use(tfYearQuarter);
+        if (FFormat == tfDetect && (FKinds & nkYear) && columns >= 3) {
+            if (next & nkMonth) return Use(tfYearMonth);
+            if (next & nkQuarter) return Use(tfYearQuarter);
+        }
+        // A date of text alone, then times of day: named as times, or written with a colon.
+        double t;
+        const bool clockNamed = (next & nkTime) && !(next & nkDate);
+        if (!firstCell.empty() && firstCell.find(':') == firstCell.npos && ReadsAsText(firstCell) &&
+            (clockNamed || secondCell.find(':') != secondCell.npos) && ParseClock(secondCell, clockNamed, t))
+            FClock = true;
+    }
+
+    // NN/NN/YY dates of the first rows: one that reads in one order only decides it.
+    void Prove(std::string_view cell) {
+        if (!FProof.empty() || FGiven) return;
+        double t;
+        const bool day = ParseNumericDate(cell, true, t), month = ParseNumericDate(cell, false, t);
+        if (day != month) {
+            FMonthFirst = month;
+            FProof = Trim(cell);
+        }
+    }
+    // The column read again in the other order, which that cell proves.
+    void TakeOtherOrder(const std::string& cell) {
+        FMonthFirst = !FMonthFirst;
+        FProof = cell;
     }
 
     // The time of a row.
     double Read(const std::vector<TCell>& cells, std::string_view file, char separator) {
-        const TCell& cell = cells[0];
+        const TCell cell = FIndex < cells.size() ? cells[FIndex] : TCell{{}, cells[0].Line};
+        const std::size_t column = FIndex + 1;
         double t = 0;
         switch (FFormat) {
         case tfNumbers: {
             const TNumber n = ParseNumber(cell.Text, separator, t);
             if (n != nbValue)
-                throw CellError(file, cell.Line, 1,
+                throw CellError(file, cell.Line, column,
                                 Quoted(cell.Text) + (n == nbOutOfRange ? " is out of range" : " is not a number"));
             FNumbers.Add(t);
             return t;
@@ -413,7 +485,7 @@ public:
         case tfDetect: Detect(cell, file, separator); return Read(cells, file, separator);
         case tfPattern:
             if (!ParseTimePattern(FPattern, cell.Text, t))
-                throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not a date/time in the format " + FPattern);
+                throw CellError(file, cell.Line, column, Quoted(cell.Text) + " is not a date/time in the format " + FPattern);
             if (FTimeOfDay) {
                 // Without a date the file's order is the only clue: a time earlier than the one
                 // before it is on the next day, so that the rows are not sorted across midnight.
@@ -421,35 +493,55 @@ public:
                 FTimesOfDay.Last = t;
                 t += FTimesOfDay.Days;
                 if (!(t < MaxDateTimeDay + 1))
-                    throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " goes past the year 9999 counting a day at each time that goes back");
+                    throw CellError(file, cell.Line, column, Quoted(cell.Text) + " goes past the year 9999 counting a day at each time that goes back");
             }
-            return t;
+            return FClock ? AddClock(t, cells, cell.Line, file) : t;
         case tfYearQuarter:
         case tfYearMonth: return ReadTwoColumns(cells, file, separator);
+        case tfDayFirst:
+        case tfMonthFirst:
+            if (!ParseNumericDate(cell.Text, FFormat == tfDayFirst, t)) {
+                if (FProof.empty() && !FGiven && ParseNumericDate(cell.Text, FFormat != tfDayFirst, t))
+                    throw TOtherOrder{std::string(Trim(cell.Text))};
+                throw CellError(file, cell.Line, column,
+                                Quoted(cell.Text) + " is not " + std::string(FInfo->Cell) +
+                                    (FGiven ? std::string() : " as " + Quoted(FProof) + " is"));
+            }
+            return FClock ? AddClock(t, cells, cell.Line, file) : t;
         default: break;
         }
         if (FInfo->Parse ? !FInfo->Parse(cell.Text, t)
                          : ParseNumber(cell.Text, separator, t) != nbValue || !NumberToTime(FFormat, t, t))
-            throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not " + std::string(FInfo->Cell));
-        return t;
+            throw CellError(file, cell.Line, column, Quoted(cell.Text) + " is not " + std::string(FInfo->Cell));
+        return FClock ? AddClock(t, cells, cell.Line, file) : t;
     }
 
     // Turns a column of numbers into what the whole of it holds, and says how the times were read.
     void Finish(TCsvData& data) {
-        std::string_view aside;
+        std::string aside;
         if (FFormat == tfNumbers) {
             Use(FNumbers.Format(FKinds));
-            if (FFormat != tfNumber)
+            FConverts = FFormat != tfNumber;
+            if (FConverts)
                 for (double& t : data.Times) NumberToTime(FFormat, t, t);
             if (FFormat == tfDays) aside = " (numbers named as dates)";
         }
+        if ((FFormat == tfDayFirst || FFormat == tfMonthFirst) && !FGiven)
+            aside = FProof.empty() ? " (none shows which: --time " + OtherPattern() + " reads month first)"
+                                   : " (" + Quoted(FProof, 20) + ")";
+        if (FClock) aside += " and times of day";
         data.DateTimes = FFormat != tfNumber;
-        auto name = [&](std::size_t k) { return FNames[k].empty() ? std::to_string(k + 1) : Quoted(FNames[k], 20); };
+        data.TimeColumn = FIndex;
+        auto name = [&](std::size_t k) { return FNames[k].empty() ? std::to_string(FIndex + k + 1) : Quoted(FNames[k], 20); };
         data.TimeNote = Columns() == 2 ? "time columns " + name(0) + " and " + name(1) : "time column " + name(0);
         data.TimeNote += ": " + (FFormat == tfPattern ? "dates in the format " + Quoted(FPattern, 20) : std::string(FInfo->Note));
         data.TimeNote += aside;
-        data.TimeFormat = FFormat == tfPattern ? FPattern : std::string(FInfo->Option);
+        data.TimeFormat = (FFormat == tfPattern ? FPattern : std::string(FInfo->Option)) + (FClock ? std::string(kClockSuffix) : "");
     }
+
+    // Whether Finish turned numbers into dates, and the same for other times of the column.
+    bool Converts() const { return FConverts; }
+    void Convert(double& t) const { NumberToTime(FFormat, t, t); }
 
 private:
     void Use(TTimeFormat f) {
@@ -459,7 +551,8 @@ private:
             if (i.Format == f) FInfo = &i;
     }
 
-    // The format of the first time: a number says little yet, a text fits one format at most.
+    // The format of the first time: a number says little yet, a text fits one format at most
+    // (NN/NN/YY: in the order the first rows decided).
     void Detect(const TCell& cell, std::string_view file, char separator) {
         double t;
         if (ParseNumber(cell.Text, separator, t) == nbValue) {
@@ -470,23 +563,44 @@ private:
         for (const TFormatInfo& i : kFormats) {
             if (!i.Parse) continue;
             if (i.Parse(cell.Text, t)) {
-                Use(i.Format);
+                Use(i.Format == tfDayFirst && FMonthFirst ? tfMonthFirst : i.Format);
+                FFirst = Trim(cell.Text);
                 return;
             }
-            tried += std::string(i.Tried) + ", ";
+            if (!i.Tried.empty()) tried += std::string(i.Tried) + ", ";
         }
-        throw CellError(file, cell.Line, 1, Quoted(cell.Text) + " is not a time: tried " + tried + "numbers");
+        throw CellError(file, cell.Line, FIndex + 1, Quoted(cell.Text) + " is not a time: tried " + tried + "numbers");
+    }
+
+    // The pattern that reads the first time month first, as the note suggests.
+    std::string OtherPattern() const {
+        const std::size_t sep = FFirst.find_first_of("/.-");
+        const char s = sep == std::string::npos ? '/' : FFirst[sep];
+        const std::size_t blank = FFirst.find(' ');
+        const std::size_t yearDigits = (blank == std::string::npos ? FFirst.size() : blank) - FFirst.find_last_of(s) - 1;
+        std::string p = std::string("%m") + s + "%d" + s + (yearDigits == 4 ? "%Y" : "%y");
+        if (blank != std::string::npos) p += std::count(FFirst.begin(), FFirst.end(), ':') == 2 ? " %H:%M:%S" : " %H:%M";
+        return p.find(' ') == std::string::npos ? p : "\"" + p + "\"";
+    }
+
+    double AddClock(double date, const std::vector<TCell>& cells, std::int64_t line, std::string_view file) const {
+        const TCell next = FIndex + 1 < cells.size() ? cells[FIndex + 1] : TCell{{}, line};
+        double clock = 0;
+        if (!ParseClock(next.Text, true, clock))
+            throw CellError(file, next.Line, FIndex + 2, Quoted(next.Text) + " is not a time of day (14:03, 14:03:05 or 1403)");
+        return date + clock;
     }
 
     double ReadTwoColumns(const std::vector<TCell>& cells, std::string_view file, char separator) {
         double year = 0, t = 0;
-        if (ParseNumber(cells[0].Text, separator, year) != nbValue || !YearToDays(year, t))
-            throw CellError(file, cells[0].Line, 1, Quoted(cells[0].Text) + " is not " + std::string(kAYear));
-        const TCell second = cells.size() > 1 ? cells[1] : TCell{{}, cells[0].Line};
+        const TCell first = FIndex < cells.size() ? cells[FIndex] : TCell{{}, cells[0].Line};
+        if (ParseNumber(first.Text, separator, year) != nbValue || !YearToDays(year, t))
+            throw CellError(file, first.Line, FIndex + 1, Quoted(first.Text) + " is not " + std::string(kAYear));
+        const TCell second = FIndex + 1 < cells.size() ? cells[FIndex + 1] : TCell{{}, first.Line};
         const bool months = FFormat == tfYearMonth;
         int part = 0;
         if (months ? !ParseMonth(second.Text, part) : !ParseQuarter(second.Text, part))
-            throw CellError(file, second.Line, 2,
+            throw CellError(file, second.Line, FIndex + 2,
                             Quoted(second.Text) + (months ? " is not a month (1 to 12 or a name)"
                                                           : " is not a quarter (1 to 4 or Q1 to Q4)"));
         DateToDays(int(year), months ? part : 3 * part - 2, 1, t);
@@ -495,132 +609,467 @@ private:
 
     TTimeFormat FFormat = tfDetect;
     const TFormatInfo* FInfo = &kFormats[0];
+    bool FGiven = false;  // by the option
     std::string FPattern;
     bool FTimeOfDay = false;  // the pattern has no date: days are counted from the file's order
+    bool FClock = false;      // the next column holds the time of day
+    bool FMonthFirst = false;  // NN/NN/YY dates
+    std::string FProof;        // the cell that decided their order; empty: none did
+    std::string FFirst;        // the first time of text
     TTimesOfDay FTimesOfDay;
+    std::size_t FIndex = 0;
     std::string FNames[2];
     unsigned FKinds = 0;
     TNumberColumn FNumbers;
+    bool FConverts = false;
+};
+
+// The first rows, copied, for the choices a file leaves to its reader.
+struct TSample {
+    static constexpr std::size_t kRows = 1000;      // after the first
+    static constexpr std::size_t kCells = 200'000;  // a wide file samples fewer rows
+
+    struct TRow {
+        std::vector<std::string> Cells;
+        std::int64_t Line = 0;
+    };
+    std::vector<TRow> Rows;
+
+    TSample(std::string_view text, char separator, std::string_view file, std::int64_t firstLine) {
+        TScanner scanner(text, separator, file, firstLine);
+        std::vector<TCell> cells;
+        std::size_t taken = 0;
+        while (Rows.size() <= kRows && taken < kCells && scanner.Next(cells)) {
+            if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;
+            TRow& r = Rows.emplace_back();
+            r.Line = cells[0].Line;
+            for (const TCell& c : cells) r.Cells.emplace_back(c.Text);
+            taken += cells.size();
+        }
+    }
+};
+
+// What a column of the sample's rows below the first holds.
+// A column is of what its first cell that is no gap is.
+struct TColumnSample {
+    std::string_view First;
+    std::int64_t Line = 0;  // of that cell
+    bool Number = false;    // it is a number
+    bool Text = false;      // it is not
+    bool TimeText = false;  // it reads as a time of text
+};
+
+enum TColumnKind : unsigned char { ckOpen, ckNumbers, ckText };  // open: gaps so far
+
+// A column named by an option: by its name, or its number from 1.
+std::size_t FindColumn(std::string_view option, const std::vector<std::string>& names, std::size_t columns,
+                       std::string_view what) {
+    for (std::size_t c = 0; c < names.size(); ++c)
+        if (names[c] == option) return c;
+    std::size_t n = 0;
+    const auto [end, ec] = std::from_chars(option.data(), option.data() + option.size(), n);
+    if (ec == std::errc() && end == option.data() + option.size() && n >= 1 && n <= columns) return n - 1;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    throw ECsvError(std::string(what) + " " + Quoted(option) + " is not a column of the file: give a number from 1 to " +
+                    std::to_string(columns) + (list.empty() ? std::string() : " or a name of " + list));
+}
+
+// One series a name of the key column: its own times and values.
+struct TStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 }  // namespace
 
 TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t firstLine, const TCsvOptions& options) {
-    TTimeColumn time(options.Time, options.TimesOfDay);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string file(fileName);
     auto fail = [&](std::int64_t line, std::size_t column, const std::string& what) {
         return CellError(file, line, column, what);
     };
-
-    TCsvData data;
     const char given = options.Separator;
-    data.Separator = given == '\t' || given == ';' || given == ',' ? given : DetectCsvSeparator(text);
-    TScanner scanner(text, data.Separator, fileName, firstLine);
-    std::vector<TCell> cells;
-    std::size_t columns = 0, timeColumns = 1;
-    bool headerNamed = false;
-    std::vector<std::vector<double>*> outs;
-    std::vector<bool> named;
+    const char separator = given == '\t' || given == ';' || given == ',' ? given : DetectCsvSeparator(text);
+    const TSample sample(text, separator, fileName, firstLine);
 
-    while (scanner.Next(cells)) {
-        if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
-        const std::int64_t line = cells[0].Line;
-        if (columns == 0) {
-            // The first record: names, unless its first cell is already a time.
-            headerNamed = !time.IsTime(cells[0].Text, data.Separator);
-            // One mark is the encoding's; a time behind another is a data row, not a header.
-            std::string_view behind = Trim(cells[0].Text);
-            if (headerNamed && behind.starts_with(kByteOrderMark)) {
-                while (behind.starts_with(kByteOrderMark)) behind.remove_prefix(kByteOrderMark.size());
-                if (time.IsTime(behind, data.Separator))
-                    throw fail(line, 1, "a second byte-order mark before " + Quoted(behind));
+    // NN/NN/YY dates that the first rows left undecided are read day first; a later date that
+    // can only be month first reads the column again, once, in that order.
+    std::optional<std::string> otherOrder;
+    for (;;) {
+        TTimeColumn time(options.Time, options.TimesOfDay);
+        if (otherOrder) time.TakeOtherOrder(*otherOrder);
+        TCsvData data;
+        data.Separator = separator;
+        if (sample.Rows.empty()) {
+            if (options.More) return data;
+            throw ECsvError(file + ": no data rows");
+        }
+
+        // The header: a row whose cells do not read as the times and numbers below them.
+        const std::vector<std::string>& first = sample.Rows[0].Cells;
+        const std::int64_t firstRecordLine = sample.Rows[0].Line;
+        std::size_t sampled = first.size();
+        for (const auto& r : sample.Rows) sampled = std::max(sampled, r.Cells.size());
+        auto survey = [&](std::size_t from) {
+            std::vector<TColumnSample> columns(sampled);
+            for (std::size_t k = from; k < sample.Rows.size(); ++k) {
+                const auto& cells = sample.Rows[k].Cells;
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    TColumnSample& s = columns[c];
+                    double v;
+                    const TNumber n = s.First.empty() ? ParseNumber(cells[c], separator, v) : nbGap;
+                    if (n == nbGap) continue;
+                    s.First = Trim(cells[c]);
+                    s.Line = sample.Rows[k].Line;
+                    s.Number = n != nbBad;
+                    s.Text = n == nbBad;
+                    s.TimeText = s.Text && time.ReadsAsText(cells[c]);
+                }
             }
-            columns = cells.size();
-            auto name = [&](std::size_t c) { return headerNamed && c < columns ? Trim(cells[c].Text) : std::string_view{}; };
-            time.SetNames(name(0), name(1), columns);
-            timeColumns = time.Columns();
-            if (columns < timeColumns + 1)
-                throw ECsvError(file + ":" + std::to_string(line) + ": " +
-                                (headerNamed ? "the header names " : "the first row holds ") +
-                                (timeColumns == 1 ? "no time column and data column: expected at least two cells"
-                                                  : "no two time columns and data column: expected at least three cells") +
-                                " separated by a comma, semicolon or tab");
-            data.TimeName = !headerNamed ? "time"
-                            : timeColumns == 1 ? std::string(name(0))
-                                               : std::string(name(0)) + ", " + std::string(name(1));
-            data.Series.resize(columns - timeColumns);
-            named.resize(columns - timeColumns);
-            for (std::size_t c = timeColumns; c < columns; ++c) {
-                named[c - timeColumns] = !name(c).empty();
-                data.Series[c - timeColumns].Name = name(c).empty() ? "column " + std::to_string(c + 1) : std::string(name(c));
+            return columns;
+        };
+        std::vector<TColumnSample> below = survey(1);
+        // Later rows of a text: laid out as its first rows were.
+        const bool laidOut = options.More && !options.TimeColumn.empty();
+        std::size_t laidTime = 0;
+        if (laidOut) {
+            std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
+            laidTime = laidTime > 0 ? laidTime - 1 : 0;
+        }
+        bool header = !time.IsTime(first[std::min(laidTime, first.size() - 1)], separator), decided = false;
+        if (sample.Rows.size() > 1 && !laidOut) {
+            bool against = false;
+            for (std::size_t c = 0; c < first.size(); ++c) {
+                const TColumnSample& s = below[c];
+                double v;
+                const TNumber n = ParseNumber(first[c], separator, v);
+                if (s.TimeText) {
+                    decided = true;
+                    against |= n != nbGap && !time.ReadsAsText(first[c]);
+                } else if (s.Number) {
+                    decided = true;
+                    against |= n == nbBad;
+                }
             }
-            // Room for the rows this file probably holds, when that stays near the file's own size.
-            const std::size_t lineBytes = std::max<std::size_t>(8, std::size_t(scanner.Position() - scanner.RecordStart()));
-            const std::size_t rows = text.size() / lineBytes + 16;
-            if (rows * columns * sizeof(double) <= 4 * text.size() + 4096) {
+            if (decided) header = against;
+        }
+        // One mark is the encoding's; a time behind another is a data row, not a header.
+        std::string_view behind = Trim(first[0]);
+        if (header && behind.starts_with(kByteOrderMark)) {
+            while (behind.starts_with(kByteOrderMark)) behind.remove_prefix(kByteOrderMark.size());
+            if (time.IsTime(behind, separator))
+                throw fail(firstRecordLine, 1, "a second byte-order mark before " + Quoted(behind));
+        }
+        const std::size_t columns = first.size();
+        std::vector<std::string> names(columns);
+        if (header)
+            for (std::size_t c = 0; c < columns; ++c) names[c] = Trim(first[c]);
+        // Below a header the sample is its rows after it; without one, all of them.
+        if (!header) below = survey(0);
+        if (columns < 2)
+            throw ECsvError(file + ":" + std::to_string(firstRecordLine) + ": " +
+                            (header ? "the header names " : "the first row holds ") +
+                            "no time column and data column: expected at least two cells separated by a comma, "
+                            "semicolon or tab");
+
+        // The time column.
+        auto numbers = [&](std::size_t c) { return below[c].Number; };
+        auto numbersBesides = [&](std::size_t t) {
+            for (std::size_t c = 0; c < sampled; ++c)
+                if (c != t && numbers(c)) return true;
+            return false;
+        };
+        auto timeNamed = [&](std::size_t c) { return c < columns && (NameKinds(names[c]) & (nkYear | nkDate | nkTime)); };
+        std::size_t at = sampled;
+        if (laidOut) {
+            at = std::min(laidTime, sampled - 1);
+        } else if (!options.TimeColumn.empty()) {
+            at = FindColumn(options.TimeColumn, names, sampled, "the time column");
+        } else if (time.GivenNumbers()) {
+            for (std::size_t c = 0; c < sampled && at == sampled; ++c)
+                if (numbers(c) && timeNamed(c)) at = c;
+            for (std::size_t c = 0; c < sampled && at == sampled; ++c)
+                if (numbers(c) && numbersBesides(c)) at = c;
+        } else {
+            for (std::size_t c = 0; c < sampled && at == sampled; ++c)
+                if (below[c].TimeText || (!time.Given() && numbers(c) && timeNamed(c))) at = c;
+            for (std::size_t c = 0; c < sampled && at == sampled && !time.Given(); ++c)
+                if (numbers(c) && numbersBesides(c)) at = c;
+        }
+        if (at == sampled) at = 0;  // what the first column is not is said at its first cell
+        auto nameOf = [&](std::size_t c) { return c < columns ? std::string_view(names[c]) : std::string_view{}; };
+        time.Place(at, nameOf(at), nameOf(at + 1), sampled, below[at].First, at + 1 < sampled ? below[at + 1].First : "",
+                   !laidOut);
+        const std::size_t timeColumns = time.Columns();
+        if (at + timeColumns > sampled || sampled < timeColumns + 1)
+            throw ECsvError(file + ":" + std::to_string(firstRecordLine) + ": " +
+                            (header ? "the header names " : "the first row holds ") +
+                            "no two time columns and data column: expected at least three cells separated by a "
+                            "comma, semicolon or tab");
+        for (std::size_t k = header ? 1 : 0; k < sample.Rows.size(); ++k)
+            if (at < sample.Rows[k].Cells.size()) time.Prove(sample.Rows[k].Cells[at]);
+        data.TimeName = !header ? "time"
+                        : timeColumns == 1 ? names[at]
+                                           : names[at] + ", " + std::string(nameOf(at + 1));
+        auto isTime = [&](std::size_t c) { return c >= at && c < at + timeColumns; };
+
+        // A long file: one column of text names the series of the one column of numbers.
+        std::size_t key = sampled;
+        if (!options.SeriesFrom.empty()) {
+            key = FindColumn(options.SeriesFrom, names, sampled, "the column of series names");
+            if (isTime(key)) throw ECsvError("the column of series names " + Quoted(options.SeriesFrom) + " is the time column");
+        } else if (!options.Wide && !options.More) {
+            std::size_t texts = 0, values = 0, text = 0;
+            for (std::size_t c = 0; c < sampled; ++c) {
+                if (isTime(c)) continue;
+                if (below[c].Text) {
+                    ++texts;
+                    text = c;
+                } else if (below[c].Number) {
+                    ++values;
+                }
+            }
+            if (texts == 1 && values == 1) {
+                // Names that repeat, and few: a column of remarks is no key.
+                constexpr std::size_t kMostNames = 64;
+                std::unordered_set<std::string_view, TStringHash, std::equal_to<>> seen;
+                std::size_t rows = 0;
+                for (std::size_t k = header ? 1 : 0; k < sample.Rows.size() && seen.size() <= kMostNames; ++k) {
+                    ++rows;
+                    const auto& cells = sample.Rows[k].Cells;
+                    seen.insert(text < cells.size() ? Trim(cells[text]) : std::string_view{});
+                }
+                if (seen.size() <= kMostNames && 2 * seen.size() <= rows) key = text;
+            }
+        }
+        const bool longFile = key < sampled;
+        // The first cell of text, in the order of the file.
+        struct {
+            std::int64_t Line = 0;
+            std::size_t Column = 0;
+            std::string Cell;
+        } firstText;
+        for (std::size_t c = 0; c < sampled; ++c)
+            if (below[c].Text && !isTime(c) && c != key && (!firstText.Line || below[c].Line < firstText.Line))
+                firstText = {below[c].Line, c, std::string(below[c].First)};
+
+        // Each column's place among the series (-1: the time's, or the key's).
+        std::vector<int> slot(sampled, -1);
+        std::vector<TColumnKind> kinds;
+        std::vector<bool> named;
+        std::vector<std::size_t> valueColumns;  // of a long file
+        for (std::size_t c = 0; c < sampled; ++c) {
+            if (isTime(c) || c == key) continue;
+            TColumnKind kind = below[c].Text ? ckText : below[c].Number ? ckNumbers : ckOpen;
+            if (laidOut) kind = c >= options.TextColumns.size() ? ckOpen : options.TextColumns[c] ? ckText : ckNumbers;
+            if (longFile) {
+                if (kind == ckNumbers) valueColumns.push_back(c);
+                else if (kind == ckText) data.Series.push_back({std::string(nameOf(c)), {}, true});
+                continue;
+            }
+            slot[c] = int(data.Series.size());
+            named.push_back(!nameOf(c).empty());
+            data.Series.push_back({named.back() ? names[c] : "column " + std::to_string(c + 1), {}, kind == ckText});
+            kinds.push_back(kind);
+        }
+        if (longFile && valueColumns.empty())
+            throw ECsvError(file + ": no column of numbers beside the time and " + Quoted(nameOf(key)) +
+                            ", whose texts would name the series");
+        const std::size_t firstSeries = longFile ? data.Series.size() : 0;  // in a long file, before: the texts
+        std::unordered_map<std::string, std::size_t, TStringHash, std::equal_to<>> keys;
+        constexpr std::size_t kMostSeries = 1000;
+        std::vector<std::size_t> longSeries;
+
+        // Room for the rows this file probably holds, when that stays near the file's own size.
+        if (!longFile) {
+            std::size_t bytes = 0;
+            for (const auto& r : sample.Rows)
+                for (const std::string& c : r.Cells) bytes += c.size() + 1;
+            const std::size_t rows = text.size() / std::max<std::size_t>(8, bytes / sample.Rows.size()) + 16;
+            if (rows * sampled * sizeof(double) <= 4 * text.size() + 4096) {
                 data.Times.reserve(rows);
-                for (auto& s : data.Series) s.Values.reserve(rows);
+                for (std::size_t s = 0; s < data.Series.size(); ++s)
+                    if (kinds[s] != ckText) data.Series[s].Values.reserve(rows);
             }
-            for (auto& s : data.Series) outs.push_back(&s.Values);
-            if (headerNamed) continue;
         }
 
-        if (data.Times.size() >= kMaxCsvCells / columns)
-            throw ECsvError(file + ":" + std::to_string(line) + ": more than " + std::to_string(kMaxCsvCells) +
-                            " cells: too large to show");
-        data.Times.push_back(time.Read(cells, file, data.Separator));
-
-        const std::size_t given = std::min(cells.size(), columns);
-        for (std::size_t c = timeColumns; c < given; ++c) {
-            double v = kGap;
-            switch (ParseNumber(cells[c].Text, data.Separator, v)) {
-            case nbValue: break;
-            case nbGap: v = kGap; break;
-            case nbBad: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is not a number");
-            case nbOutOfRange: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is out of range");
+        try {
+            TScanner scanner(text, separator, fileName, firstLine);
+            std::vector<TCell> cells;
+            bool atHeader = header;
+            std::size_t width = std::max(columns, sampled);
+            // A cell of a series: a number, a gap, or text in a column of text (or of gaps so far).
+            auto take = [&](const TCell& cell, std::size_t c, std::size_t s) {
+                TColumnKind& kind = kinds[s];
+                if (kind == ckText) return;
+                double v = kGap;
+                switch (ParseNumber(cell.Text, separator, v)) {
+                case nbValue: kind = ckNumbers; break;
+                case nbGap: v = kGap; break;
+                case nbBad:
+                    if (kind == ckNumbers) throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is not a number");
+                    kind = ckText;
+                    if (!firstText.Line) firstText = {cell.Line, c, std::string(cell.Text)};
+                    data.Series[s].Text = true;
+                    std::vector<double>().swap(data.Series[s].Values);
+                    return;
+                case nbOutOfRange: throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is out of range");
+                }
+                data.Series[s].Values.push_back(v);
+            };
+            while (scanner.Next(cells)) {
+                if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
+                if (atHeader) {
+                    atHeader = false;
+                    continue;
+                }
+                const std::int64_t line = cells[0].Line;
+                if (data.Times.size() >= kMaxCsvCells / width)
+                    throw ECsvError(file + ":" + std::to_string(line) + ": more than " + std::to_string(kMaxCsvCells) +
+                                    " cells: too large to show");
+                const double t = time.Read(cells, file, separator);
+                data.Times.push_back(t);
+                if (longFile) {
+                    const std::string_view name = key < cells.size() ? Trim(cells[key].Text) : std::string_view{};
+                    auto it = keys.find(name);
+                    if (it == keys.end()) {
+                        if (keys.size() >= kMostSeries)
+                            throw fail(line, key + 1, Quoted(name) + " names more than " + std::to_string(kMostSeries) +
+                                                          " series: --wide reads the file as columns");
+                        it = keys.emplace(std::string(name), data.Series.size()).first;
+                        const std::string shown = name.empty() ? "(no name)" : std::string(name);
+                        for (std::size_t v : valueColumns)
+                            data.Series.push_back({valueColumns.size() == 1 ? shown : shown + ": " + std::string(nameOf(v).empty() ? "column " + std::to_string(v + 1) : std::string(nameOf(v)))});
+                    }
+                    for (std::size_t k = 0; k < valueColumns.size(); ++k) {
+                        const std::size_t c = valueColumns[k];
+                        double v = kGap;
+                        if (c < cells.size()) {
+                            switch (ParseNumber(cells[c].Text, separator, v)) {
+                            case nbValue: break;
+                            case nbGap: v = kGap; break;
+                            case nbBad: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is not a number");
+                            case nbOutOfRange: throw fail(cells[c].Line, c + 1, Quoted(cells[c].Text) + " is out of range");
+                            }
+                        }
+                        TCsvSeries& s = data.Series[it->second + k];
+                        s.Times.push_back(t);
+                        s.Values.push_back(v);
+                    }
+                    continue;
+                }
+                const std::size_t given = std::min(cells.size(), slot.size());
+                for (std::size_t c = 0; c < given; ++c)
+                    if (slot[c] >= 0) take(cells[c], c, std::size_t(slot[c]));
+                for (std::size_t c = given; c < slot.size(); ++c)  // a short row: gaps
+                    if (slot[c] >= 0 && kinds[std::size_t(slot[c])] != ckText) data.Series[std::size_t(slot[c])].Values.push_back(kGap);
+                // Cells beyond the columns known: more columns, named by their place.
+                std::size_t last = cells.size();
+                while (last > slot.size() && Trim(cells[last - 1].Text).empty()) --last;
+                for (std::size_t c = slot.size(); c < last; ++c) {
+                    slot.push_back(int(data.Series.size()));
+                    named.push_back(false);
+                    kinds.push_back(ckOpen);
+                    TCsvSeries& s = data.Series.emplace_back();
+                    s.Name = "column " + std::to_string(c + 1);
+                    s.Values.assign(data.Times.size() - 1, kGap);
+                    take(cells[c], c, std::size_t(slot[c]));
+                }
+                width = std::max(width, slot.size());
             }
-            outs[c - timeColumns]->push_back(v);
+        } catch (const TOtherOrder& o) {
+            otherOrder = o.Cell;
+            continue;
         }
-        for (std::size_t c = std::max(given, timeColumns); c < columns; ++c) outs[c - timeColumns]->push_back(kGap);  // a short row: gaps
-        for (std::size_t c = columns; c < cells.size(); ++c)
-            if (!Trim(cells[c].Text).empty())
-                throw fail(cells[c].Line, c + 1,
-                           Quoted(cells[c].Text) + " is beyond the " + std::to_string(columns) + " columns of the " +
-                               (headerNamed ? "header" : "first row"));
-    }
-    data.Header = headerNamed;
-    data.TimesOfDay = time.TimesOfDay();
-    if (options.More) {
-        // Later rows of a text: each keeps the columns of the first ones, and may be all gaps.
-        if (data.Times.empty()) return data;
-    } else {
-        if (data.Times.empty()) throw ECsvError(file + ": no data rows");
-        auto hasValues = [](const TCsvSeries& s) {
-            return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
-        };
-        // A separator that ends every line leaves an empty last column: without a name it is no series.
-        while (!data.Series.empty() && !named[data.Series.size() - 1] && !hasValues(data.Series.back())) data.Series.pop_back();
-        if (std::none_of(data.Series.begin(), data.Series.end(), hasValues))
-            throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
-    }
-    time.Finish(data);
+        data.Header = header;
+        data.TimesOfDay = time.TimesOfDay();
+        if (options.More) {
+            // Later rows of a text: each keeps the columns of the first ones, and may be all gaps.
+            if (data.Times.empty()) return data;
+        } else {
+            if (data.Times.empty()) throw ECsvError(file + ": no data rows");
+            auto hasValues = [](const TCsvSeries& s) {
+                return std::any_of(s.Values.begin(), s.Values.end(), [](double v) { return !std::isnan(v); });
+            };
+            // A separator that ends every line leaves an empty last column: without a name it is no series.
+            while (!longFile && !data.Series.empty() && !named[data.Series.size() - 1] && !data.Series.back().Text &&
+                   !hasValues(data.Series.back())) {
+                data.Series.pop_back();
+                named.pop_back();
+            }
+            if (std::none_of(data.Series.begin(), data.Series.end(), hasValues)) {
+                std::string texts;
+                for (const TCsvSeries& s : data.Series)
+                    if (s.Text) texts += (texts.empty() ? "" : ", ") + ShortName(s.Name);
+                // Nothing but text: its first cell is the one to look at.
+                if (firstText.Line) throw fail(firstText.Line, firstText.Column + 1, Quoted(firstText.Cell) + " is not a number");
+                throw ECsvError(file + ": no values to show: every cell after the time is empty or NA");
+            }
+            // The choices, said once.
+            std::string texts;
+            for (const TCsvSeries& s : data.Series)
+                if (s.Text) texts += (texts.empty() ? "" : ", ") + ShortName(s.Name);
+            if (!texts.empty()) data.Notes.push_back("not drawn: " + texts + " (text)");
+            if (longFile)
+                data.Notes.push_back("one series per " + Quoted(nameOf(key).empty() ? "column " + std::to_string(key + 1) : std::string(nameOf(key)), 20) +
+                                     " (" + std::to_string(keys.size()) + (keys.size() == 1 ? " name" : " names") +
+                                     "; --wide: one per column)");
+            if (header && !longFile) {
+                std::size_t last = columns;
+                for (std::size_t c = columns; c < slot.size(); ++c)
+                    if (slot[c] >= 0 && std::size_t(slot[c]) < data.Series.size()) last = c + 1;
+                if (last > columns)
+                    data.Notes.push_back(last == columns + 1
+                                             ? "column " + std::to_string(last) + " beyond the header: named by place"
+                                             : "columns " + std::to_string(columns + 1) + " to " + std::to_string(last) +
+                                                   " beyond the header: named by place");
+            }
+        }
+        time.Finish(data);
+        TCsvOptions& more = data.MoreOptions;
+        more.Time = data.TimeFormat;
+        more.TimeColumn = std::to_string(at + 1);
+        more.Separator = separator;
+        more.More = more.Wide = true;
+        more.TimesOfDay = data.TimesOfDay;
+        more.TextColumns.assign(slot.size(), false);
+        for (std::size_t c = 0; c < slot.size(); ++c)
+            more.TextColumns[c] = slot[c] >= 0 && std::size_t(slot[c]) < data.Series.size() && data.Series[std::size_t(slot[c])].Text;
 
-    // Rows in any order: sort them by time, keeping the file's order among equal times.
-    if (!std::is_sorted(data.Times.begin(), data.Times.end())) {
-        std::vector<std::uint32_t> order(data.Times.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return data.Times[a] < data.Times[b]; });
-        std::vector<double> sorted(order.size());
-        auto permute = [&](std::vector<double>& v) {
-            for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = v[order[i]];
-            v.swap(sorted);
+        // Rows in any order: sort them by time, keeping the file's order among equal times.
+        auto sortBy = [](std::vector<double>& times, std::vector<TCsvSeries>& series, std::size_t from, std::size_t to) {
+            if (std::is_sorted(times.begin(), times.end())) return;
+            std::vector<std::uint32_t> order(times.size());
+            std::iota(order.begin(), order.end(), 0u);
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return times[a] < times[b]; });
+            std::vector<double> sorted(order.size());
+            auto permute = [&](std::vector<double>& v) {
+                if (v.size() != order.size()) return;  // a column of text
+                for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = v[order[i]];
+                v.swap(sorted);
+            };
+            permute(times);
+            for (std::size_t s = from; s < to; ++s) permute(series[s].Values);
         };
-        permute(data.Times);
-        for (auto& s : data.Series) permute(s.Values);
+        if (longFile) {
+            std::sort(data.Times.begin(), data.Times.end());
+            // A number time column of dates turned into days at the end: each series' own times too.
+            for (std::size_t s = firstSeries; s < data.Series.size(); ++s) {
+                TCsvSeries& series = data.Series[s];
+                if (data.DateTimes && time.Converts())
+                    for (double& t : series.Times) time.Convert(t);
+                std::vector<TCsvSeries> one(1);
+                one[0].Values.swap(series.Values);
+                sortBy(series.Times, one, 0, 1);
+                series.Values.swap(one[0].Values);
+            }
+        } else {
+            sortBy(data.Times, data.Series, 0, data.Series.size());
+        }
+        return data;
     }
-    return data;
 }
 
 TCsvData ReadCsvFile(const std::string& path, std::size_t maxBytes) { return ReadCsvFile(path, {}, maxBytes); }

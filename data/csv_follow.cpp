@@ -31,7 +31,9 @@ void AppendRows(TCsvData& to, TCsvData&& from) {
     }
 }
 
-std::size_t TimeColumns(const std::string& format) { return format == "year+quarter" || format == "year+month" ? 2 : 1; }
+std::size_t TimeColumns(const std::string& format) {
+    return format == "year+quarter" || format == "year+month" || format.ends_with("+time") ? 2 : 1;
+}
 
 }  // namespace
 
@@ -206,10 +208,7 @@ TCsvData TCsvStream::Begin() {
     }
     TCsvData d = ParseCsv(text, FName, FBaseLine, options);
     FStarted = true;
-    FOptions.Time = d.TimeFormat;
-    FOptions.More = true;
-    FOptions.Separator = d.Separator;
-    FOptions.TimesOfDay = d.TimesOfDay;
+    FOptions = d.MoreOptions;
     FTimeColumns = TimeColumns(d.TimeFormat);
     FNamed = d.Header;
     FNames.clear();

@@ -215,6 +215,41 @@ bool ParseMonthDayYear(std::string_view text, double& days) {
     return c.ShortOrLongYear(f.Year) && OptionalClock(c, f) && c.End() && FieldsToDays(f, days);
 }
 
+bool ParseNumericDate(std::string_view text, bool dayFirst, double& days) {
+    TCursor c{WithoutUtc(text)};
+    TFields f;
+    int first = 0, second = 0;
+    if (!c.Number(1, 2, first) || !c.TakeAny("/.-")) return false;
+    const char separator = c.S[c.I - 1];
+    if (!c.Number(1, 2, second) || !c.Take(separator) || !c.ShortOrLongYear(f.Year)) return false;
+    f.Day = dayFirst ? first : second;
+    f.Month = dayFirst ? second : first;
+    return OptionalClock(c, f) && c.End() && FieldsToDays(f, days);
+}
+
+bool ParseYearSlashDate(std::string_view text, double& days) {
+    TCursor c{WithoutUtc(text)};
+    TFields f;
+    return c.Number(4, 4, f.Year) && c.Take('/') && c.Number(1, 2, f.Month) && c.Take('/') && c.Number(1, 2, f.Day) &&
+           OptionalClock(c, f) && c.End() && FieldsToDays(f, days);
+}
+
+bool ParseClock(std::string_view text, bool digitsOnly, double& days) {
+    TCursor c{Trim(text)};
+    TFields f;
+    if (digitsOnly && c.S.size() >= 3 && c.S.size() <= 4 && c.S.find(':') == std::string_view::npos) {
+        int hhmm = 0;
+        if (!c.Number(3, 4, hhmm) || !c.End()) return false;
+        f.Hour = hhmm / 100;
+        f.Minute = hhmm % 100;
+    } else if (!c.Clock(f, true) || !c.End()) {
+        return false;
+    }
+    if (f.Hour > 23 || f.Minute > 59 || !(f.Second < 60)) return false;
+    days = (f.Hour * 3600.0 + f.Minute * 60.0 + f.Second) / 86400.0;
+    return true;
+}
+
 bool DateToDays(int year, int month, int day, double& days) {
     TFields f;
     f.Year = year;

@@ -22,7 +22,17 @@ bool ParseYearQuarter(std::string_view text, double& days);
 bool ParseDayMonthYear(std::string_view text, double& days);
 // A month name, a day and a year, "Jan-1-1995", "Jan 1, 1995", "January 1 95 08:30".
 bool ParseMonthDayYear(std::string_view text, double& days);
-// In the last two, and in %y below, two-digit years are 1969 to 2068.
+// Two numbers and a year, each pair separated alike by '/', '.' or '-' ("17/08/93",
+// "8.17.1993 14:00"): dayFirst says which of the first two is the day, the file alone can tell.
+bool ParseNumericDate(std::string_view text, bool dayFirst, double& days);
+// The year first, then the month and day, separated by '/' ("2010/01/01", "2010/1/1 00:00:05").
+bool ParseYearSlashDate(std::string_view text, double& days);
+// In these, and in %y below, two-digit years are 1969 to 2068; a time of day "14:00" or
+// "14:00:05.5" may follow the date after a blank.
+
+// A time of day as a fraction of a day: "14:03", "9:03:05.5", or with digitsOnly "1403" and
+// "930" too (hours and minutes).
+bool ParseClock(std::string_view text, bool digitsOnly, double& days);
 
 // A day of the proleptic Gregorian calendar.
 bool DateToDays(int year, int month, int day, double& days);

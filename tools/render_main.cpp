@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         std::optional<TCsvData> data;
         if (!dataFile.empty()) {
             try {
-                data = ReadCsvFile(dataFile, TCsvOptions{options.Time});
+                data = ReadCsvFile(dataFile, CsvOptions(options));
             } catch (const ECsvError& e) {
                 std::cerr << "plotvane-render: " << e.Message() << "\n";
                 return 1;

@@ -192,10 +192,17 @@ TEST(Csv, TimesOfDayAloneCountDaysForward) {
 
 TEST(Csv, TimeRefusals) {
     struct Case { std::string text, option, message; };
-    const std::string tried = "tried ISO 8601, ISO basic, day-month-year, month-day-year, year and quarter, numbers";
+    const std::string tried = "tried ISO 8601, ISO basic, day-month-year, month-day-year, year and quarter, YYYY/MM/DD, NN/NN/YY, numbers";
     const Case cases[] = {
         {"t,v\nabc,1\n", "", "data.csv:2: column 1: \"abc\" is not a time: " + tried},
-        {"t,v\n12/03/2021,1\n", "", "data.csv:2: column 1: \"12/03/2021\" is not a time: " + tried},
+        {"t,v\n13/13/2021,1\n", "", "data.csv:2: column 1: \"13/13/2021\" is not a time: " + tried},
+        // NN/NN/YY dates whose order a cell proved, or the option gave.
+        {"t,v\n17/08/93,1\n08/17/93,2\n", "", "data.csv:3: column 1: \"08/17/93\" is not a day-first date (31/01/2010) as \"17/08/93\" is"},
+        {"t,v\n08/17/93,1\n", "d/m/y", "data.csv:2: column 1: \"08/17/93\" is not a day-first date (31/01/2010)"},
+        {"d,clock,v\n2020-01-01,12:00,1\n2020-01-02,25:00,2\n", "",
+         "data.csv:3: column 2: \"25:00\" is not a time of day (14:03, 14:03:05 or 1403)"},
+        {"t,v\n1,1\n", "number+time",
+         "the time format \"number+time\" cannot be used: only a date of text has a time of day in the next column"},
         {"t,v\n19-Sep-03,1\n2003-09-20,2\n", "",
          "data.csv:3: column 1: \"2003-09-20\" is not a day-month-year date (19-Sep-2003)"},
         {"t,v\n1974Q1,1\n1974Q5,2\n", "", "data.csv:3: column 1: \"1974Q5\" is not a year and quarter (1974Q1)"},
@@ -211,8 +218,8 @@ TEST(Csv, TimeRefusals) {
         {"2020,3\n", "year+month", "data.csv:1: the first row holds no two time columns and data column: expected at "
                                    "least three cells separated by a comma, semicolon or tab"},
         {"t,v\n1,1\n", "fortnight",
-         "the time format \"fortnight\" is not known: expected iso, basic, dmy, mdy, year, quarter, epoch, epoch-ms, days, "
-         "number, year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M"},
+         "the time format \"fortnight\" is not known: expected iso, basic, dmy, mdy, y/m/d, d/m/y, m/d/y, year, quarter, "
+         "epoch, epoch-ms, days, number, year+quarter, year+month or a pattern of %Y %y %m %b %d %H %M %S such as %d/%m/%Y %H:%M"},
         {"t,v\n1,1\n", "%d/%q", "the time format \"%d/%q\" cannot be used: %q is not one of %Y %y %m %b %d %H %M %S %%"},
         {"t,v\n1,1\n", "%d/%m", "the time format \"%d/%m\" cannot be used: it has a month or day but no year (%Y or %y)"},
         {"t,v\n1,1\n", "%Y%", "the time format \"%Y%\" cannot be used: it ends in a lone %"},
@@ -266,7 +273,7 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"t,a\n2026-12-12,1\n2026-12-13x,2\n", "data.csv:3: column 1: \"2026-12-13x\" is not an ISO 8601 date/time"},
         {"t,a\n1,1\n2026-12-13,2\n", "data.csv:3: column 1: \"2026-12-13\" is not a number"},
         {"t,a\nyesterday,1\n", "data.csv:2: column 1: \"yesterday\" is not a time: tried ISO 8601, ISO basic, "
-                               "day-month-year, month-day-year, year and quarter, numbers"},
+                               "day-month-year, month-day-year, year and quarter, YYYY/MM/DD, NN/NN/YY, numbers"},
         {"t,a\n1,1\n,2\n", "data.csv:3: column 1: \"\" is not a number"},
         {"t,a\n", "data.csv: no data rows"},
         {"t,a,b\n1,,NA\n2\n3,nan,\n", "data.csv: no values to show: every cell after the time is empty or NA"},
@@ -284,8 +291,6 @@ TEST(Csv, BadFilesNameTheLineAndColumn) {
         {"\n\n", "data.csv: no data rows"},
         {"values\n1\n", "data.csv:1: the header names no time column and data column: expected at least two cells "
                         "separated by a comma, semicolon or tab"},
-        {"t,a\n1,2,3\n", "data.csv:2: column 3: \"3\" is beyond the 2 columns of the header"},
-        {"1,2\n2,3,4\n", "data.csv:2: column 3: \"4\" is beyond the 2 columns of the first row"},
         {"t,a\n1,\"2\n", "data.csv:2: column 2: the quote is not closed"},
         {"t,a\n1,\"2\"x\n", "data.csv:2: column 2: text after the closing quote"},
         {"t,a\n1,1e999\n", "data.csv:2: column 2: \"1e999\" is out of range"},
