@@ -841,7 +841,7 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                     const auto& cells = sample.Rows[k].Cells;
                     seen.insert(text < cells.size() ? Trim(cells[text]) : std::string_view{});
                 }
-                if (seen.size() <= kMostNames && 2 * seen.size() <= rows) key = text;
+                if (seen.size() <= kMostNames && 2 * seen.size() <= rows + 1) key = text;
             }
         }
         const bool longFile = key < sampled;

@@ -143,6 +143,59 @@ TEST(Viewer, CommandLineOptions) {
     for (const auto& args : bad) EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args[0];
 }
 
+// How the file is read: the time column and the series of a long file chosen; a followed file
+// is read as columns, since its first rows fix its series.
+TEST(Viewer, FileShapeOptions) {
+    TViewerOptions o;
+    EXPECT_EQ(TakeViewerOptions({"--time-column", "2", "f.csv", "--series-from", "symbol"}, o), std::vector<std::string>{"f.csv"});
+    TCsvOptions csv = CsvOptions(o);
+    EXPECT_EQ(csv.TimeColumn, "2");
+    EXPECT_EQ(csv.SeriesFrom, "symbol");
+    EXPECT_FALSE(csv.Wide);
+    TViewerOptions w;
+    TakeViewerOptions({"--wide", "--time", "iso"}, w);
+    EXPECT_TRUE(CsvOptions(w).Wide);
+    EXPECT_EQ(CsvOptions(w).Time, "iso");
+    EXPECT_TRUE(CsvOptions(TViewerOptions{}, true).Wide);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--time-column"}, {"--series-from", ""}, {"--series-from", "k", "--wide"}, {"--follow", "--series-from", "k"}};
+    for (const auto& args : bad) {
+        TViewerOptions b;
+        EXPECT_THROW(TakeViewerOptions(args, b), EViewerUsage) << args[0];
+    }
+}
+
+// A column of text is not drawn and said once; a long file is one series per name, each on its
+// own times.
+TEST(Viewer, TextColumnsAndLongFiles) {
+    TShown wide("date,rain,weather,wind\n2012/01/01,0.5,drizzle,4.7\n2012/01/02,10.9,rain,4.5\n");
+    ASSERT_EQ(wide.Chart.SeriesCount(), 2);
+    EXPECT_EQ(wide.Chart.Series(0).Name(), "rain");
+    EXPECT_EQ(wide.Chart.Series(1).Name(), "wind");
+    EXPECT_NE(wide.Viewer->TopLine().find("time column \"date\": dates YYYY/MM/DD; not drawn: weather (text)"), std::string::npos)
+        << wide.Viewer->TopLine();
+    EXPECT_EQ(wide.Viewer->Notes(), (std::vector<std::string>{"time column \"date\": dates YYYY/MM/DD", "not drawn: weather (text)"}));
+    try {
+        ChooseColumns(wide.Data, {"", {"weather"}, ""});
+        ADD_FAILURE() << "a column of text was drawn";
+    } catch (const EViewerUsage& e) {
+        EXPECT_STREQ(e.what(), "column \"weather\" holds text, not numbers to draw");
+    }
+
+    TShown along("symbol,date,price\nA,2000-01-01,10\nB,2000-01-01,1000\nA,2000-02-01,12\nB,2000-03-01,900\n");
+    ASSERT_EQ(along.Chart.SeriesCount(), 2);
+    const TSeries& a = along.Chart.Series(0);
+    const TSeries& b = along.Chart.Series(1);
+    EXPECT_EQ(a.Name(), "A");
+    ASSERT_EQ(a.Count(), 2);
+    EXPECT_EQ(a.X(1), EncodeDate(2000, 2, 1));
+    EXPECT_EQ(a.Y(1), 12);
+    ASSERT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.X(1), EncodeDate(2000, 3, 1));
+    EXPECT_EQ(b.Layer(), 2);  // two decades above A: the right axis
+    EXPECT_NE(along.Viewer->TopLine().find("one series per \"symbol\" (2 names; --wide: one per column)"), std::string::npos);
+}
+
 // A logarithmic axis leaves out the values it cannot show, and says how many.
 TEST(Viewer, LogarithmicAxisLeavesOutNonPositiveValues) {
     TViewerOptions o;

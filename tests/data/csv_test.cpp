@@ -165,6 +165,140 @@ TEST(Csv, TimeFormats) {
     }
 }
 
+// The shapes files come in: where the time is, which columns are drawn, and the series of a long
+// file. Series show as name=values, a column of text as name(text), own times as @times.
+TEST(Csv, FileShapes) {
+    auto opt = [](std::string time, std::string timeColumn = "", std::string seriesFrom = "", bool wide = false) {
+        TCsvOptions o;
+        o.Time = std::move(time);
+        o.TimeColumn = std::move(timeColumn);
+        o.SeriesFrom = std::move(seriesFrom);
+        o.Wide = wide;
+        return o;
+    };
+    auto day = [](int y, int mo, int d, int h = 0, int mi = 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", At(y, mo, d, h, mi));
+        return std::string(buf);
+    };
+    std::string ambiguous;  // more rows than the sample, then one that can only be month first
+    for (int k = 0; k < 1100; ++k) ambiguous += "01/06/93," + std::to_string(k) + "\n";
+    ambiguous += "08/17/93,-1\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        TCsvOptions options;
+        std::string times, series, timeNote;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"a column of text anywhere", "date,rain,weather,wind\n2012/01/01,0.0,drizzle,4.7\n2012/01/02,10.9,rain,4.5\n", {},
+         day(2012, 1, 1) + " " + day(2012, 1, 2), "rain=0 10.9 weather(text) wind=4.7 4.5",
+         "time column \"date\": dates YYYY/MM/DD", {"not drawn: weather (text)"}},
+        {"the time in the second column", "temp,date\n47.8,2010/01/01 01:00:00\n47.4,2010/01/01 00:00\n", {},
+         day(2010, 1, 1) + " " + day(2010, 1, 1, 1), "temp=47.4 47.8", "time column \"date\": dates YYYY/MM/DD", {}},
+        {"a number column named as time before it", "a,b,year,v\n1,2,1990,5\n3,4,1991,6\n", {},
+         day(1990, 1, 1) + " " + day(1991, 1, 1), "a=1 3 b=2 4 v=5 6", "time column \"year\": plain years", {}},
+        {"the first column of numbers, after text", "name,x,y\nfoo,1,2\nbar,3,4\n", {}, "1 3", "name(text) y=2 4",
+         "time column \"x\": plain numbers", {"not drawn: name (text)"}},
+        {"day first, as a cell proves", "Date,v\n01/06/93,1\n17/08/93,2\n", {}, day(1993, 6, 1) + " " + day(1993, 8, 17),
+         "v=1 2", "time column \"Date\": day-first dates (\"17/08/93\")", {}},
+        {"month first, as a cell proves", "d;v\n08/17/1993;1\n01.06.1993;2\n", {}, day(1993, 1, 6) + " " + day(1993, 8, 17),
+         "v=2 1", "time column \"d\": month-first dates (\"08/17/1993\")", {}},
+        {"no cell proves the order: day first, and how to choose", "d,v\n01/06/93 14:00,1\n02/06/93 14:30,2\n", {},
+         day(1993, 6, 1, 14) + " " + day(1993, 6, 2, 14, 30), "v=1 2",
+         "time column \"d\": day-first dates (none shows which: --time \"%m/%d/%y %H:%M\" reads month first)", {}},
+        {"as the option says", "d,v\n01/06/93,1\n", opt("%m/%d/%y"), day(1993, 1, 6), "v=1", "dates in the format \"%m/%d/%y\"", {}},
+        {"a proof after the first rows reads the column again", ambiguous, {}, "", "", "month-first dates (\"08/17/93\")", {}},
+        {"a date and its time of day, rows longer than the header",
+         "Date\tTime\tVal1\n01/06/93\t0000\t0.20\t\t7\n17/08/93\t0930\t0.30\t1\t8\n", {},
+         day(1993, 6, 1) + " " + day(1993, 8, 17, 9, 30), "Val1=0.2 0.3 column 4=- 1 column 5=7 8",
+         "time columns \"Date\" and \"Time\": day-first dates (\"17/08/93\") and times of day",
+         {"columns 4 to 5 beyond the header: named by place"}},
+        {"a date and a time with a colon, no header", "2020-01-02,06:00,6\n2020-01-01,12:30,5\n", {},
+         day(2020, 1, 1, 12, 30) + " " + day(2020, 1, 2, 6), "column 3=5 6", "time columns 1 and 2: ISO 8601 dates and times of day", {}},
+        {"a long file", "symbol,date,price\nMSFT,Jan 1 2000,39.81\nAMZN,Jan 1 2000,64.56\nMSFT,Feb 1 2000,36.35\nAMZN,Feb 1 2000,68.87\n",
+         {}, day(2000, 1, 1) + " " + day(2000, 1, 1) + " " + day(2000, 2, 1) + " " + day(2000, 2, 1),
+         "MSFT=39.81 36.35@" + day(2000, 1, 1) + " " + day(2000, 2, 1) + " AMZN=64.56 68.87@" + day(2000, 1, 1) + " " + day(2000, 2, 1),
+         "time column \"date\": month-day-year dates", {"one series per \"symbol\" (2 names; --wide: one per column)"}},
+        {"a long file of years, out of order", "year,source,net\n2002,Fossil,35991\n2001,Fossil,35361\n2001,Nuclear,3853\n", {},
+         day(2001, 1, 1) + " " + day(2001, 1, 1) + " " + day(2002, 1, 1),
+         "Fossil=35361 35991@" + day(2001, 1, 1) + " " + day(2002, 1, 1) + " Nuclear=3853@" + day(2001, 1, 1),
+         "time column \"year\": plain years", {"one series per \"source\" (2 names; --wide: one per column)"}},
+        {"--wide", "year,source,net\n2001,Fossil,35361\n2001,Nuclear,3853\n", opt("", "", "", true),
+         day(2001, 1, 1) + " " + day(2001, 1, 1), "source(text) net=35361 3853", "plain years", {"not drawn: source (text)"}},
+        {"--series-from, two columns of numbers", "firm,year,invest,value\nGM,1935,317.6,3078.5\nGE,1935,33.1,1170.6\n",
+         opt("", "", "firm"), day(1935, 1, 1) + " " + day(1935, 1, 1),
+         "GM: invest=317.6@" + day(1935, 1, 1) + " GM: value=3078.5@" + day(1935, 1, 1) + " GE: invest=33.1@" +
+             day(1935, 1, 1) + " GE: value=1170.6@" + day(1935, 1, 1),
+         "plain years", {"one series per \"firm\" (2 names; --wide: one per column)"}},
+        {"remarks that do not repeat name no series", "t,note,v\n1,start,5\n2,hot,6\n3,cold,7\n", {}, "1 2 3",
+         "note(text) v=5 6 7", "plain numbers", {"not drawn: note (text)"}},
+        {"--time-column by name", "a,b,c\n1,10,100\n2,20,200\n", opt("", "b"), "10 20", "a=1 2 c=100 200", "time column \"b\"", {}},
+        {"--time-column by number", "a,b,c\n1,10,100\n2,20,200\n", opt("", "3"), "100 200", "a=1 2 b=10 20", "time column \"c\"", {}},
+        {"numbers as names make a header", "t,1990,1991\n1,2,3\n", {}, "1", "1990=2 1991=3", "time column \"t\"", {}},
+        {"rows longer than the first, no header", "1,2\n2,3,4\n", {}, "1 2", "column 2=2 3 column 3=- 4", "time column 1", {}},
+        {"a column of gaps that turns to text after the first rows", "t,v,note\n" + Repeat("1,1,\n", 1100) + "2,2,late\n", {},
+         "", "v=" + Repeat("1 ", 1100) + "2 note(text)", "plain numbers", {"not drawn: note (text)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCsvData d;
+        try {
+            d = ParseCsv(c.text, "data.csv", 1, c.options);
+        } catch (const ECsvError& e) {
+            ADD_FAILURE() << e.Message();
+            continue;
+        }
+        if (!c.times.empty()) EXPECT_EQ(Show(d.Times), c.times);
+        if (!c.series.empty()) {
+            std::string series;
+            for (const TCsvSeries& s : d.Series) {
+                series += (series.empty() ? "" : " ") + s.Name + (s.Text ? "(text)" : "=" + Show(s.Values));
+                if (!s.Times.empty()) series += "@" + Show(s.Times);
+                if (s.Text) EXPECT_TRUE(s.Values.empty());
+            }
+            EXPECT_EQ(series, c.series);
+        }
+        EXPECT_NE(d.TimeNote.find(c.timeNote), std::string::npos) << d.TimeNote;
+        EXPECT_EQ(d.Notes, c.notes);
+    }
+    // A proof after the first rows: every row read again in the order it proves.
+    const TCsvData again = ParseCsv(ambiguous, "data.csv");
+    ASSERT_EQ(again.Times.size(), 1101u);
+    EXPECT_EQ(again.Times.front(), At(1993, 1, 6));
+    EXPECT_EQ(again.Times.back(), At(1993, 8, 17));
+}
+
+// What a file cannot be read as: names the column and says what to give.
+TEST(Csv, FileShapeRefusals) {
+    struct Case { std::string text; TCsvOptions options; std::string message; };
+    auto opt = [](std::string timeColumn, std::string seriesFrom = "") {
+        TCsvOptions o;
+        o.TimeColumn = std::move(timeColumn);
+        o.SeriesFrom = std::move(seriesFrom);
+        return o;
+    };
+    const Case cases[] = {
+        {"t,v\n1,2\n", opt("x"), "the time column \"x\" is not a column of the file: give a number from 1 to 2 or a name of t, v"},
+        {"1,2\n", opt("3"), "the time column \"3\" is not a column of the file: give a number from 1 to 2"},
+        {"t,k,v\n1,a,2\n", opt("", "t"), "the column of series names \"t\" is the time column"},
+        {"t,k,n\n1,a,b\n", opt("", "k"), "data.csv: no column of numbers beside the time and \"k\", whose texts would name the series"},
+        // After the first rows a column of numbers stays one; so does the order of NN/NN/YY once proved.
+        {"t,v\n" + Repeat("1,1\n", 1100) + "2,x\n", {}, "data.csv:1102: column 2: \"x\" is not a number"},
+        {"t,v\n1,drizzle\n2,rain\n", {}, "data.csv:2: column 2: \"drizzle\" is not a number"},  // nothing else to draw
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        try {
+            ParseCsv(c.text, "data.csv", 1, c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const ECsvError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
 // Two columns of time leave the rest as series; a long name is cut in the note.
 TEST(Csv, TimeNamesAndNote) {
     const TCsvData d = ParseCsv("year,month,a,b\n2020,2,1,2\n2020,1,3,4\n", "data.csv");
