@@ -635,11 +635,11 @@ struct TSample {
     };
     std::vector<TRow> Rows;
 
-    TSample(std::string_view text, char separator, std::string_view file, std::int64_t firstLine) {
+    TSample(std::string_view text, char separator, std::string_view file, std::int64_t firstLine, std::size_t rows) {
         TScanner scanner(text, separator, file, firstLine);
         std::vector<TCell> cells;
         std::size_t taken = 0;
-        while (Rows.size() <= kRows && taken < kCells && scanner.Next(cells)) {
+        while (Rows.size() < rows && taken < kCells && scanner.Next(cells)) {
             if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;
             TRow& r = Rows.emplace_back();
             r.Line = cells[0].Line;
@@ -692,7 +692,9 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
     };
     const char given = options.Separator;
     const char separator = given == '\t' || given == ';' || given == ',' ? given : DetectCsvSeparator(text);
-    const TSample sample(text, separator, fileName, firstLine);
+    // Later rows of a text: laid out as its first rows were, which its first record shows.
+    const bool laidOut = options.More && !options.TimeColumn.empty();
+    const TSample sample(text, separator, fileName, firstLine, laidOut ? 1 : TSample::kRows + 1);
 
     // NN/NN/YY dates that the first rows left undecided are read day first; a later date that
     // can only be month first reads the column again, once, in that order.
@@ -731,8 +733,6 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             return columns;
         };
         std::vector<TColumnSample> below = survey(1);
-        // Later rows of a text: laid out as its first rows were.
-        const bool laidOut = options.More && !options.TimeColumn.empty();
         std::size_t laidTime = 0;
         if (laidOut) {
             std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
