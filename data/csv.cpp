@@ -831,7 +831,19 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                     ++values;
                 }
             }
-            if (texts == 1 && values == 1) {
+            // More columns of numbers make a long file where times repeat: a panel of names.
+            auto timesRepeat = [&] {
+                std::unordered_set<std::string> times;
+                std::size_t rows = 0;
+                for (std::size_t k = header ? 1 : 0; k < sample.Rows.size(); ++k, ++rows) {
+                    const auto& cells = sample.Rows[k].Cells;
+                    std::string t;
+                    for (std::size_t c = at; c < at + timeColumns && c < cells.size(); ++c) t += cells[c] + '\n';
+                    times.insert(std::move(t));
+                }
+                return times.size() < rows;
+            };
+            if (texts == 1 && (values == 1 || (values > 1 && timesRepeat()))) {
                 // Names that repeat, and few: a column of remarks is no key.
                 constexpr std::size_t kMostNames = 64;
                 std::unordered_set<std::string_view, TStringHash, std::equal_to<>> seen;

@@ -109,8 +109,8 @@ char DetectCsvSeparator(std::string_view text);
 // numbers below it does not there. The other columns are series: of numbers, or of text (a cell
 // that is not a number in the sample makes a column of text, not drawn; after the sample, a
 // column of numbers must stay numbers); cells beyond the header are columns named by position.
-// With one column of text and one of numbers besides the time (and few names, repeated), the
-// file is long: one series per name.
+// With one column of text (few names, repeated) and one of numbers besides the time, or more
+// columns of numbers and times that repeat, the file is long: one series per name (and column).
 //
 // Unless options.Time says otherwise, a time column of texts takes the first of ISO 8601, ISO
 // basic, day-month-year, month-day-year, year-and-quarter, YYYY/MM/DD and NN/NN/YY that reads

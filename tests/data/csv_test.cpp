@@ -232,6 +232,14 @@ TEST(Csv, FileShapes) {
          "GM: invest=317.6@" + day(1935, 1, 1) + " GM: value=3078.5@" + day(1935, 1, 1) + " GE: invest=33.1@" +
              day(1935, 1, 1) + " GE: value=1170.6@" + day(1935, 1, 1),
          "plain years", {"one series per \"firm\" (2 names; --wide: one per column)"}},
+        {"a panel: times repeat, a name a row", "firm,year,invest,value\nGM,1935,317.6,3078.5\nGE,1935,33.1,1170.6\nGM,1936,1,2\n", {},
+         day(1935, 1, 1) + " " + day(1935, 1, 1) + " " + day(1936, 1, 1),
+         "GM: invest=317.6 1@" + day(1935, 1, 1) + " " + day(1936, 1, 1) + " GM: value=3078.5 2@" + day(1935, 1, 1) + " " +
+             day(1936, 1, 1) + " GE: invest=33.1@" +
+             day(1935, 1, 1) + " GE: value=1170.6@" + day(1935, 1, 1),
+         "plain years", {"one series per \"firm\" (2 names; --wide: one per column)"}},
+        {"times that do not repeat: columns", "t,k,a,b\n1,x,1,2\n2,x,3,4\n", {}, "1 2", "k(text) a=1 3 b=2 4", "plain numbers",
+         {"not drawn: k (text)"}},
         {"remarks that do not repeat name no series", "t,note,v\n1,start,5\n2,hot,6\n3,cold,7\n", {}, "1 2 3",
          "note(text) v=5 6 7", "plain numbers", {"not drawn: note (text)"}},
         {"--time-column by name", "a,b,c\n1,10,100\n2,20,200\n", opt("", "b"), "10 20", "a=1 2 c=100 200", "time column \"b\"", {}},
@@ -250,13 +258,17 @@ TEST(Csv, FileShapes) {
             ADD_FAILURE() << e.Message();
             continue;
         }
-        if (!c.times.empty()) EXPECT_EQ(Show(d.Times), c.times);
+        if (!c.times.empty()) {
+            EXPECT_EQ(Show(d.Times), c.times);
+        }
         if (!c.series.empty()) {
             std::string series;
             for (const TCsvSeries& s : d.Series) {
                 series += (series.empty() ? "" : " ") + s.Name + (s.Text ? "(text)" : "=" + Show(s.Values));
                 if (!s.Times.empty()) series += "@" + Show(s.Times);
-                if (s.Text) EXPECT_TRUE(s.Values.empty());
+                if (s.Text) {
+                    EXPECT_TRUE(s.Values.empty());
+                }
             }
             EXPECT_EQ(series, c.series);
         }
