@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<TLiveInput> live;
         if (withFile) {
             doing = "reading the data file";
-            const TCsvOptions csv = CsvOptions(options, file == "-");
+            const TCsvOptions csv = CsvOptions(options);
             if (options.Follow || file == "-") {
                 live = file == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(file, csv);
                 // A file that is not there yet is waited for; one that cannot be read is an error.

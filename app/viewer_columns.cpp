@@ -92,17 +92,18 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
         }
     }
     if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
-    if (!options.SeriesFrom.empty() && options.Follow)
+    // A followed text is read as columns: its series are fixed by its first rows.
+    if (!options.SeriesFrom.empty() && (options.Follow || std::find(rest.begin(), rest.end(), "-") != rest.end()))
         throw EViewerUsage("--series-from cannot follow a file: its series are fixed by its first rows");
     return rest;
 }
 
-TCsvOptions CsvOptions(const TViewerOptions& options, bool followed) {
+TCsvOptions CsvOptions(const TViewerOptions& options) {
     TCsvOptions csv;
     csv.Time = options.Time;
     csv.TimeColumn = options.TimeColumn;
     csv.SeriesFrom = options.SeriesFrom;
-    csv.Wide = options.Wide || options.Follow || followed;
+    csv.Wide = options.Wide;
     return csv;
 }
 

@@ -28,9 +28,8 @@ class EViewerUsage : public Exception { using Exception::Exception; };
 // Takes the viewer's options out of args (from the program's first argument on) and returns the
 // rest, the file names; raises EViewerUsage for an option it does not know or one without value.
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options);
-// How the file is read, as the options say. A followed file (--follow, or standard input) is read
-// as columns: its series are fixed by its first rows.
-TCsvOptions CsvOptions(const TViewerOptions& options, bool followed = false);
+// How the file is read, as the options say.
+TCsvOptions CsvOptions(const TViewerOptions& options);
 // The options' part of a usage text.
 extern const char* const kViewerOptionsUsage;
 // The usage line of --follow, an option of the window alone.

@@ -200,6 +200,9 @@ TCsvData TCsvStream::Begin() {
     const std::string_view text(FPending.data(), FRecords.back().End);
     TCsvOptions options = FOptions;
     options.Separator = FScanSeparator;
+    // Columns: the series of a long file would come and go with its rows.
+    options.Wide = true;
+    options.SeriesFrom.clear();
     if (content == 1) {
         // A header alone waits for its first row.
         TCsvOptions probe = options;

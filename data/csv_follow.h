@@ -24,7 +24,8 @@ public:
     // Takes more bytes and returns the rows of the records they complete (no Times when none).
     // Until the first row has come, the rows are read as ParseCsv reads a file, and its errors
     // are raised; after it, a record that cannot be read is left out and Problem() says why.
-    // The rows always have the series of the first rows, in their order.
+    // The rows always have the series of the first rows, in their order: a long file is read as
+    // columns.
     TCsvData Add(std::string_view bytes);
     // The first rows have come: columns, names, separator and time format are known.
     bool Started() const { return FStarted; }

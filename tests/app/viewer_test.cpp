@@ -156,9 +156,11 @@ TEST(Viewer, FileShapeOptions) {
     TakeViewerOptions({"--wide", "--time", "iso"}, w);
     EXPECT_TRUE(CsvOptions(w).Wide);
     EXPECT_EQ(CsvOptions(w).Time, "iso");
-    EXPECT_TRUE(CsvOptions(TViewerOptions{}, true).Wide);
-    const std::vector<std::vector<std::string>> bad = {
-        {"--time-column"}, {"--series-from", ""}, {"--series-from", "k", "--wide"}, {"--follow", "--series-from", "k"}};
+    const std::vector<std::vector<std::string>> bad = {{"--time-column"},
+                                                       {"--series-from", ""},
+                                                       {"--series-from", "k", "--wide"},
+                                                       {"--follow", "--series-from", "k"},
+                                                       {"--series-from", "k", "-"}};
     for (const auto& args : bad) {
         TViewerOptions b;
         EXPECT_THROW(TakeViewerOptions(args, b), EViewerUsage) << args[0];

@@ -77,11 +77,12 @@ std::string StreamRows(const std::string& text, const std::vector<std::size_t>& 
         TCsvData d = s.Add(std::string_view(text).substr(at, to - at));
         at = to;
         if (d.Times.empty()) return;
-        if (all.Series.empty()) all.Series.resize(d.Series.size());
+        if (all.Series.empty())
+            for (const TCsvSeries& c : d.Series) all.Series.push_back({c.Name, {}, c.Text});  // the first rows tell text
         ASSERT_EQ(d.Series.size(), all.Series.size());
         all.Times.insert(all.Times.end(), d.Times.begin(), d.Times.end());
         for (std::size_t c = 0; c < d.Series.size(); ++c)
-            all.Series[c].Values.insert(all.Series[c].Values.end(), d.Series[c].Values.begin(), d.Series[c].Values.end());
+            if (!all.Series[c].Text) all.Series[c].Values.insert(all.Series[c].Values.end(), d.Series[c].Values.begin(), d.Series[c].Values.end());
     };
     for (std::size_t cut : cuts) add(cut);
     add(text.size());
@@ -92,7 +93,8 @@ std::string StreamRows(const std::string& text, const std::vector<std::size_t>& 
     std::string out;
     for (std::size_t i : order) {
         out += std::to_string(all.Times[i]);
-        for (const TCsvSeries& c : all.Series) out += " " + std::to_string(c.Values[i]);
+        for (const TCsvSeries& c : all.Series)
+            if (!c.Text) out += " " + std::to_string(c.Values[i]);
         out += "\n";
     }
     return out;
@@ -106,7 +108,8 @@ std::string WholeRows(const std::string& text, const TCsvStream& s, const TCsvDa
     std::string out;
     for (std::size_t i = 0; i < d.Times.size(); ++i) {
         out += std::to_string(d.Times[i]);
-        for (const TCsvSeries& c : d.Series) out += " " + std::to_string(c.Values[i]);
+        for (const TCsvSeries& c : d.Series)
+            if (!c.Text) out += " " + std::to_string(c.Values[i]);
         out += "\n";
     }
     EXPECT_EQ(s.Problem(), "");
@@ -135,6 +138,8 @@ TEST(CsvStream, AnySplitGivesTheRowsOfTheWholeText) {
         {"year,month,v\n2020,1,5\n2020,2,6\n"},            // two time columns
         {"t\tv\tw\n1\t\t3\n2\t4\n"},                       // tabs, a gap, a short row
         {"t,v\n23:00,1\n23:30,2\n00:10,3\n01:00,4\n00:00,5\n", "%H:%M"},  // times of day past midnight, twice
+        {"v,when,note\n1,2020/01/01 01:00,a\n2,2020/01/01 00:00,b\n"},  // the time second, a column of text
+        {"Date\tTime\tv\n01/06/93\t0000\t1\t5\n17/08/93\t0930\t2\n"},  // a date and its time, a cell beyond the header
     };
     for (const auto& c : cases) {
         const std::string text = c.Text;
