@@ -576,8 +576,9 @@ private:
     std::string OtherPattern() const {
         const std::size_t sep = FFirst.find_first_of("/.-");
         const char s = sep == std::string::npos ? '/' : FFirst[sep];
+        const std::string date = FFirst.substr(0, FFirst.find(' '));
         const std::size_t blank = FFirst.find(' ');
-        const std::size_t yearDigits = (blank == std::string::npos ? FFirst.size() : blank) - FFirst.find_last_of(s) - 1;
+        const std::size_t yearDigits = date.size() - date.find_last_of(s) - 1;
         std::string p = std::string("%m") + s + "%d" + s + (yearDigits == 4 ? "%Y" : "%y");
         if (blank != std::string::npos) p += std::count(FFirst.begin(), FFirst.end(), ':') == 2 ? " %H:%M:%S" : " %H:%M";
         return p.find(' ') == std::string::npos ? p : "\"" + p + "\"";
@@ -980,6 +981,9 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                 // Cells beyond the columns known: more columns, named by their place.
                 std::size_t last = cells.size();
                 while (last > slot.size() && Trim(cells[last - 1].Text).empty()) --last;
+                if (last > width && data.Times.size() > kMaxCsvCells / last)
+                    throw ECsvError(file + ":" + std::to_string(line) + ": more than " + std::to_string(kMaxCsvCells) +
+                                    " cells: too large to show");
                 for (std::size_t c = slot.size(); c < last; ++c) {
                     slot.push_back(int(data.Series.size()));
                     named.push_back(false);
