@@ -676,7 +676,7 @@ std::size_t FindColumn(std::string_view option, const std::vector<std::string>& 
                     std::to_string(columns) + (list.empty() ? std::string() : " or a name of " + list));
 }
 
-// One series a name of the key column: its own times and values.
+// Names looked up by a view of the row's cell, without a copy.
 struct TStringHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -891,9 +891,8 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             throw ECsvError(file + ": no column of numbers beside the time and " + Quoted(nameOf(key)) +
                             ", whose texts would name the series");
         const std::size_t firstSeries = longFile ? data.Series.size() : 0;  // in a long file, before: the texts
-        std::unordered_map<std::string, std::size_t, TStringHash, std::equal_to<>> keys;
+        std::unordered_map<std::string, std::size_t, TStringHash, std::equal_to<>> keys;  // a name's first series
         constexpr std::size_t kMostSeries = 1000;
-        std::vector<std::size_t> longSeries;
 
         // Room for the rows this file probably holds, when that stays near the file's own size.
         if (!longFile) {
@@ -949,12 +948,14 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                     auto it = keys.find(name);
                     if (it == keys.end()) {
                         if (keys.size() >= kMostSeries)
-                            throw fail(line, key + 1, Quoted(name) + " names more than " + std::to_string(kMostSeries) +
-                                                          " series: --wide reads the file as columns");
+                            throw fail(line, key + 1, Quoted(name) + " would name series " + std::to_string(kMostSeries + 1) +
+                                                          ": more than a chart can show (--wide reads the file as columns)");
                         it = keys.emplace(std::string(name), data.Series.size()).first;
                         const std::string shown = name.empty() ? "(no name)" : std::string(name);
-                        for (std::size_t v : valueColumns)
-                            data.Series.push_back({valueColumns.size() == 1 ? shown : shown + ": " + std::string(nameOf(v).empty() ? "column " + std::to_string(v + 1) : std::string(nameOf(v)))});
+                        for (std::size_t v : valueColumns) {
+                            const std::string column = nameOf(v).empty() ? "column " + std::to_string(v + 1) : std::string(nameOf(v));
+                            data.Series.push_back({valueColumns.size() == 1 ? shown : shown + ": " + column});
+                        }
                     }
                     for (std::size_t k = 0; k < valueColumns.size(); ++k) {
                         const std::size_t c = valueColumns[k];

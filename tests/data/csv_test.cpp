@@ -299,6 +299,12 @@ TEST(Csv, FileShapeRefusals) {
         // After the first rows a column of numbers stays one; so does the order of NN/NN/YY once proved.
         {"t,v\n" + Repeat("1,1\n", 1100) + "2,x\n", {}, "data.csv:1102: column 2: \"x\" is not a number"},
         {"t,v\n1,drizzle\n2,rain\n", {}, "data.csv:2: column 2: \"drizzle\" is not a number"},  // nothing else to draw
+        {"t,k,v\n" + [] {
+             std::string rows;
+             for (int k = 0; k <= 1000; ++k) rows += "1,n" + std::to_string(k) + ",1\n2,n" + std::to_string(k) + ",2\n";
+             return rows;
+         }(),
+         opt("", "k"), "data.csv:2002: column 2: \"n1000\" would name series 1001: more than a chart can show (--wide reads the file as columns)"},
         // Cells beyond the header take room for every row before them.
         {"t,v\n" + Repeat("1,1\n", 1'100'000) + "2,2" + Repeat(",3", 9) + "\n", {},
          "data.csv:1100002: more than 10000000 cells: too large to show"},
