@@ -470,7 +470,8 @@ public:
 
     // The time of a row.
     double Read(const std::vector<TCell>& cells, std::string_view file, char separator) {
-        const TCell cell = FIndex < cells.size() ? cells[FIndex] : TCell{{}, cells[0].Line};
+        if (FIndex >= cells.size()) FMissing.Line = cells[0].Line;
+        const TCell& cell = FIndex < cells.size() ? cells[FIndex] : FMissing;
         const std::size_t column = FIndex + 1;
         double t = 0;
         switch (FFormat) {
@@ -623,6 +624,7 @@ private:
     unsigned FKinds = 0;
     TNumberColumn FNumbers;
     bool FConverts = false;
+    TCell FMissing;  // the cell of a row too short to have one
 };
 
 // The first rows, copied, for the choices a file leaves to its reader.
@@ -899,7 +901,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             std::size_t bytes = 0;
             for (const auto& r : sample.Rows)
                 for (const std::string& c : r.Cells) bytes += c.size() + 1;
-            const std::size_t rows = text.size() / std::max<std::size_t>(8, bytes / sample.Rows.size()) + 16;
+            // An eighth more than the first rows' length gives: a later line shorter by a digit
+            // must not cost a copy of every column.
+            const std::size_t estimate = text.size() / std::max<std::size_t>(8, bytes / sample.Rows.size());
+            const std::size_t rows = estimate + estimate / 8 + 16;
             if (rows * sampled * sizeof(double) <= 4 * text.size() + 4096) {
                 data.Times.reserve(rows);
                 for (std::size_t s = 0; s < data.Series.size(); ++s)
@@ -913,23 +918,28 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             bool atHeader = header;
             std::size_t width = std::max(columns, sampled);
             // A cell of a series: a number, a gap, or text in a column of text (or of gaps so far).
+            // The rare cell, apart: out of range, or text in a column of numbers or gaps so far.
+            auto notNumber = [&](const TCell& cell, std::size_t c, std::size_t s, TNumber n) __attribute__((noinline)) {
+                if (n == nbOutOfRange) throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is out of range");
+                if (kinds[s] == ckNumbers) throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is not a number");
+                kinds[s] = ckText;
+                if (!firstText.Line) firstText = {cell.Line, c, std::string(cell.Text)};
+                data.Series[s].Text = true;
+                std::vector<double>().swap(data.Series[s].Values);
+            };
             auto take = [&](const TCell& cell, std::size_t c, std::size_t s) {
                 TColumnKind& kind = kinds[s];
                 if (kind == ckText) return;
-                double v = kGap;
-                switch (ParseNumber(cell.Text, separator, v)) {
-                case nbValue: kind = ckNumbers; break;
-                case nbGap: v = kGap; break;
-                case nbBad:
-                    if (kind == ckNumbers) throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is not a number");
-                    kind = ckText;
-                    if (!firstText.Line) firstText = {cell.Line, c, std::string(cell.Text)};
-                    data.Series[s].Text = true;
-                    std::vector<double>().swap(data.Series[s].Values);
-                    return;
-                case nbOutOfRange: throw fail(cell.Line, c + 1, Quoted(cell.Text) + " is out of range");
+                double v;
+                const TNumber n = ParseNumber(cell.Text, separator, v);
+                if (n == nbValue) {
+                    kind = ckNumbers;
+                    data.Series[s].Values.push_back(v);
+                } else if (n == nbGap) {
+                    data.Series[s].Values.push_back(kGap);
+                } else {
+                    notNumber(cell, c, s, n);
                 }
-                data.Series[s].Values.push_back(v);
             };
             while (scanner.Next(cells)) {
                 if (cells.size() == 1 && !cells[0].Quoted && Trim(cells[0].Text).empty()) continue;  // blank line
