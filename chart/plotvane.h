@@ -133,6 +133,13 @@ public:
     // One entry per shown series; drawn by RenderData in a corner of the chart area, or by
     // RenderScales in the right margin.
     TLegend& Legend() { return *FLegend; }
+    // Puts the legend where it covers no data in the present view: of the chart area's corners and
+    // the middles of its edges the first that holds it clear of every shown series' line and
+    // markers, else outside on the right (a host without AutoMargins then gives it the margin) if
+    // it is no wider than a third of the chart area, else the place covering the least.
+    // Counted on a coarse grid of each series' lowest and highest row per band of columns, so it
+    // costs what the bands cost, not what the points do. A host calls it after a fit and a resize.
+    void PlaceLegend();
     TJointLayers& JointLayers() { return *FJointLayers; }
 
     // ---- Transforms ----
@@ -193,11 +200,15 @@ public:
     bool HistoryBack();
     bool HistoryForward();
     // Fitting to the data: the extent of the layer's drawable elements (false when it has none);
-    // the ranges a fit sets, x over the data and y with a small margin rounded outwards to the
-    // axis's ticks; and the fit itself, through SetLayerRanges and recorded in the history.
+    // the ranges a fit sets, x over the data and y with FitMargin's small margin; and the fit
+    // itself, through SetLayerRanges and recorded in the history.
     bool DataExtent(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
     bool FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
     void FitLayerToData(int layer);
+    // The range a fit gives a vertical axis for data from lo to hi: a span of zero widened about
+    // its value, then a pad of a small share of the span on each side (of the ratio on a
+    // logarithmic axis), not rounded out to a tick, so that the data fill the height.
+    static void FitMargin(long double& lo, long double& hi, const TScaleProps& axis);
     // The mouse wheel zooms the flagged layers about the pointer: both axes, with Shift the
     // horizontal one only, with Ctrl the vertical one. A burst of wheel steps is one history entry.
     bool WheelZoom() const { return FMouse.WheelZoom; }
@@ -458,8 +469,14 @@ private:
         std::array<std::pair<double, double>, kLayers + 1> Before;
     };
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
-    // What the legend shows: the visible series on shown classes and layers, in the order added.
+    // What the legend shows: the visible series on shown classes and layers, and those a click on
+    // their entry hid, in the order added.
     std::vector<TLegendEntry> LegendEntries() const;
+    // The chart area's cells of the placement grid that a shown series draws in, row by row.
+    std::vector<std::uint8_t> DataCells(int& columns, int& rows) const;
+    // A click on the legend entry of series `index`: hides or shows it; with `only`, shows it
+    // alone (or, when it is alone already, every series the legend hid).
+    void ToggleSeriesFromLegend(int index, bool only);
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     // Repaint this chart and its sharers after a change of the list, after a change of one
