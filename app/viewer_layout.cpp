@@ -55,6 +55,8 @@ TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart
 void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     TPaintBatch batch(FChart);
     FRightLayer = columns.RightLayer();
+    // The axis of the layer on the right shows there, beside the chart area.
+    FChart.SetAutoAxes(true);
     FCaptions[0] = columns.Names(0);
     FCaptions[1] = columns.Names(1);
     FChart.YAxisProps(1).SetCaption(FCaptions[0]);

@@ -181,6 +181,19 @@ public:
     // ScalePos p shows them whole with MarginRight >= p + kVertLabelOffset + this width.
     int YAxisLabelWidth(int layer);
 
+    // With AutoAxes on, the vertical axis of each layer 2..16 that holds a series shows on the
+    // right of the chart area, each later one beyond the labels of the one before; an axis whose
+    // layer holds no series any more is hidden again. Layer 1's axis stays as it is set. Applied
+    // when switched on and at every paint. Off by default.
+    bool AutoAxes() const { return FAuto.Axes; }
+    void SetAutoAxes(bool v);
+    // With AutoMargins on, every paint first sizes the four margins to what lies around the chart
+    // area: the vertical axes' labels at the sides (and a legend outside on the right), the
+    // captions above, the horizontal axes' labels and captions below. A margin set by hand holds
+    // until the next paint. Off by default.
+    bool AutoMargins() const { return FAuto.Margins; }
+    void SetAutoMargins(bool v);
+
     // ---- Joins, ranges and history ----
     void SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
                         long double yHigh, bool applyLimits);
@@ -579,6 +592,13 @@ private:
     TScaleNeighbours FScaleNeighbours;
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
+    // What AutoAxes and AutoMargins keep: the switches, and the axes AutoAxes showed.
+    struct TAutoLayout {
+        bool Axes = false, Margins = false;
+        std::array<bool, kLayers + 1> Shown{};
+    } FAuto;
+    // Brings the axes and margins to what AutoAxes and AutoMargins ask, painting nothing.
+    void ApplyAutoLayout();
     // Isometric: one data unit as long on both axes, in the screen's aspect.
     struct TAspect {
         int X = 36, Y = 36;

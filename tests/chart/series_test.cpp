@@ -764,6 +764,15 @@ TEST(SeriesRetention, ASmallerSettingDropsAtOnceAndBadSpansAreRefused) {
     EXPECT_THROW(sharer.Series(0).SetRetention(1), EZelvoPlotvaneError);
     EXPECT_THROW(sharer.Series(0).SetRetentionSpan(1), EZelvoPlotvaneError);
     EXPECT_EQ(s.Count(), 33u);
+
+    // A duration counts days, as a date/time axis does; a negative one raises as a number does.
+    s.SetRetentionSpan(std::chrono::hours(36));
+    EXPECT_EQ(s.RetentionSpan(), 1.5);
+    EXPECT_EQ(Xs(s).front(), 39);  // within a day and a half of 40
+    s.SetRetentionSpan(std::chrono::seconds(30));
+    EXPECT_EQ(s.RetentionSpan(), 30.0 / 86400);
+    EXPECT_THROW(s.SetRetentionSpan(std::chrono::minutes(-5)), EZelvoPlotvaneError);
+    EXPECT_EQ(s.RetentionSpan(), 30.0 / 86400);
 }
 
 // What the series keeps after each append, drawn as the same series holding just those points:
