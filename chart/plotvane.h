@@ -136,7 +136,7 @@ public:
     // Puts the legend where it covers no data in the present view: of the chart area's corners and
     // the middles of its edges the first that holds it clear of every shown series' line and
     // markers, else outside on the right (a host without AutoMargins then gives it the margin) if
-    // it is no wider than a third of the chart area, else the place covering the least.
+    // it is no wider than half the chart area, else the place covering the least.
     // Counted on a coarse grid of each series' lowest and highest row per band of columns, so it
     // costs what the bands cost, not what the points do. A host calls it after a fit and a resize.
     void PlaceLegend();

@@ -16,7 +16,7 @@ constexpr int kCell = 8;
 // Room kept around the box: a line just beside it looks as crowded as one under it.
 constexpr int kClearance = 6;
 // A legend outside takes at most this share (1 / it) of the chart area's width.
-constexpr int kMostOutside = 3;
+constexpr int kMostOutside = 2;
 // In this order where places cover as little.
 constexpr TLegendPosition kPlaces[] = {lpTopRight,     lpTopLeft,      lpBottomRight, lpBottomLeft,
                                        lpTopCenter,    lpBottomCenter, lpRightCenter, lpLeftCenter};
