@@ -607,6 +607,35 @@ TEST(Viewer, LegendInTheEmptiestCorner) {
     }
 }
 
+// A click on a legend entry hides that series and its readout line, and a fit (Home) leaves it
+// out; a second click shows it again.
+TEST(Viewer, LegendClickHidesASeriesAndItsReadout) {
+    TShown v("t,a,b\n0,1,50\n1,2,60\n2,3,70\n");
+    TLegend& legend = v.Chart.Legend();
+    TBitmap scratch(1, 1);
+    const TRect box = legend.Box(scratch.Canvas(), v.Chart.ChartArea(), legend.Position());
+    ASSERT_FALSE(box.IsEmpty());
+    const int bx = box.Left + 15, by = box.Top + box.Height() * 3 / 4;  // on the second entry, b
+    auto click = [&] {
+        v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, bx, by);
+        v.Mouse(WM_LBUTTONUP, 0, bx, by);
+    };
+    click();
+    EXPECT_FALSE(v.Chart.Series(1).Visible());
+    v.Key(VK_HOME);
+    EXPECT_LT(v.Ranges(1)[3], 10);  // fitted to a alone
+    int px = 0, py = 0;
+    v.Chart.DataToPixel(1, 1, 2, px, py);
+    v.Mouse(WM_MOUSEMOVE, 0, px, py);
+    EXPECT_EQ(v.Viewer->ReadoutLines().size(), 2u);
+    const TRect again = legend.Box(scratch.Canvas(), v.Chart.ChartArea(), legend.Position());
+    v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, again.Left + 15, again.Top + again.Height() * 3 / 4);
+    v.Mouse(WM_LBUTTONUP, 0, again.Left + 15, again.Top + again.Height() * 3 / 4);
+    EXPECT_TRUE(v.Chart.Series(1).Visible());
+    v.Mouse(WM_MOUSEMOVE, 0, px + 1, py);
+    EXPECT_EQ(v.Viewer->ReadoutLines().size(), 3u);
+}
+
 // A followed file: rows added show on the next tick, a half-written line waits for its end, and a
 // truncated file is read again from its start with a note in the top line.
 TEST(Viewer, FollowingAFile) {
