@@ -33,6 +33,9 @@ TLegendEntry TSeriesData::LegendEntry() const {
 void TSeriesData::BandBounds(std::span<const double> edges, std::span<TSeriesIndex::TBounds> bands) const {
     const std::size_t k = bands.size();
     if (k == 0 || edges.size() != k + 1) return;
+    // Edges that are not finite numbers in order (an axis's range beyond a double) mark nothing.
+    for (std::size_t b = 0; b < k; ++b)
+        if (!(edges[b] < edges[b + 1]) || !std::isfinite(edges[b]) || !std::isfinite(edges[b + 1])) return;
     const std::span<const double> xs = X(), ys = Y();
     const std::size_t n = xs.size();
     const TSeriesIndex& index = UpdatedIndex();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -329,6 +330,35 @@ TEST(Legend, PlacedWhereItCoversNoData) {
             EXPECT_EQ(chart.Count(s.Color(), box), 0);
         }
         EXPECT_GT(chart.Count(s.Color(), chart.ChartArea()), 0);
+    }
+}
+
+// Ranges beyond a double, a reversed or logarithmic axis, points out of order, gaps and infinities
+// place the legend somewhere without harm.
+TEST(Legend, PlacementTakesAnyRangesAndPoints) {
+    const double kInf = std::numeric_limits<double>::infinity(), kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct TCase {
+        const char* What;
+        double XLow, XHigh, YLow, YHigh;
+        bool LogY;
+    } const cases[] = {
+        {"beyond a double", -1.7e308, 1.7e308, -1.7e308, 1.7e308, false},
+        {"reversed", 100, 0, 100, 0, false},
+        {"logarithmic", 0, 100, 0.1, 1000, true},
+        {"a point's width", 50, 50 + 1e-13, 0, 100, false},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TLegendChart chart;
+        TSeries& s = chart.AddSeries(1, "alpha");
+        s.Append(std::vector<double>{0, 10, 5, kNaN, 20, 30, 40, 1e300},
+                 std::vector<double>{1, kInf, 50, 3, kNaN, -kInf, 99, 7});
+        for (int i = 0; i < 200; ++i) s.Append(100 - i * 0.5, 1 + (i % 7) * 10);  // out of order: many runs
+        chart.YAxisProps(1).SetLogarithmic(k.LogY);
+        chart.SetLayerRanges(1, false, k.XLow, k.YLow, k.XHigh, k.YHigh, false);
+        chart.Legend().SetVisible(true);
+        chart.PlaceLegend();
+        EXPECT_LE(chart.Legend().Position(), kLastLegendPosition);
     }
 }
 
