@@ -135,8 +135,7 @@ void TViewer::Fit() {
     TPaintBatch batch(FChart);
     for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
     FChart.PushRangeHistory();
-    FLayout.FitMargins(true);
-    FLayout.PlaceLegend(FColumns.Series());  // on the new ranges: setting them brought the transforms up to date
+    FLayout.PlaceLegend();  // on the new ranges; it fits the margins to the place it takes
 }
 
 bool TViewer::Key(int key, TShiftState shift) {

@@ -170,11 +170,7 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
     SetLogarithmic(chart.YAxisProps(1), options.LogLeft);
     TScalePropsVert& right = chart.YAxisProps(2);
     right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
-    if (FRightLayer) {
-        SetLogarithmic(right, options.LogRight);
-        right.SetScaleLocation(slRight);
-        right.SetScalePos(0);
-    }
+    if (FRightLayer) SetLogarithmic(right, options.LogRight);  // the chart's AutoAxes puts it on the right
     for (int side = 0; side < 2; ++side)
         if (leftOut[side])
             FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +

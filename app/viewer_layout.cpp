@@ -14,11 +14,6 @@ constexpr int kViewerTimeTicks = 4;
 constexpr int kCaptionClearance = 8;       // between the right axis's caption and its top label
 constexpr int kMarginSlack = 6;            // beyond the widest label of a side axis
 constexpr TColor kGridColor = 0x00E4E4E4;  // light enough not to hide a line
-// Beyond this many series the legend stands outside the chart area.
-constexpr std::size_t kLegendInsideMost = 6;
-// Points per series looked at to find the corner for the legend.
-constexpr std::size_t kLegendSamples = 4000;
-constexpr int kLegendClearance = 10;
 
 // The longest start of s, with "..." after it, that is at most `width` pixels wide in c's font;
 // s itself where it fits.
@@ -60,6 +55,8 @@ TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart
 void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     TPaintBatch batch(FChart);
     FRightLayer = columns.RightLayer();
+    // The axis of the layer on the right shows there, beside the chart area.
+    FChart.SetAutoAxes(true);
     FCaptions[0] = columns.Names(0);
     FCaptions[1] = columns.Names(1);
     FChart.YAxisProps(1).SetCaption(FCaptions[0]);
@@ -83,7 +80,6 @@ void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     FChart.XAxisProps(1).SetDecPlaces(kDecPlacesFromStep);
     for (int L : columns.Layers()) FChart.XAxisProps(L).SetMinTicks(kViewerTimeTicks);
     FChart.Legend().SetVisible(!columns.Series().empty());
-    if (columns.Series().size() > kLegendInsideMost) FChart.Legend().SetPosition(lpOutsideRight);
 }
 
 // The side margins hold the vertical axes' labels whole (and, beyond the right one, a legend
@@ -100,7 +96,7 @@ void TViewerLayout::FitMargins(bool exact) {
     if (outside) {
         TBitmap scratch(1, 1);
         legend.SetOutsideGap(gap);
-        right = gap + legend.Extent(scratch.Canvas()).cx + TLegend::kInset;
+        right = gap + legend.Extent(scratch.Canvas(), int(FChart.ChartArea().Height())).cx + TLegend::kInset;
     }
     if (!exact) right = std::max(right, FChart.MarginRight());
     const bool moved = left != FChart.MarginLeft() || right != FChart.MarginRight();
@@ -143,70 +139,24 @@ void TViewerLayout::FitCaptions() {
     if (fitted != left.Caption()) left.SetCaption(fitted);
 }
 
-// Whether the segment from a to b passes through the box (clipping it to the box's slab in x,
-// then testing the y it spans there).
-namespace {
-bool Crosses(double ax, double ay, double bx, double by, const TRect& box) {
-    if (ax > bx) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
-    const double left = std::max(ax, double(box.Left)), right = std::min(bx, double(box.Right));
-    if (left > right) return false;
-    auto yAt = [&](double x) { return bx == ax ? ay : ay + (by - ay) * (x - ax) / (bx - ax); };
-    const double y0 = bx == ax ? std::min(ay, by) : std::min(yAt(left), yAt(right));
-    const double y1 = bx == ax ? std::max(ay, by) : std::max(yAt(left), yAt(right));
-    return y0 <= box.Bottom && y1 >= box.Top;
-}
-}  // namespace
-
-// The legend goes to the corner the fitted view's lines cross least: a sample of each series,
-// as segments between its points in pixels.
-void TViewerLayout::PlaceLegend(const std::vector<TSeries*>& series) {
+// The legend is placed on the chart area it would have inside, then the margins follow the place
+// it took.
+void TViewerLayout::PlaceLegend() {
     TLegend& legend = FChart.Legend();
-    if (!legend.Visible() || legend.Position() == lpOutsideRight) return;
-    const TLegendPosition corners[] = {lpTopRight, lpTopLeft, lpBottomRight, lpBottomLeft};
-    TRect boxes[4];
-    TBitmap scratch(1, 1);
-    const TRect area = FChart.ChartArea();
-    for (int k = 0; k < 4; ++k) {
-        legend.SetPosition(corners[k]);
-        const TRect b = LegendBox(FChart, scratch.Canvas());
-        // With room around it: a line just beside the box looks as crowded as one under it.
-        boxes[k] = {b.Left + area.Left - kLegendClearance, b.Top + area.Top - kLegendClearance,
-                    b.Right + area.Left + kLegendClearance, b.Bottom + area.Top + kLegendClearance};
-    }
-    std::size_t hits[4] = {0, 0, 0, 0};
-    for (const TSeries* s : series) {
-        const std::span<const double> x = s->XValues(), y = s->YValues();
-        const std::size_t step = std::max<std::size_t>(1, x.size() / kLegendSamples);
-        bool have = false;
-        int lastX = 0, lastY = 0;
-        for (std::size_t i = 0; i < x.size(); i += step) {
-            if (std::isnan(y[i])) {
-                have = false;
-                continue;
-            }
-            int px = 0, py = 0;
-            FChart.DataToPixel(s->Layer(), x[i], y[i], px, py);
-            for (int k = 0; k < 4; ++k) hits[k] += Crosses(have ? lastX : px, have ? lastY : py, px, py, boxes[k]);
-            have = true;
-            lastX = px;
-            lastY = py;
-        }
-    }
-    legend.SetPosition(corners[std::min_element(hits, hits + 4) - hits]);
+    TPaintBatch batch(FChart);
+    legend.SetPosition(lpTopRight);
+    FitMargins(true);
+    if (!legend.Visible()) return;
+    FChart.PlaceLegend();
+    if (legend.Position() == lpOutsideRight) FitMargins(true);
 }
 
 TRect LegendBox(TCustomPlotvane& chart, TCanvas& c) {
     const TLegend& legend = chart.Legend();
     if (!legend.Visible() || legend.Position() == lpOutsideRight) return {};
-    const TSize size = legend.Extent(c);
     const TRect area = chart.ChartArea();
-    const int w = int(area.Width()), h = int(area.Height()), inset = TLegend::kInset + 1;
-    const int x = legend.Position() == lpTopLeft || legend.Position() == lpBottomLeft ? inset : w - inset - size.cx;
-    const int y = legend.Position() == lpTopLeft || legend.Position() == lpTopRight ? inset : h - inset - size.cy;
-    return {x, y, x + size.cx, y + size.cy};
+    const TRect box = legend.Box(c, area, legend.Position());
+    return {box.Left - area.Left, box.Top - area.Top, box.Right - area.Left, box.Bottom - area.Top};
 }
 
 void TViewerLayout::FollowForm() {
@@ -215,6 +165,7 @@ void TViewerLayout::FollowForm() {
     TPaintBatch batch(FChart);
     FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
     FitCaptions();
+    PlaceLegend();
 }
 
 void TViewerLayout::SetRead(const std::string& read) {

@@ -1,7 +1,7 @@
 #pragma once
 // The viewer's chart laid out on its form: the top line in a row of its own, side margins that
-// hold the vertical axes' labels, the axes' captions cut to their room, the legend where the data
-// leaves the most room for it, and the chart following the form as it is resized.
+// hold the vertical axes' labels, the axes' captions cut to their room, the legend where it covers
+// no data, and the chart following the form as it is resized.
 #include <string>
 #include <vector>
 
@@ -23,8 +23,9 @@ public:
     // The side margins hold the vertical axes' labels whole (and a legend outside): exactly when
     // `exact` (after a fit), else they only grow.
     void FitMargins(bool exact);
-    // The legend goes to the corner the lines of the series cross least in the current view.
-    void PlaceLegend(const std::vector<TSeries*>& series);
+    // The legend goes where it covers no data in the current view (the chart's PlaceLegend),
+    // else outside on the right, and the margins follow.
+    void PlaceLegend();
     // The chart fills the form, its distances to the form's right and bottom edges kept.
     void FollowForm();
 

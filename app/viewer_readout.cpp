@@ -100,11 +100,22 @@ void TViewerReadout::Hide() {
 std::vector<std::string> TViewerReadout::Lines() const {
     std::vector<std::string> lines;
     if (!FHover) return lines;
+    TCanvas& c = FChart.ControlBitmap().Canvas();
+    TFont keep;
+    keep.Assign(c.Font());
+    c.Font().Assign(FChart.Legend().Font());
+    for (auto& [text, color] : Rows(c)) lines.push_back(std::move(text));
+    c.Font().Assign(keep);
+    return lines;
+}
+
+std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) const {
+    std::vector<std::pair<std::string, TColor>> rows;
     const double t = HoverTime();
     if (FColumns.DateTimes()) {
         // Seconds only where the view is short enough to tell them apart.
         const double span = FChart.XAxisProps(1).RangeHigh() - FChart.XAxisProps(1).RangeLow();
-        lines.push_back(FormatDateTime(span < 1.0 / 24 ? "yyyy-mm-dd hh:nn:ss" : span < 30 ? "yyyy-mm-dd hh:nn" : "yyyy-mm-dd", t));
+        rows.emplace_back(FormatDateTime(span < 1.0 / 24 ? "yyyy-mm-dd hh:nn:ss" : span < 30 ? "yyyy-mm-dd hh:nn" : "yyyy-mm-dd", t), clBlack);
     } else {
         // As many decimals as a pixel's width of the axis tells apart.
         const double perPixel = std::fabs(FChart.XAxisProps(1).RangeHigh() - FChart.XAxisProps(1).RangeLow()) /
@@ -112,15 +123,35 @@ std::vector<std::string> TViewerReadout::Lines() const {
         const int decimals = std::clamp(int(std::ceil(-std::log10(perPixel))), 0, 12);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*f", decimals, t);
-        lines.push_back(buf);
+        rows.emplace_back(buf, clBlack);
     }
+    struct TRead {
+        const TSeries* Series;
+        double Value, Distance;  // from the pointer, in pixels
+    };
+    std::vector<TRead> reads;
     for (const TSeries* s : FColumns.Series())
         if (s->Visible() && s->Count() > 0) {
             // The nearest sample in time; a series with no time has none.
             const std::size_t i = s->NearestPoint(t);
-            lines.push_back(s->Name() + ": " + FormatValue(i < s->Count() ? s->Y(i) : NAN));
+            const double v = i < s->Count() ? s->Y(i) : NAN;
+            int px = 0, py = 0;
+            if (!std::isnan(v)) FChart.DataToPixel(s->Layer(), s->X(i), v, px, py);
+            reads.push_back({s, v, std::isnan(v) ? INFINITY : std::fabs(double(py - FHoverY))});
         }
-    return lines;
+    // As many lines as the chart area holds: where they are fewer than the series, those whose
+    // value lies nearest the pointer, and how many more there are.
+    const int lineHeight = std::max(1, c.TextHeight("Ag"));
+    const long long room = (FChart.ChartArea().Height() - 4 - 2 * TTextBox::kPad) / lineHeight - 1;
+    std::size_t shown = reads.size();
+    if ((long long)reads.size() > room) {
+        shown = std::size_t(std::max(room - 1, 0LL));
+        std::stable_sort(reads.begin(), reads.end(), [](const TRead& a, const TRead& b) { return a.Distance < b.Distance; });
+    }
+    for (std::size_t k = 0; k < shown; ++k)
+        rows.emplace_back(reads[k].Series->Name() + ": " + FormatValue(reads[k].Value), reads[k].Series->Color());
+    if (shown < reads.size()) rows.emplace_back("+ " + std::to_string(reads.size() - shown) + " more", kReadoutLineColor);
+    return rows;
 }
 
 double TViewerReadout::HoverTime() const {
@@ -149,25 +180,13 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
         c.Pen().SetColor(s->Color());
         c.Ellipse(px - left - kRing, py - top - kRing, px - left + kRing + 1, py - top + kRing + 1);
     }
-    TTextBox box;
-    const std::vector<TSeries*>& series = FColumns.Series();
-    const std::vector<std::string> lines = Lines();
-    std::size_t k = 0;
-    for (const std::string& line : lines) {
-        TColor color = clBlack;
-        if (k > 0) {
-            // Skip the hidden series, as Lines did.
-            while (!series[k - 1]->Visible() || series[k - 1]->Count() == 0) ++k;
-            color = series[k - 1]->Color();
-        }
-        box.Lines.emplace_back(line, color);
-        ++k;
-    }
     c.Font().Assign(FChart.Legend().Font());
+    TTextBox box;
+    box.Lines = Rows(c);
     const TSize s = box.Size(c);
     const TRect legend = LegendBox(FChart, c);
     // Right of the line and below the pointer if it fits, else the other side; away from the
-    // legend where it would cover it.
+    // legend where it would cover it; always inside the chart area.
     const int y0 = std::clamp(FHoverY - top + 12, 2, std::max(2, h - s.cy - 2));
     const int right = x + 8, leftSide = x - 8 - s.cx;
     int bx = right + s.cx <= w - 2 ? right : leftSide;
@@ -176,7 +195,7 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
         return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
     };
     if (overlaps(at, legend)) bx = bx == right && leftSide >= 2 ? leftSide : (right + s.cx <= w - 2 ? right : bx);
-    box.Draw(c, bx, y0);
+    box.Draw(c, std::clamp(bx, 2, std::max(2, w - s.cx - 2)), y0);
 }
 
 void TViewerReadout::DrawHelp(TCanvas& c) const {

@@ -2,6 +2,7 @@
 // The viewer's keys and what it draws over the data at the user's request: the readout of each
 // series' value under the hovering pointer, and the help with the gestures.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/viewer_columns.h"
@@ -39,7 +40,8 @@ public:
     void Hover(bool inside, TShiftState shift, int x, int y);
     void Hide();
     bool Shown() const { return FHover; }
-    // The readout's lines as shown: the time, then "name: value" for each visible series.
+    // The readout's lines as shown: the time, then "name: value" for each visible series; where
+    // the chart area holds fewer lines, those of the values nearest the pointer and "+ N more".
     std::vector<std::string> Lines() const;
 
     void SetHelpShown(bool shown);
@@ -50,6 +52,8 @@ public:
 
 private:
     double HoverTime() const;
+    // The lines and their colours, measured in c's font.
+    std::vector<std::pair<std::string, TColor>> Rows(TCanvas& c) const;
     void DrawReadout(TCanvas& c, int top, int left) const;
     void DrawHelp(TCanvas& c) const;
 

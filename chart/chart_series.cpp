@@ -15,6 +15,10 @@ namespace {
 constexpr std::array<TColor, 10> kPalette{0xB27200, 0x005ED5, 0x739E00, 0xA779CC, 0x009FE6,
                                           0xE9B456, 0x000000, 0x552288, 0x339999, 0x555555};
 
+// The palette's rounds: its colours solid, then dashed, then dotted, so that up to 30 series are
+// told apart by colour and pen together.
+constexpr std::array<TPenStyle, 3> kRounds{psSolid, psDash, psDot};
+
 }  // namespace
 
 std::span<const TColor> TCustomPlotvane::SeriesPalette() { return kPalette; }
@@ -29,11 +33,19 @@ TSeries& TCustomPlotvane::AddSeries(int layer, std::string name) {
     d->Name = std::move(name);
     d->LineWidth = std::max<int>(FNew.LineWidth, 1);
     d->ClassNumber = FNew.ClassDefault;
-    // The first colour no series shows, else the next in turn.
-    const auto unused = std::find_if(kPalette.begin(), kPalette.end(), [&](TColor c) {
-        return std::none_of(table.begin(), table.end(), [&](const auto& s) { return s->Color == c; });
-    });
-    d->Color = unused != kPalette.end() ? *unused : kPalette[table.size() % kPalette.size()];
+    // The first colour and pen of the rounds that no series shows, else the next in turn.
+    const std::size_t styles = kPalette.size() * kRounds.size();
+    std::size_t pick = table.size() % styles;
+    for (std::size_t k = 0; k < styles; ++k) {
+        const TColor c = kPalette[k % kPalette.size()];
+        const TPenStyle p = kRounds[k / kPalette.size()];
+        if (std::none_of(table.begin(), table.end(), [&](const auto& s) { return s->Color == c && s->PenStyle == p; })) {
+            pick = k;
+            break;
+        }
+    }
+    d->Color = kPalette[pick % kPalette.size()];
+    d->PenStyle = kRounds[pick / kPalette.size()];
     SyncSeriesHandles();
     // Everything that can fail before anything changes.
     FSeriesHandles.reserve(FSeriesHandles.size() + 1);
@@ -90,10 +102,48 @@ bool TCustomPlotvane::SeriesShown(const TSeriesData& s) const {
 
 std::vector<TLegendEntry> TCustomPlotvane::LegendEntries() const {
     std::vector<TLegendEntry> out;
-    // What the chart shows: hidden series, classes and layers have no entry.
-    for (const auto& s : FData.SeriesTable())
-        if (SeriesShown(*s)) out.push_back(s->LegendEntry());
+    // What the chart shows: hidden series, classes and layers have no entry, but a series hidden
+    // by a click on its entry keeps it, to be shown again.
+    const auto& table = FData.SeriesTable();
+    bool left = false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TSeriesData& s = *table[i];
+        const bool clicked = !s.Visible && s.LegendHidden && ClassDrawFlag(s.ClassNumber) && LayerDrawFlag(s.Layer);
+        if (!SeriesShown(s) && !clicked) continue;
+        TLegendEntry e = s.LegendEntry();
+        const TScalePropsVert& axis = *FYProps[std::size_t(s.Layer)];
+        e.Right = axis.Visible() && axis.ScaleLocation() == slRight;
+        left = left || !e.Right;
+        e.Hidden = clicked;
+        e.Series = int(i);
+        out.push_back(e);
+    }
+    // Only where some series are on the left does the right need saying.
+    if (!left)
+        for (TLegendEntry& e : out) e.Right = false;
     return out;
+}
+
+void TCustomPlotvane::ToggleSeriesFromLegend(int index, bool only) {
+    const auto& table = FData.SeriesTable();
+    // A chart showing another's data changes none of it.
+    if (FData.UseDataOf || index < 0 || std::size_t(index) >= table.size()) return;
+    TSeriesData& hit = *table[std::size_t(index)];
+    if (only) {
+        // Shows that series alone; on the one already alone, all of them again.
+        bool alone = hit.Visible;
+        for (const auto& s : table)
+            if (s.get() != &hit && s->Visible) alone = false;
+        for (const auto& s : table) {
+            if (!s->Visible && !s->LegendHidden && s.get() != &hit) continue;  // the host hid it
+            s->Visible = alone || s.get() == &hit;
+            s->LegendHidden = !s->Visible;
+        }
+    } else {
+        hit.Visible = !hit.Visible;
+        hit.LegendHidden = !hit.Visible;
+    }
+    ListRewritten();
 }
 
 // ---- What a series asks of its chart ----

@@ -133,6 +133,13 @@ public:
     // One entry per shown series; drawn by RenderData in a corner of the chart area, or by
     // RenderScales in the right margin.
     TLegend& Legend() { return *FLegend; }
+    // Puts the legend where it covers no data in the present view: of the chart area's corners and
+    // the middles of its edges the first that holds it clear of every shown series' line and
+    // markers, else outside on the right (a host without AutoMargins then gives it the margin) if
+    // it is no wider than half the chart area, else the place covering the least.
+    // Counted on a coarse grid of each series' lowest and highest row per band of columns, so it
+    // costs what the bands cost, not what the points do. A host calls it after a fit and a resize.
+    void PlaceLegend();
     TJointLayers& JointLayers() { return *FJointLayers; }
 
     // ---- Transforms ----
@@ -174,6 +181,19 @@ public:
     // ScalePos p shows them whole with MarginRight >= p + kVertLabelOffset + this width.
     int YAxisLabelWidth(int layer);
 
+    // With AutoAxes on, the vertical axis of each layer 2..16 that holds a series shows on the
+    // right of the chart area, each later one beyond the labels of the one before; an axis whose
+    // layer holds no series any more is hidden again. Layer 1's axis stays as it is set. Applied
+    // when switched on and at every paint. Off by default.
+    bool AutoAxes() const { return FAuto.Axes; }
+    void SetAutoAxes(bool v);
+    // With AutoMargins on, every paint first sizes the four margins to what lies around the chart
+    // area: the vertical axes' labels at the sides (and a legend outside on the right), the
+    // captions above, the horizontal axes' labels and captions below. A margin set by hand holds
+    // until the next paint. Off by default.
+    bool AutoMargins() const { return FAuto.Margins; }
+    void SetAutoMargins(bool v);
+
     // ---- Joins, ranges and history ----
     void SetLayerRanges(int layer, bool recordHistory, long double xLow, long double yLow, long double xHigh,
                         long double yHigh, bool applyLimits);
@@ -193,11 +213,15 @@ public:
     bool HistoryBack();
     bool HistoryForward();
     // Fitting to the data: the extent of the layer's drawable elements (false when it has none);
-    // the ranges a fit sets, x over the data and y with a small margin rounded outwards to the
-    // axis's ticks; and the fit itself, through SetLayerRanges and recorded in the history.
+    // the ranges a fit sets, x over the data and y with FitMargin's small margin; and the fit
+    // itself, through SetLayerRanges and recorded in the history.
     bool DataExtent(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
     bool FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const;
     void FitLayerToData(int layer);
+    // The range a fit gives a vertical axis for data from lo to hi: a span of zero widened about
+    // its value, then a pad of a small share of the span on each side (of the ratio on a
+    // logarithmic axis), not rounded out to a tick, so that the data fill the height.
+    static void FitMargin(long double& lo, long double& hi, const TScaleProps& axis);
     // The mouse wheel zooms the flagged layers about the pointer: both axes, with Shift the
     // horizontal one only, with Ctrl the vertical one. A burst of wheel steps is one history entry.
     bool WheelZoom() const { return FMouse.WheelZoom; }
@@ -458,8 +482,14 @@ private:
         std::array<std::pair<double, double>, kLayers + 1> Before;
     };
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
-    // What the legend shows: the visible series on shown classes and layers, in the order added.
+    // What the legend shows: the visible series on shown classes and layers, and those a click on
+    // their entry hid, in the order added.
     std::vector<TLegendEntry> LegendEntries() const;
+    // The chart area's cells of the placement grid that a shown series draws in, row by row.
+    std::vector<std::uint8_t> DataCells(int& columns, int& rows) const;
+    // A click on the legend entry of series `index`: hides or shows it; with `only`, shows it
+    // alone (or, when it is alone already, every series the legend hid).
+    void ToggleSeriesFromLegend(int index, bool only);
     // The list may change only on the chart that owns it.
     TDisplayList& OwnList();
     // Repaint this chart and its sharers after a change of the list, after a change of one
@@ -562,6 +592,13 @@ private:
     TScaleNeighbours FScaleNeighbours;
     std::array<std::unique_ptr<TScalePropsHoriz>, kLayers + 1> FXProps;
     std::array<std::unique_ptr<TScalePropsVert>, kLayers + 1> FYProps;
+    // What AutoAxes and AutoMargins keep: the switches, and the axes AutoAxes showed.
+    struct TAutoLayout {
+        bool Axes = false, Margins = false;
+        std::array<bool, kLayers + 1> Shown{};
+    } FAuto;
+    // Brings the axes and margins to what AutoAxes and AutoMargins ask, painting nothing.
+    void ApplyAutoLayout();
     // Isometric: one data unit as long on both axes, in the screen's aspect.
     struct TAspect {
         int X = 36, Y = 36;

@@ -163,7 +163,9 @@ void TSeries::SetClassNumber(int classNumber) {
 }
 
 void TSeries::SetVisible(bool visible) {
-    Editable().Visible = visible;
+    TSeriesData& d = Editable();
+    d.Visible = visible;
+    d.LegendHidden = false;  // the host's word: no entry while hidden
     AttributesChanged();
 }
 

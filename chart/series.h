@@ -3,6 +3,7 @@
 // both. It is one of the chart's plot items: it has its place in the display list's order (a
 // placeholder element), and drawing order, draw flags, classes and sharing treat it as any
 // element, by its own attributes.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,12 @@ public:
     void SetRetention(std::size_t maxPoints);
     std::size_t Retention() const;
     void SetRetentionSpan(double span);
+    // The span as a duration, for x on a time or date/time axis, which counts days: 30 seconds
+    // are 30.0 / 86400.
+    template <class Rep, class Period>
+    void SetRetentionSpan(std::chrono::duration<Rep, Period> span) {
+        SetRetentionSpan(std::chrono::duration<double, std::ratio<86400>>(span).count());
+    }
     double RetentionSpan() const;
 
     int Layer() const;

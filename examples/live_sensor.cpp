@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     TSeries& mean = chart->AddSeries(1, "Mean of 10 ms");
     mean.SetLineWidth(2);
     // The last minute is kept: at 10 kHz 600,000 readings, whatever the run's length.
-    raw.SetRetentionSpan(60 * kSecond);
-    mean.SetRetentionSpan(60 * kSecond);
+    raw.SetRetentionSpan(std::chrono::minutes(1));
+    mean.SetRetentionSpan(std::chrono::minutes(1));
     const double now = DateTimeFromTimePoint(Clock::now());
     chart->SetLayerRanges(1, false, now - 5 * kSecond, -1.6, now, 1.6, false);
     chart->SetFollowNewest(true);

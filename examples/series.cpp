@@ -1,7 +1,9 @@
-// Three series over a day of readings, with a legend beside them, written to a PNG without a display:
+// Three series over a day of readings on two axes, with a legend beside them, written to a PNG
+// without a display:
 //   build/series_example series.png
 // Times come from std::chrono and go in as the chart's date/time values; one series has gaps
-// (NaN), one is drawn with markers only.
+// (NaN), one is drawn with markers only on an axis of its own on the right. The chart lays out
+// its axes and margins itself.
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -24,9 +26,8 @@ int main(int argc, char** argv) {
     auto* chart = new TPlotvane(&form);
     chart->SetParent(&form);
     chart->SetBounds(0, 0, 800, 480);
-    chart->SetMarginLeft(60);
-    chart->SetMarginTop(30);
-    chart->SetMarginBottom(50);
+    chart->SetAutoAxes(true);     // layer 2's axis on the right
+    chart->SetAutoMargins(true);  // margins that hold the labels, the caption and the legend
     chart->SetWindColor(clWhite);
     chart->SetGridStyle(gsHorizLines);
     chart->SetGridDy(5);
@@ -51,17 +52,18 @@ int main(int argc, char** argv) {
     TSeries& out = chart->AddSeries(1, "Outdoor (\u00b0C)");
     out.SetLineWidth(2);
     out.Append(t, outside);
-    // Hourly pressure readings as markers on the same axes, scaled to fit.
-    TSeries& p = chart->AddSeries(1, "Pressure - 1000 (hPa)");
+    // Hourly pressure readings as markers, on layer 2 with an axis of their own.
+    TSeries& p = chart->AddSeries(2, "Pressure (hPa)");
     p.SetDraw(sdMarkers);
     p.SetMarker(24);
-    for (std::size_t k = 0; k < t.size(); k += 60) p.Append(t[k], pressure[k] - 1000);
+    for (std::size_t k = 0; k < t.size(); k += 60) p.Append(t[k], pressure[k]);
+    chart->Scale2X().SetLabelType(ftDateTime);
+    chart->Scale2Y().SetDecPlaces(kDecPlacesFromStep);
     chart->FitLayerToData(1);
-    // The legend beside the chart, in a right margin made as wide as it.
-    TLegend& legend = chart->Legend();
-    legend.SetPosition(lpOutsideRight);
-    legend.SetVisible(true);
-    chart->SetMarginRight(legend.Extent(chart->Canvas()).cx + 2 * TLegend::kInset);
+    chart->FitLayerToData(2);
+    // The legend where it covers no data, else beside the chart.
+    chart->Legend().SetVisible(true);
+    chart->PlaceLegend();
     chart->SetAutoRedraw(true);
 
     form.Show();

@@ -41,6 +41,15 @@ void TCustomPlotvane::MouseDown(TMouseButton button, TShiftState shift, int x, i
         return;
     }
     TCustomControl::MouseDown(button, shift, x, y);
+    // A click on a legend entry hides or shows its series (with Shift: shows it alone).
+    if (button == mbLeft && FLegend->Visible()) {
+        const int series = FLegend->SeriesAt(FControlBitmap.Canvas(), ChartArea(), x, y);
+        if (series >= 0) {
+            FPointer.LegendPress = true;
+            ToggleSeriesFromLegend(series, shift.Contains(ssShift));
+            return;
+        }
+    }
     RectanglePress(button, x, y);
 }
 
@@ -50,6 +59,10 @@ void TCustomPlotvane::MouseUp(TMouseButton button, TShiftState shift, int x, int
         return;
     }
     TCustomControl::MouseUp(button, shift, x, y);
+    if (FPointer.LegendPress) {
+        FPointer.LegendPress = false;
+        return;
+    }
     RectangleRelease(button, x, y);
     if (IsPan(FMouse.Action) || FMouse.Action == maZoomDrag) PushRangeHistory();
 }
@@ -59,7 +72,7 @@ void TCustomPlotvane::MouseMove(TShiftState shift, int x, int y) {
     FPointer.LastMouseY = y;
     TCustomControl::MouseMove(shift, x, y);
     RectangleMove(x, y);  // may clamp the position for the rest of the move
-    if (IsDragMode(FMouse.Action)) {
+    if (IsDragMode(FMouse.Action) && !FPointer.LegendPress) {
         if (!shift.Contains(ssLeft)) {
             FPointer.DragStarted = false;
         } else if (!FPointer.DragStarted) {

@@ -1,6 +1,7 @@
 #pragma once
 // The chart's legend: a framed box naming the shown series, each beside a sample of its line and
-// marker, in a corner of the chart area or in the margin to its right.
+// marker, in a corner of the chart area, at the middle of one of its edges, or in the margin to
+// its right; entries that do not fit one above the other flow into columns.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,12 @@
 
 namespace plotvane {
 
-enum TLegendPosition : std::uint8_t { lpTopLeft, lpTopRight, lpBottomLeft, lpBottomRight, lpOutsideRight };
+// The edge midpoints come last, so that the values stored before them keep their meaning.
+enum TLegendPosition : std::uint8_t {
+    lpTopLeft, lpTopRight, lpBottomLeft, lpBottomRight, lpOutsideRight,
+    lpTopCenter, lpBottomCenter, lpLeftCenter, lpRightCenter
+};
+inline constexpr TLegendPosition kLastLegendPosition = lpRightCenter;
 
 // What the legend shows of one series.
 struct TLegendEntry {
@@ -22,6 +28,9 @@ struct TLegendEntry {
     int LineWidth = 1;
     bool Line = true;  // a sample of the line; none for a series drawn as markers alone
     int Marker = -1;   // at the sample's centre; -1 for none
+    bool Right = false;   // on an axis on the right: the name says so
+    bool Hidden = false;  // hidden from the legend (a click shows it again): a grey name, no sample
+    int Series = -1;      // the series' index in its chart, for a click on the entry
 };
 
 class TLegend : public TPersistent {
@@ -41,7 +50,7 @@ public:
     // Off by default. Every change below reports through OnChange; setting the value it has is none.
     bool Visible() const { return FVisible; }
     void SetVisible(bool v);
-    // Values beyond lpOutsideRight are ignored.
+    // Values beyond kLastLegendPosition are ignored.
     TLegendPosition Position() const { return FPosition; }
     void SetPosition(TLegendPosition v);
     TFont& Font() { return FFont; }
@@ -57,8 +66,17 @@ public:
 
     // The box's size with the canvas's text metrics (it takes the legend's font); 0 x 0 when the
     // legend draws nothing: hidden, or no entries. Beside the chart area it needs a right margin
-    // of its width plus OutsideGap() + kInset besides any shadow, which the host sets.
+    // of its width plus OutsideGap() + kInset besides any shadow, which the host sets. With a
+    // chart area of `areaHeight` pixels, entries beyond the rows it holds flow into columns (as
+    // Paint draws them); without, they stand in one column.
     TSize Extent(TCanvas& canvas) const;
+    TSize Extent(TCanvas& canvas, int areaHeight) const;
+    // The box in the canvas's pixels at `position` for a chart area covering `area`, as Paint
+    // would draw it there; empty when the legend draws nothing.
+    TRect Box(TCanvas& canvas, const TRect& area, TLegendPosition position) const;
+    // The series (TLegendEntry::Series) of the entry at canvas pixel (x, y) of the box that Paint
+    // draws for `area`; -1 where there is none.
+    int SeriesAt(TCanvas& canvas, const TRect& area, int x, int y) const;
     // Draws the box where Position puts it for a chart area covering `area` of the canvas (its
     // frame on the area's first and last columns and rows), and nothing when hidden or without
     // entries. Black and white draws samples and names in black. The canvas's pen, brush and font
@@ -69,7 +87,10 @@ public:
 
 private:
     struct TLayout;
-    TLayout Measure(TCanvas& canvas, const std::vector<TLegendEntry>& entries) const;
+    // `rowsHeight`: the height the rows may take, else one column.
+    TLayout Measure(TCanvas& canvas, const std::vector<TLegendEntry>& entries, long long rowsHeight) const;
+    // The box's top-left corner at `position` for a chart area covering `area`.
+    void Corner(const TLayout& l, const TRect& area, TLegendPosition position, long long& x, long long& y) const;
     void Changed() {
         if (OnChange) OnChange(this);
     }

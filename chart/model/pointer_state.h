@@ -40,6 +40,8 @@ struct TPointerState {
     bool DragStarted = false;
     std::array<TDragStart, kLayers + 1> DragStart{};
     bool DblClickPending = false;
+    // The press went to a legend entry: no drag follows it.
+    bool LegendPress = false;
     // In pixels, and in the data coordinates of the mouse layer.
     int LastMouseX = 0, LastMouseY = 0;
     double LastDataX = 0, LastDataY = 0;

@@ -165,6 +165,8 @@ struct TSeriesData {
     TSeriesDraw Draw = sdLine;
     std::uint8_t ClassNumber = 0;
     bool Visible = true;
+    // Hidden by a click on its legend entry, which stays to show it again.
+    bool LegendHidden = false;
 
     // ---- As a plot item (series_item.cpp) ----
     // Of the points with both coordinates finite, positive where asked.
@@ -172,6 +174,12 @@ struct TSeriesData {
     // What following scrolls to (TSeriesIndex::NewestX).
     double NewestX() const { return UpdatedIndex().NewestX(); }
     TLegendEntry LegendEntry() const;
+    // For the bands of x between ascending edges (band k from edges[k] up to edges[k + 1]), the
+    // least and greatest y that its line or markers reach there, into bands[k] (edges.size() - 1
+    // of them): the points in the band and the segments that cross its edges. A coarse picture
+    // of where the series draws, at the cost of the bands and the runs of x in order, not of the
+    // points (a series with very many runs is sampled).
+    void BandBounds(std::span<const double> edges, std::span<TSeriesIndex::TBounds> bands) const;
     // The readout's hit: the point whose x is nearest to x (of two as near, the one at or after
     // it), found by bisecting each run of x in order; Count() when no point has a number x.
     std::size_t Nearest(double x) const;

@@ -30,6 +30,58 @@ TLegendEntry TSeriesData::LegendEntry() const {
     return {Name, Color, PenStyle, LineWidth, Draw != sdMarkers, Draw != sdLine ? Marker : -1};
 }
 
+void TSeriesData::BandBounds(std::span<const double> edges, std::span<TSeriesIndex::TBounds> bands) const {
+    const std::size_t k = bands.size();
+    if (k == 0 || edges.size() != k + 1) return;
+    // Edges that are not finite numbers in order (an axis's range beyond a double) mark nothing.
+    for (std::size_t b = 0; b < k; ++b)
+        if (!(edges[b] < edges[b + 1]) || !std::isfinite(edges[b]) || !std::isfinite(edges[b + 1])) return;
+    const std::span<const double> xs = X(), ys = Y();
+    const std::size_t n = xs.size();
+    const TSeriesIndex& index = UpdatedIndex();
+    // Beyond this many runs a walk of (a sample of) the points costs less than a search per band
+    // and run.
+    constexpr std::size_t kMostRuns = 64, kMostWalked = 1 << 16;
+    if (index.RunCount() > kMostRuns) {
+        const std::size_t step = std::max<std::size_t>(1, n / kMostWalked);
+        for (std::size_t j = 0; j < n; j += step) {
+            if (IsSeriesGap(xs[j], ys[j]) || xs[j] < edges[0] || !(xs[j] < edges[k])) continue;
+            bands[std::size_t(std::upper_bound(edges.begin(), edges.end(), xs[j]) - edges.begin()) - 1].Add(ys[j]);
+        }
+        return;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = index.RunEnd(i, at);
+        const auto first = xs.begin() + std::ptrdiff_t(i), last = xs.begin() + std::ptrdiff_t(end);
+        if (std::isnan(xs[i])) {  // a run of its own, drawing nothing
+            i = end;
+            continue;
+        }
+        std::size_t from = std::size_t(std::lower_bound(first, last, edges[0]) - xs.begin());
+        for (std::size_t b = 0; b <= k; ++b) {
+            // A segment across edge b reaches both bands beside it.
+            if (from > i && from < end && !std::isnan(ys[from - 1]) && !std::isnan(ys[from])) {
+                for (std::size_t side : {b - 1, b})
+                    if (side < k) {
+                        bands[side].Add(ys[from - 1]);
+                        bands[side].Add(ys[from]);
+                    }
+            }
+            if (b == k) break;
+            const std::size_t to = std::size_t(std::lower_bound(xs.begin() + std::ptrdiff_t(from), last, edges[b + 1]) - xs.begin());
+            // The points of band b, between the gaps among them.
+            for (std::size_t j = from; j < to;) {
+                const std::size_t gap = std::min(index.NextGap(j), to);
+                if (gap > j) bands[b].Add(index.YBounds(ys, j, gap));
+                j = gap + 1;
+            }
+            from = to;
+        }
+        i = end;
+    }
+}
+
 std::size_t TSeriesData::Nearest(double x) const {
     const std::span<const double> xs = X();
     const std::size_t n = xs.size();

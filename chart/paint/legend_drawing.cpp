@@ -2,6 +2,8 @@
 #include "chart/model/legend.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
 
 #include "base/frame.h"
 #include "chart/shapes/markers.h"
@@ -46,8 +48,26 @@ private:
 
 // The box's geometry for one set of entries, in 64 bits: names and counts may be anything.
 struct TLegend::TLayout {
-    long long Width = 0, Height = 0, RowHeight = 0, TextHeight = 0;
+    long long Width = 0, Height = 0, RowHeight = 0, TextHeight = 0, ColumnWidth = 0;
+    long long Rows = 0, Columns = 0;
 };
+
+namespace {
+
+constexpr int kColumnGap = 12;
+constexpr std::string_view kRightMark = " (right)";
+constexpr TColor kHiddenColor = 0x00A0A0A0;
+
+std::string Label(const TLegendEntry& e) {
+    std::string s(e.Name);
+    if (e.Right) s += kRightMark;
+    return s;
+}
+
+// The height the box may take in a chart area of that height: inside it, clear of the frame.
+long long RowsRoom(long long areaHeight) { return areaHeight - 2 * (TLegend::kInset + 1); }
+
+}  // namespace
 
 TLegend::TLegend(TEntrySource entries, int fontSize) : FEntries(std::move(entries)) {
     FFont.SetName("sans-serif");
@@ -62,37 +82,95 @@ TLegend::~TLegend() { FFont.OnChange = nullptr; }
 void TLegend::SetVisible(bool v) { Set(FVisible, v); }
 
 void TLegend::SetPosition(TLegendPosition v) {
-    if (v <= lpOutsideRight) Set(FPosition, v);
+    if (v <= kLastLegendPosition) Set(FPosition, v);
 }
 
 void TLegend::SetFrameColor(TColor v) { Set(FFrameColor, v); }
 void TLegend::SetBackgroundColor(TColor v) { Set(FBackgroundColor, v); }
 
-TLegend::TLayout TLegend::Measure(TCanvas& c, const std::vector<TLegendEntry>& entries) const {
+TLegend::TLayout TLegend::Measure(TCanvas& c, const std::vector<TLegendEntry>& entries, long long rowsHeight) const {
     c.Font().Assign(FFont);
     ApplyPrinterFontRule(c, FFont.Size());
     TLayout l;
     long long nameWidth = 0;
     int widest = 1;
     for (const TLegendEntry& e : entries) {
-        nameWidth = std::max<long long>(nameWidth, c.TextWidth(e.Name));
+        nameWidth = std::max<long long>(nameWidth, c.TextWidth(e.Name) + (e.Right ? c.TextWidth(kRightMark) : 0));
         if (e.Line) widest = std::max(widest, e.LineWidth);
     }
     l.TextHeight = c.TextHeight("");
     l.RowHeight = std::max<long long>({l.TextHeight, kMarkerHeight, widest});
     const long long n = (long long)entries.size();
-    l.Width = 2 + 2 * kPad + kSample + kNameGap + nameWidth;
-    l.Height = 2 + 2 * kPad + n * l.RowHeight + (n - 1) * kRowGap;
+    // As many rows as the room holds (one at least), then the columns balanced.
+    long long rows = n;
+    if (rowsHeight < LLONG_MAX) rows = std::clamp((rowsHeight - 2 - 2 * kPad + kRowGap) / (l.RowHeight + kRowGap), 1LL, std::max(n, 1LL));
+    l.Columns = (n + rows - 1) / rows;
+    l.Rows = (n + l.Columns - 1) / l.Columns;
+    l.ColumnWidth = kSample + kNameGap + nameWidth;
+    l.Width = 2 + 2 * kPad + l.Columns * l.ColumnWidth + (l.Columns - 1) * kColumnGap;
+    l.Height = 2 + 2 * kPad + l.Rows * l.RowHeight + (l.Rows - 1) * kRowGap;
     return l;
 }
 
-TSize TLegend::Extent(TCanvas& canvas) const {
+TSize TLegend::Extent(TCanvas& canvas) const { return Extent(canvas, INT_MAX); }
+
+TSize TLegend::Extent(TCanvas& canvas, int areaHeight) const {
     if (!FVisible) return {};
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return {};
     const TCanvasState keep(canvas);
-    const TLayout l = Measure(canvas, entries);
+    const TLayout l = Measure(canvas, entries, areaHeight == INT_MAX ? LLONG_MAX : RowsRoom(areaHeight));
     return {SaturatedInt(l.Width), SaturatedInt(l.Height)};
+}
+
+void TLegend::Corner(const TLayout& l, const TRect& area, TLegendPosition position, long long& x, long long& y) const {
+    // kInset pixels clear of the frame.
+    const long long left = (long long)area.Left + 1 + kInset, right = area.LastColumn() - kInset - l.Width,
+                    top = (long long)area.Top + 1 + kInset, bottom = area.LastRow() - kInset - l.Height,
+                    middleX = (long long)area.Left + (area.Width() - l.Width) / 2,
+                    middleY = (long long)area.Top + (area.Height() - l.Height) / 2;
+    switch (position) {
+        case lpTopLeft: x = left; y = top; break;
+        case lpTopRight: x = right; y = top; break;
+        case lpBottomLeft: x = left; y = bottom; break;
+        case lpBottomRight: x = right; y = bottom; break;
+        case lpTopCenter: x = middleX; y = top; break;
+        case lpBottomCenter: x = middleX; y = bottom; break;
+        case lpLeftCenter: x = left; y = middleY; break;
+        case lpRightCenter: x = right; y = middleY; break;
+        case lpOutsideRight:
+            x = (long long)area.Right + FOutsideGap;
+            y = area.Top;
+            break;
+    }
+}
+
+TRect TLegend::Box(TCanvas& c, const TRect& area, TLegendPosition position) const {
+    if (!FVisible) return {};
+    const std::vector<TLegendEntry> entries = FEntries();
+    if (entries.empty()) return {};
+    const TCanvasState keep(c);
+    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    long long x = 0, y = 0;
+    Corner(l, area, position, x, y);
+    return {LimitCoordinate(x), LimitCoordinate(y), LimitCoordinate(x + l.Width), LimitCoordinate(y + l.Height)};
+}
+
+int TLegend::SeriesAt(TCanvas& c, const TRect& area, int px, int py) const {
+    if (!FVisible) return -1;
+    const std::vector<TLegendEntry> entries = FEntries();
+    if (entries.empty()) return -1;
+    const TCanvasState keep(c);
+    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    long long x = 0, y = 0;
+    Corner(l, area, FPosition, x, y);
+    // Each entry's cell: its column's width and its row with half the gaps around it.
+    const long long dx = px - (x + 1 + kPad), dy = py - (y + 1 + kPad) + kRowGap / 2;
+    if (dx < 0 || dy < 0) return -1;
+    const long long column = dx / (l.ColumnWidth + kColumnGap), row = dy / (l.RowHeight + kRowGap);
+    if (column >= l.Columns || row >= l.Rows || dx - column * (l.ColumnWidth + kColumnGap) >= l.ColumnWidth) return -1;
+    const long long k = column * l.Rows + row;
+    return k < (long long)entries.size() ? entries[std::size_t(k)].Series : -1;
 }
 
 void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
@@ -100,24 +178,9 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return;
     const TCanvasState keep(c);
-    const TLayout l = Measure(c, entries);
-    // The box's top-left corner, kInset pixels clear of the frame.
-    const long long left = (long long)area.Left + 1 + kInset, right = area.LastColumn() - kInset - l.Width,
-                    top = (long long)area.Top + 1 + kInset, bottom = area.LastRow() - kInset - l.Height;
-    long long x = left, y = top;
-    switch (FPosition) {
-        case lpTopLeft: break;
-        case lpTopRight: x = right; break;
-        case lpBottomLeft: y = bottom; break;
-        case lpBottomRight:
-            x = right;
-            y = bottom;
-            break;
-        case lpOutsideRight:
-            x = (long long)area.Right + FOutsideGap;
-            y = area.Top;
-            break;
-    }
+    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    long long x = 0, y = 0;
+    Corner(l, area, FPosition, x, y);
     c.Pen().SetMode(pmCopy);
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(1);
@@ -125,15 +188,16 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
     c.Brush().SetColor(FBackgroundColor);
     c.Rectangle(LimitCoordinate(x), LimitCoordinate(y), LimitCoordinate(x + l.Width), LimitCoordinate(y + l.Height));
 
-    const long long sampleLeft = x + 1 + kPad, nameLeft = sampleLeft + kSample + kNameGap;
     const TColor text = blackAndWhite ? clBlack : FFont.Color();
-    long long row = y + 1 + kPad;
-    for (const TLegendEntry& e : entries) {
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const TLegendEntry& e = entries[k];
+        const long long column = (long long)k / l.Rows, row = y + 1 + kPad + ((long long)k % l.Rows) * (l.RowHeight + kRowGap);
+        const long long sampleLeft = x + 1 + kPad + column * (l.ColumnWidth + kColumnGap), nameLeft = sampleLeft + kSample + kNameGap;
         const TColor color = blackAndWhite ? clBlack : e.Color;
         const int cx = LimitCoordinate(sampleLeft + kSample / 2), cy = LimitCoordinate(row + l.RowHeight / 2);
         c.Pen().SetColor(color);
         c.Pen().SetWidth(e.LineWidth);
-        if (e.Line) {
+        if (e.Line && !e.Hidden) {
             // The round caps of a wide pen stay within the sample's columns.
             const int half = std::min(e.LineWidth / 2, kSample / 2);
             c.Pen().SetStyle(e.PenStyle);
@@ -142,16 +206,16 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
             c.MoveTo(LimitCoordinate(sampleLeft + half), cy);
             c.LineTo(LimitCoordinate(sampleLeft + kSample - half), cy);
         }
-        if (e.Marker >= 0) {
+        if (e.Marker >= 0 && !e.Hidden) {
             c.Pen().SetStyle(psSolid);
             c.Brush().SetColor(FBackgroundColor);
             c.Font().SetColor(color);
             DrawMarker(c, e.Marker, cx, cy);
         }
         c.Brush().SetStyle(bsClear);
-        c.Font().SetColor(text);
-        c.TextOut(LimitCoordinate(nameLeft), LimitCoordinate(row + (l.RowHeight - l.TextHeight) / 2), e.Name);
-        row += l.RowHeight + kRowGap;
+        c.Font().SetColor(e.Hidden ? kHiddenColor : text);
+        c.TextOut(LimitCoordinate(nameLeft), LimitCoordinate(row + (l.RowHeight - l.TextHeight) / 2),
+                  e.Right ? std::string_view(Label(e)) : e.Name);
     }
 }
 

@@ -34,6 +34,7 @@ void TCustomPlotvane::Paint() {
 void TCustomPlotvane::WMPaint(TMessage&) { Paint(); }
 
 void TCustomPlotvane::RenderScales(TCanvas& c) {
+    ApplyAutoLayout();
     const int W = Width(), H = Height(), SW = FLayout.ShadowWidth;
     FControlBitmap.SetSize(W, H);
     c.Pen().SetStyle(psSolid);

@@ -1,4 +1,5 @@
 // An axis property object shown by its internal scale.
+#include "chart/model/series_data.h"
 #include "chart/plotvane.h"
 
 namespace plotvane {
@@ -29,6 +30,102 @@ void TCustomPlotvane::ApplyLayerScaleProps(int layer) {
 int TCustomPlotvane::YAxisLabelWidth(int layer) {
     if (!IsLayer(layer)) return 0;
     return FYScales[std::size_t(layer)]->LabelWidth(FControlBitmap.Canvas());
+}
+
+namespace {
+
+// Pixels beyond an axis's widest label, and the least margin of a side with nothing to hold.
+constexpr int kLabelSlack = 6, kLeastMargin = 10;
+// Between a horizontal axis's line and its labels' tops (the scale's rule).
+constexpr int kHorzLabelOffset = 7;
+
+}  // namespace
+
+void TCustomPlotvane::SetAutoAxes(bool v) {
+    if (FAuto.Axes == v) return;
+    FAuto.Axes = v;
+    TPaintBatch batch(*this);
+    ApplyAutoLayout();
+}
+
+void TCustomPlotvane::SetAutoMargins(bool v) {
+    if (FAuto.Margins == v) return;
+    FAuto.Margins = v;
+    Repaint_();
+}
+
+void TCustomPlotvane::ApplyAutoLayout() {
+    if (!FAuto.Axes && !FAuto.Margins) return;
+    // What this changes paints nothing: the paint under way, or the batch around it, shows it.
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } restore{FPaintSuspended, FPaintSuspended};
+    FPaintSuspended = true;
+    if (FAuto.Axes) {
+        std::array<bool, kLayers + 1> holds{};
+        for (const auto& s : FData.SeriesTable()) holds[std::size_t(s->Layer)] = true;
+        // Each axis beyond the labels of the one before it.
+        int pos = 0;
+        for (int n = 2; n <= kLayers; ++n) {
+            TScalePropsVert& axis = *FYProps[std::size_t(n)];
+            bool& shown = FAuto.Shown[std::size_t(n)];
+            if (!holds[std::size_t(n)]) {
+                if (shown) axis.SetVisible(false);
+                shown = false;
+                continue;
+            }
+            shown = true;
+            if (!axis.Visible()) axis.SetVisible(true);
+            if (axis.ScaleLocation() != slRight) axis.SetScaleLocation(slRight);
+            if (axis.ScalePos() != pos) axis.SetScalePos(pos);
+            pos += kVertLabelOffset + YAxisLabelWidth(n) + kLabelSlack;
+        }
+    }
+    if (!FAuto.Margins) return;
+    TCanvas& c = FControlBitmap.Canvas();
+    auto textHeight = [&](const TFont& f) {
+        c.Font().Assign(f);
+        return c.TextHeight("Ag");
+    };
+    // Above: the captions (the chart's and the vertical axes'), else half a label, where the top
+    // tick's label reaches; below: the horizontal axes' labels and captions.
+    int top = 0, bottom = kLeastMargin;
+    bool captions = !FLook.Caption.empty();
+    for (int n = 1; n <= kLayers; ++n) {
+        const TScalePropsVert& y = *FYProps[std::size_t(n)];
+        if (!y.Visible()) continue;
+        top = std::max(top, textHeight(y.Font()) / 2 + 2);
+        captions = captions || !y.Caption().empty();
+        const TScalePropsHoriz& x = *FXProps[std::size_t(n)];
+        if (!x.Visible() || x.ScaleLocation() != slBottom) continue;
+        const int h = textHeight(x.Font()), rows = x.LabelType() == ftDateTime ? 2 : 1;
+        int need = x.ScalePos() + kHorzLabelOffset + rows * h + 2;
+        if (!x.Caption().empty()) need = std::max(need, x.ScalePos() + x.CaptionPosY() + h + 2);
+        bottom = std::max(bottom, need);
+    }
+    if (captions) top = std::max(top, textHeight(Font()) + 2 * kLabelSlack);
+    top = std::max(top, kLeastMargin);
+    if (top != FLayout.MarginTop) SetMarginTop(top);
+    if (bottom != FLayout.MarginBottom) SetMarginBottom(bottom);
+    // The sides, once the height is known: it decides the ticks and so the labels' widths.
+    int left = kLeastMargin, right = kLeastMargin;
+    for (int n = 1; n <= kLayers; ++n) {
+        const TScalePropsVert& y = *FYProps[std::size_t(n)];
+        if (!y.Visible()) continue;
+        int& side = y.ScaleLocation() == slRight ? right : left;
+        side = std::max(side, y.ScalePos() + kVertLabelOffset + YAxisLabelWidth(n) + kLabelSlack);
+    }
+    if (FLegend->Visible() && FLegend->Position() == lpOutsideRight) {
+        const TSize legend = FLegend->Extent(c, int(ChartArea().Height()));
+        if (legend.cx > 0) {
+            FLegend->SetOutsideGap(right);
+            right += legend.cx + TLegend::kInset;
+        }
+    }
+    if (left != FLayout.MarginLeft) SetMarginLeft(left);
+    if (right != FLayout.MarginRight) SetMarginRight(right);
 }
 
 }  // namespace plotvane

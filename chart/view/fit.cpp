@@ -3,13 +3,13 @@
 
 #include "chart/plotvane.h"
 #include "chart/model/series_data.h"
-#include "scale/ticks.h"
 
 namespace plotvane {
 
 namespace {
 
-// Share of the data's span added on each side of a fitted vertical range.
+// Share of the data's span added on each side of a fitted vertical range: enough to keep a line
+// off the frame, little enough to waste no height (the ticks fall where they may inside it).
 constexpr long double kMargin = 0.03L;
 
 struct TExtent {
@@ -31,42 +31,6 @@ void Widen(long double& lo, long double& hi, bool logarithmic, bool dateTime) {
         const long double half = dateTime ? 1.0L / 24 : lo != 0 ? std::fabs(lo) * 0.05L : 1;
         lo -= half;
         hi += half;
-    }
-}
-
-// A value this close (relatively) to a step counts as on it, whatever pow and log10 lost.
-constexpr long double kStepSlack = 1e-12L;
-
-// Powers of ten times 1, 2 or 5: the values a logarithmic axis labels.
-long double LogStepDown(long double v) {
-    const long double b = std::pow(10.0L, std::floor(std::log10(v)));
-    for (long double f : {5.0L, 2.0L}) if (f * b <= v * (1 + kStepSlack)) return f * b;
-    return b;
-}
-long double LogStepUp(long double v) {
-    const long double b = std::pow(10.0L, std::floor(std::log10(v)));
-    for (long double f : {1.0L, 2.0L, 5.0L}) if (f * b >= v * (1 - kStepSlack)) return f * b;
-    return 10 * b;
-}
-
-// The vertical range with its margin, rounded outwards to the axis's long-tick steps.
-void MarginAndRound(long double& lo, long double& hi, const TScaleProps& axis) {
-    if (axis.Logarithmic()) {
-        const long double k = std::pow(hi / lo, kMargin);
-        lo = LogStepDown(lo / k);
-        hi = LogStepUp(hi * k);
-        return;
-    }
-    const long double m = (hi - lo) * kMargin;
-    lo -= m;
-    hi += m;
-    const long double d = std::fabs(CalcTickSpacing(axis.MinTicks(), lo, hi).Distance);
-    if (d > 0 && std::isfinite(d)) {
-        const long double rlo = std::floor(lo / d) * d, rhi = std::ceil(hi / d) * d;
-        if (std::isfinite(rlo) && std::isfinite(rhi)) {
-            lo = rlo;
-            hi = rhi;
-        }
     }
 }
 
@@ -125,6 +89,20 @@ bool TCustomPlotvane::LayerExtent(int layer, bool xPositive, bool yPositive, dou
     return true;
 }
 
+void TCustomPlotvane::FitMargin(long double& lo, long double& hi, const TScaleProps& axis) {
+    const bool dates = axis.LabelType() == ftDateTime || axis.LabelType() == ftTime;
+    Widen(lo, hi, axis.Logarithmic(), dates);
+    if (axis.Logarithmic()) {
+        const long double k = std::pow(hi / lo, kMargin);
+        lo /= k;
+        hi *= k;
+        return;
+    }
+    const long double m = (hi - lo) * kMargin;
+    lo -= m;
+    hi += m;
+}
+
 bool TCustomPlotvane::DataExtent(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const {
     return LayerExtent(layer, false, false, xLow, yLow, xHigh, yHigh);
 }
@@ -138,10 +116,8 @@ bool TCustomPlotvane::FittedRanges(int layer, double& xLow, double& yLow, double
     if (!LayerExtent(layer, xa.Logarithmic(), ya.Logarithmic(), x0, y0, x1, y1)) return false;
     long double xl = x0, xh = x1, yl = y0, yh = y1;
     const bool xDates = xa.LabelType() == ftDateTime || xa.LabelType() == ftTime;
-    const bool yDates = ya.LabelType() == ftDateTime || ya.LabelType() == ftTime;
     Widen(xl, xh, xa.Logarithmic(), xDates);
-    Widen(yl, yh, ya.Logarithmic(), yDates);
-    MarginAndRound(yl, yh, ya);
+    FitMargin(yl, yh, ya);
     xLow = double(xl);
     xHigh = double(xh);
     yLow = double(yl);

@@ -91,8 +91,9 @@ TEST(Viewer, ColumnsAreSeriesOnTheirAxes) {
         EXPECT_EQ(v.Chart.Series(k).Color(), TCustomPlotvane::SeriesPalette()[std::size_t(k)]);
     }
     // One time span for both layers; each vertical range fitted to its own series.
-    ExpectNear(v.Ranges(1), R{0.25, 0.75, -3, 4});
-    ExpectNear(v.Ranges(2), R{0.25, 0.75, 50, 350});
+    // A pad of 3% of the data's span, not rounded out to a tick.
+    ExpectNear(v.Ranges(1), R{0.25, 0.75, -2.15, 3.15});
+    ExpectNear(v.Ranges(2), R{0.25, 0.75, 94, 306});
     EXPECT_EQ(v.Ranges(3), (R{0, 1, 0, 1}));
     EXPECT_EQ(v.Chart.YAxisProps(1).Caption(), "a, c");
     EXPECT_EQ(v.Chart.YAxisProps(2).Caption(), "b");
@@ -214,7 +215,7 @@ TEST(Viewer, LogarithmicAxisLeavesOutNonPositiveValues) {
 TEST(Viewer, OneSeriesHidesTheSecondAxis) {
     TShown v("2026-12-12 00:00;5\n2026-12-12 12:00;7\n");
     EXPECT_FALSE(v.Chart.YAxisProps(2).Visible());
-    ExpectNear(v.Ranges(1), R{EncodeDate(2026, 12, 12), EncodeDate(2026, 12, 12) + 0.5, 4.8, 7.2});
+    ExpectNear(v.Ranges(1), R{EncodeDate(2026, 12, 12), EncodeDate(2026, 12, 12) + 0.5, 4.94, 7.06});
     EXPECT_EQ(v.Ranges(2), (R{0, 1, 0, 50}));
 }
 
@@ -488,6 +489,55 @@ TEST(Viewer, ReadoutWhileHovering) {
     EXPECT_FALSE(v.Viewer->ReadoutShown());
 }
 
+// With more series than the chart area has lines for, the readout lists those whose values lie
+// nearest the pointer and says how many more; its box stays whole inside the chart area wherever
+// the pointer is.
+TEST(Viewer, ReadoutOfManySeriesStaysInside) {
+    std::string csv = "t";
+    for (int k = 0; k < 40; ++k) csv += ",c" + std::to_string(k);
+    for (int t = 0; t < 3; ++t) {
+        csv += "\n" + std::to_string(t);
+        for (int k = 0; k < 40; ++k) csv += "," + std::to_string(100 + k);
+    }
+    TShown v(csv + "\n");
+    v.Chart.Legend().SetVisible(false);  // its texts' grey pixels would pass for the box's frame
+    const TRect area = v.Chart.ChartArea();
+    int px = 0, py = 0;
+    v.Chart.DataToPixel(1, 1, 120, px, py);
+    for (const TPoint at : {TPoint{px, py}, TPoint{int(area.Right) - 3, int(area.Bottom) - 3}, TPoint{int(area.Left) + 2, int(area.Top) + 2}}) {
+        SCOPED_TRACE(at.X);
+        v.Mouse(WM_MOUSEMOVE, 0, at.X, at.Y);
+        ASSERT_TRUE(v.Viewer->ReadoutShown());
+        const std::vector<std::string> lines = v.Viewer->ReadoutLines();
+        ASSERT_GT(lines.size(), 3u);
+        ASSERT_LT(lines.size(), 41u);
+        EXPECT_EQ(lines.back(), "+ " + std::to_string(40 - (lines.size() - 2)) + " more");
+        // The box's frame: a whole rectangle inside the chart area.
+        const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+        TRect box{area.Right, area.Bottom, area.Left, area.Top};
+        for (int y = area.Top + 1; y < area.Bottom - 1; ++y)
+            for (int x = area.Left + 1; x < area.Right - 1; ++x)
+                if (c.Pixels(x, y) == 0x808080) box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        ASSERT_FALSE(box.IsEmpty());
+        for (int x = box.Left; x < box.Right; ++x) {
+            ASSERT_EQ(c.Pixels(x, box.Top), 0x808080u) << x;
+            ASSERT_EQ(c.Pixels(x, box.Bottom - 1), 0x808080u) << x;
+        }
+        for (int y = box.Top; y < box.Bottom; ++y) {
+            ASSERT_EQ(c.Pixels(box.Left, y), 0x808080u) << y;
+            ASSERT_EQ(c.Pixels(box.Right - 1, y), 0x808080u) << y;
+        }
+    }
+    // At the pointer's value (120, c20's) first, then those next to it.
+    v.Mouse(WM_MOUSEMOVE, 0, px, py);
+    const std::vector<std::string> lines = v.Viewer->ReadoutLines();
+    EXPECT_EQ(lines[1], "c20: 120");
+    for (std::size_t k = 2; k + 1 < lines.size(); ++k) {
+        const int value = std::stoi(lines[k].substr(lines[k].find(": ") + 2));
+        EXPECT_LE(std::abs(value - 120), int(k)) << lines[k];
+    }
+}
+
 // F1 and ? show the gestures; Esc and F1 hide them.
 TEST(Viewer, HelpBox) {
     TShown v("t,a\n0,1\n1,2\n");
@@ -610,6 +660,35 @@ TEST(Viewer, LegendInTheEmptiestCorner) {
         TShown v(k.csv);
         EXPECT_EQ(v.Chart.Legend().Position(), k.want);
     }
+}
+
+// A click on a legend entry hides that series and its readout line, and a fit (Home) leaves it
+// out; a second click shows it again.
+TEST(Viewer, LegendClickHidesASeriesAndItsReadout) {
+    TShown v("t,a,b\n0,1,50\n1,2,60\n2,3,70\n");
+    TLegend& legend = v.Chart.Legend();
+    TBitmap scratch(1, 1);
+    const TRect box = legend.Box(scratch.Canvas(), v.Chart.ChartArea(), legend.Position());
+    ASSERT_FALSE(box.IsEmpty());
+    const int bx = box.Left + 15, by = box.Top + box.Height() * 3 / 4;  // on the second entry, b
+    auto click = [&] {
+        v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, bx, by);
+        v.Mouse(WM_LBUTTONUP, 0, bx, by);
+    };
+    click();
+    EXPECT_FALSE(v.Chart.Series(1).Visible());
+    v.Key(VK_HOME);
+    EXPECT_LT(v.Ranges(1)[3], 10);  // fitted to a alone
+    int px = 0, py = 0;
+    v.Chart.DataToPixel(1, 1, 2, px, py);
+    v.Mouse(WM_MOUSEMOVE, 0, px, py);
+    EXPECT_EQ(v.Viewer->ReadoutLines().size(), 2u);
+    const TRect again = legend.Box(scratch.Canvas(), v.Chart.ChartArea(), legend.Position());
+    v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, again.Left + 15, again.Top + again.Height() * 3 / 4);
+    v.Mouse(WM_LBUTTONUP, 0, again.Left + 15, again.Top + again.Height() * 3 / 4);
+    EXPECT_TRUE(v.Chart.Series(1).Visible());
+    v.Mouse(WM_MOUSEMOVE, 0, px + 1, py);
+    EXPECT_EQ(v.Viewer->ReadoutLines().size(), 3u);
 }
 
 // A followed file: rows added show on the next tick, a half-written line waits for its end, and a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/scale/painted_scale.h"
 #include "tests/support/live_chart.h"
@@ -111,6 +113,66 @@ TEST(Axes, RightAxisCaptionAndLabelsAreWhole) {
     EXPECT_EQ(chart.YAxisLabelWidth(17), 0);
     right.SetLabelType(ftNoFigs);
     EXPECT_EQ(chart.YAxisLabelWidth(2), 0);
+}
+
+// AutoAxes shows the axis of each further layer with a series on the right, each beyond the one
+// before; AutoMargins gives every label and the legend outside room inside the control, also
+// after the labels grow, and no more than a little beyond them.
+TEST(Axes, AutoAxesAndMarginsHoldTheLabels) {
+    TLiveChart chart(520, 300);
+    chart.SetWindColor(clWhite);
+    const double tops[] = {10, 20000, 1e6};
+    for (int layer = 1; layer <= 3; ++layer) {
+        TSeries& s = chart.AddSeries(layer, "layer " + std::to_string(layer));
+        s.Append(std::vector<double>{0, 1}, std::vector<double>{-tops[layer - 1] / 4, tops[layer - 1]});
+        chart.FitLayerToData(layer);
+    }
+    chart.YAxisProps(4).SetVisible(true);  // a layer without series keeps what the host set
+    chart.SetAutoAxes(true);
+    chart.SetAutoMargins(true);
+    chart.Legend().SetVisible(true);
+    chart.Legend().SetPosition(lpOutsideRight);
+    for (int n : {2, 3}) {
+        EXPECT_TRUE(chart.YAxisProps(n).Visible()) << n;
+        EXPECT_EQ(chart.YAxisProps(n).ScaleLocation(), slRight) << n;
+    }
+    EXPECT_EQ(chart.YAxisProps(2).ScalePos(), 0);
+    EXPECT_TRUE(chart.YAxisProps(4).Visible());
+    std::vector<TSeenLabel> seen[4];
+    for (int n = 1; n <= 3; ++n) test::RecordLabels(chart.YScale(n), seen[n]);
+    for (double grow : {1.0, 1000.0}) {
+        SCOPED_TRACE(grow);
+        chart.SetLayerRanges(3, false, 0, -grow * 2.5e5, 1, grow * 1e6, false);
+        for (auto& labels : seen) labels.clear();
+        chart.Render();
+        TRect ink[4];
+        for (int n = 1; n <= 3; ++n) {
+            ink[n] = {chart.Width(), chart.Height(), 0, 0};
+            ASSERT_GE(seen[n].size(), 2u) << n;
+            for (const TRect& r : Ink(chart.YScale(n), seen[n]))
+                if (!r.IsEmpty())
+                    ink[n] = {std::min(ink[n].Left, r.Left), std::min(ink[n].Top, r.Top), std::max(ink[n].Right, r.Right),
+                              std::max(ink[n].Bottom, r.Bottom)};
+            EXPECT_GE(ink[n].Left, 0) << n;
+            EXPECT_GE(ink[n].Top, 0) << n;
+            EXPECT_LE(ink[n].Bottom, chart.Height()) << n;
+        }
+        const TRect area = chart.ChartArea();
+        EXPECT_LE(ink[1].Right, area.Left);
+        EXPECT_LE(ink[1].Left, 16);  // the left margin is the labels' width and a little
+        EXPECT_GE(ink[2].Left, area.Right);
+        EXPECT_GT(ink[3].Left, ink[2].Right);
+        // The legend beyond the last axis's labels, whole.
+        const TRect box = chart.Legend().Box(chart.ControlBitmap().Canvas(), area, lpOutsideRight);
+        EXPECT_GT(box.Left, ink[3].Right);
+        EXPECT_LE(box.Right, chart.Width());
+        EXPECT_GE(box.Right, chart.Width() - 16);
+    }
+    // A layer whose series went hides its axis again.
+    chart.RemoveSeries(chart.Series(2));
+    chart.Render();
+    EXPECT_FALSE(chart.YAxisProps(3).Visible());
+    EXPECT_TRUE(chart.YAxisProps(2).Visible());
 }
 
 }  // namespace

@@ -62,15 +62,17 @@ TEST(Fit, LinearAndLogarithmicAxes) {
         R fitted;
     };
     const Case cases[] = {
-        {"margin, then outwards to the ticks", false, {{0, 1}, {10, 2.7}}, {0, 0.5, 10, 3}},
-        {"negative values", false, {{-3, -140}, {4, -20}}, {-3, -160, 4, 0}},
-        {"a constant is widened", false, {{1, 5}, {2, 5}}, {1, 4.7, 2, 5.3}},
-        {"logarithmic: to 1, 2, 5 times a power of ten", true, {{0, 3}, {1, 400}}, {0, 2, 1, 500}},
-        {"logarithmic: data from a step keep a margin below it", true, {{0, 10}, {1, 400}}, {0, 5, 1, 500}},
-        {"logarithmic: also from 1 and 100", true, {{0, 1}, {1, 3}, {2, 100}}, {0, 0.5, 2, 200}},
+        // A pad of 3% of the span on each side, not rounded out to a tick.
+        {"a small margin", false, {{0, 1}, {10, 2.7}}, {0, 0.949, 10, 2.751}},
+        {"from zero: the pad, not a whole tick below it", false, {{0, 0}, {1, 2000}}, {0, -60, 1, 2060}},
+        {"negative values", false, {{-3, -140}, {4, -20}}, {-3, -143.6, 4, -16.4}},
+        {"a constant is widened", false, {{1, 5}, {2, 5}}, {1, 4.735, 2, 5.265}},
+        {"logarithmic: 3% of the ratio", true, {{0, 3}, {1, 400}}, {0, 2.590437346, 1, 463.242240487}},
+        {"logarithmic: data from a power of ten keep a margin below it", true, {{0, 1}, {1, 3}, {2, 100}},
+         {0, 0.870963589956, 2, 114.81536215}},
         {"logarithmic: values that are not positive are left out", true, {{0, -1}, {1, 0}, {2, 0.03}, {3, 0.2}},
-         {2, 0.02, 3, 0.5}},
-        {"a single point", false, {{7, 0}}, {6.65, -1.5, 7.35, 1.5}},
+         {2, 0.0283402705874, 3, 0.211712869201}},
+        {"a single point", false, {{7, 0}}, {6.65, -1.06, 7.35, 1.06}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -80,7 +82,7 @@ TEST(Fit, LinearAndLogarithmicAxes) {
         for (const auto& [x, y] : k.points) c.Add(1, ekMarker, x, y);
         c.FitLayerToData(1);
         const R got = c.Ranges(1);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], k.fitted[i], 1e-12) << i;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], k.fitted[i], 1e-9 * (1 + std::fabs(k.fitted[i]))) << i;
     }
 }
 
@@ -93,12 +95,13 @@ TEST(Fit, GoesThroughTheHistory) {
     const int count = c.History().Count();
     c.FitLayerToData(1);
     EXPECT_EQ(c.History().Count(), count + 1);
-    EXPECT_EQ(c.Ranges(1), (R{2, 2, 4, 10}));
+    const R fitted = c.Ranges(1);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(fitted[i], (R{2, 2.82, 4, 9.18})[i], 1e-12) << i;
     ASSERT_TRUE(c.HistoryBack());
     EXPECT_EQ(c.Ranges(1), before);
     c.FitLayerToData(3);  // nothing to fit: nothing recorded
     EXPECT_TRUE(c.HistoryForward());
-    EXPECT_EQ(c.Ranges(1), (R{2, 2, 4, 10}));
+    EXPECT_EQ(c.Ranges(1), fitted);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -37,14 +40,14 @@ public:
 };
 
 TEST(Legend, SitsInTheCornerItIsGivenClearOfTheFrame) {
+    enum { kStart, kMiddle, kEnd };  // along each axis
     struct TCase {
         TLegendPosition Position;
-        bool Right, Bottom;
+        int X, Y;
     } const cases[] = {
-        {lpTopLeft, false, false},
-        {lpTopRight, true, false},
-        {lpBottomLeft, false, true},
-        {lpBottomRight, true, true},
+        {lpTopLeft, kStart, kStart},     {lpTopRight, kEnd, kStart},       {lpBottomLeft, kStart, kEnd},
+        {lpBottomRight, kEnd, kEnd},     {lpTopCenter, kMiddle, kStart},   {lpBottomCenter, kMiddle, kEnd},
+        {lpLeftCenter, kStart, kMiddle}, {lpRightCenter, kEnd, kMiddle},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(int(k.Position));
@@ -59,11 +62,17 @@ TEST(Legend, SitsInTheCornerItIsGivenClearOfTheFrame) {
         ASSERT_FALSE(box.IsEmpty());
         EXPECT_EQ(box.Width(), extent.cx);
         EXPECT_EQ(box.Height(), extent.cy);
-        // kInset pixels between the frame's line and the box's.
-        const long long clearX = k.Right ? area.LastColumn() - box.LastColumn() : box.Left - area.Left;
-        const long long clearY = k.Bottom ? area.LastRow() - box.LastRow() : box.Top - area.Top;
-        EXPECT_EQ(clearX, TLegend::kInset + 1);
-        EXPECT_EQ(clearY, TLegend::kInset + 1);
+        EXPECT_EQ(chart.Legend().Box(chart.ControlBitmap().Canvas(), area, k.Position), box);
+        // kInset pixels between the frame's line and the box's; in the middle, as far from both.
+        auto clear = [](int where, long long before, long long after) {
+            if (where == kMiddle) {
+                EXPECT_LE(std::abs(before - after), 1);
+            } else {
+                EXPECT_EQ(where == kStart ? before : after, TLegend::kInset + 1);
+            }
+        };
+        clear(k.X, box.Left - area.Left, area.LastColumn() - box.LastColumn());
+        clear(k.Y, box.Top - area.Top, area.LastRow() - box.LastRow());
     }
 }
 
@@ -265,12 +274,176 @@ TEST(Legend, EachChangeRepaintsOnceWithAutoRedraw) {
     }
     // A position beyond the last is ignored; with AutoRedraw off nothing paints.
     const int before = chart.Paints;
-    legend.SetPosition(TLegendPosition(lpOutsideRight + 1));
+    legend.SetPosition(TLegendPosition(kLastLegendPosition + 1));
     EXPECT_EQ(legend.Position(), lpBottomLeft);
     EXPECT_EQ(chart.Paints, before);
     chart.SetAutoRedraw(false);
     legend.SetVisible(false);
     EXPECT_EQ(chart.Paints, before);
+}
+
+// The legend goes where it covers no pixel of the data, for every shape of data: a corner, the
+// middle of an edge where every corner is taken, and outside where the data fill the area.
+TEST(Legend, PlacedWhereItCoversNoData) {
+    using TVertices = std::vector<std::pair<double, double>>;  // a line through these, in 0..100
+    struct TCase {
+        const char* What;
+        TVertices Line;
+        TLegendPosition Want;
+    } const cases[] = {
+        {"rising", {{0, 0}, {100, 100}}, lpTopLeft},
+        {"falling", {{0, 100}, {100, 0}}, lpTopRight},
+        {"a peak at the right", {{0, 0}, {90, 100}, {100, 0}}, lpTopLeft},
+        {"a dip", {{0, 100}, {50, 0}, {100, 100}}, lpBottomRight},
+        {"a plateau at the top", {{0, 95}, {100, 95}}, lpBottomRight},
+        {"every corner taken", {{0, 100}, {25, 0}, {50, 50}, {75, 0}, {100, 100}}, lpTopCenter},
+        {"noise over the whole area", {}, lpOutsideRight},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TLegendChart chart;
+        TSeries& s = chart.AddSeries(1, "alpha");
+        std::vector<double> x, y;
+        for (int i = 0; i <= 2000; ++i) {
+            const double t = i / 20.0;
+            double v = 50 + 50 * std::sin(i * 0.7);  // fills every pixel column from top to bottom
+            for (std::size_t j = 1; j < k.Line.size(); ++j)
+                if (t <= k.Line[j].first) {
+                    const auto [x0, y0] = k.Line[j - 1];
+                    const auto [x1, y1] = k.Line[j];
+                    v = y0 + (y1 - y0) * (t - x0) / (x1 - x0);
+                    break;
+                }
+            x.push_back(t);
+            y.push_back(v);
+        }
+        s.Append(x, y);
+        chart.Legend().SetVisible(true);
+        chart.Legend().SetPosition(lpBottomLeft);
+        chart.PlaceLegend();
+        EXPECT_EQ(int(chart.Legend().Position()), int(k.Want));
+        // The data's pixels, drawn without the legend, lie outside the box it takes.
+        const TRect box = chart.Legend().Box(chart.ControlBitmap().Canvas(), chart.ChartArea(), chart.Legend().Position());
+        chart.Legend().SetVisible(false);
+        chart.Render();
+        if (k.Want != lpOutsideRight) {
+            EXPECT_EQ(chart.Count(s.Color(), box), 0);
+        }
+        EXPECT_GT(chart.Count(s.Color(), chart.ChartArea()), 0);
+    }
+}
+
+// Ranges beyond a double, a reversed or logarithmic axis, points out of order, gaps and infinities
+// place the legend somewhere without harm.
+TEST(Legend, PlacementTakesAnyRangesAndPoints) {
+    const double kInf = std::numeric_limits<double>::infinity(), kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct TCase {
+        const char* What;
+        double XLow, XHigh, YLow, YHigh;
+        bool LogY;
+    } const cases[] = {
+        {"beyond a double", -1.7e308, 1.7e308, -1.7e308, 1.7e308, false},
+        {"reversed", 100, 0, 100, 0, false},
+        {"logarithmic", 0, 100, 0.1, 1000, true},
+        {"a point's width", 50, 50 + 1e-13, 0, 100, false},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TLegendChart chart;
+        TSeries& s = chart.AddSeries(1, "alpha");
+        s.Append(std::vector<double>{0, 10, 5, kNaN, 20, 30, 40, 1e300},
+                 std::vector<double>{1, kInf, 50, 3, kNaN, -kInf, 99, 7});
+        for (int i = 0; i < 200; ++i) s.Append(100 - i * 0.5, 1 + (i % 7) * 10);  // out of order: many runs
+        chart.YAxisProps(1).SetLogarithmic(k.LogY);
+        chart.SetLayerRanges(1, false, k.XLow, k.YLow, k.XHigh, k.YHigh, false);
+        chart.Legend().SetVisible(true);
+        chart.PlaceLegend();
+        EXPECT_LE(chart.Legend().Position(), kLastLegendPosition);
+    }
+}
+
+// Entries beyond the rows the chart area holds flow into columns, drawn as Extent measures them.
+TEST(Legend, FlowsIntoColumns) {
+    TLegendChart chart;
+    chart.SetBounds(0, 0, 640, 220);
+    for (int k = 0; k < 30; ++k) chart.AddSeries(1, "series " + std::to_string(k));
+    chart.Legend().SetVisible(true);
+    chart.Legend().SetPosition(lpTopLeft);
+    TCanvas& c = chart.ControlBitmap().Canvas();
+    const int height = int(chart.ChartArea().Height());
+    const TSize one = chart.Legend().Extent(c), flowed = chart.Legend().Extent(c, height);
+    EXPECT_GT(one.cy, height);
+    EXPECT_LE(flowed.cy, height - 2 * (TLegend::kInset + 1));
+    EXPECT_GE(flowed.cx, 2 * one.cx - 2);
+    chart.Render();
+    const TRect box = chart.Box();
+    EXPECT_EQ(box.Width(), flowed.cx);
+    EXPECT_EQ(box.Height(), flowed.cy);
+    // Every entry shows its sample: each colour of the palette is in the box.
+    for (TColor color : TCustomPlotvane::SeriesPalette()) EXPECT_GT(chart.Count(color, box), 0) << color;
+}
+
+// Where some series are on an axis on the right, the legend says which.
+TEST(Legend, MarksTheSeriesOfTheRightAxis) {
+    TLegendChart chart;
+    chart.AddSeries(1, "a");
+    chart.AddSeries(2, "b");
+    chart.Legend().SetVisible(true);
+    TCanvas& c = chart.ControlBitmap().Canvas();
+    const TSize plain = chart.Legend().Extent(c);
+    chart.YAxisProps(2).SetVisible(true);
+    chart.YAxisProps(2).SetScaleLocation(slRight);
+    const TSize marked = chart.Legend().Extent(c);
+    c.Font().Assign(chart.Legend().Font());
+    EXPECT_EQ(marked.cx - plain.cx, c.TextWidth("b (right)") - std::max(c.TextWidth("a"), c.TextWidth("b")));
+    // All on the right: nothing to tell apart.
+    chart.YAxisProps(1).SetScaleLocation(slRight);
+    EXPECT_EQ(chart.Legend().Extent(c).cx, plain.cx);
+}
+
+// A click on an entry hides its series or shows it again; Shift+click shows it alone, and again
+// shows all. The entry stays, and the press starts no pan.
+TEST(Legend, ClickHidesAndShowsItsSeries) {
+    TLegendChart chart;
+    chart.SetMouseAction(maPan);
+    for (const char* name : {"zero", "one", "two"}) {
+        TSeries& s = chart.AddSeries(1, name);
+        s.Append(std::vector<double>{10, 90}, std::vector<double>{50, 50});
+    }
+    chart.Legend().SetVisible(true);
+    chart.Legend().SetPosition(lpTopLeft);
+    chart.Render();
+    const TRect box = chart.Box();
+    const int rowHeight = (box.Height() - 2 - 8 - 2 * 2) / 3;
+    auto click = [&](int entry, bool shift) {
+        const int x = box.Left + 15, y = box.Top + 5 + entry * (rowHeight + 2) + rowHeight / 2;
+        const unsigned keys = MK_LBUTTON | (shift ? MK_SHIFT : 0);
+        chart.Perform(WM_LBUTTONDOWN, keys, MouseMessage(0, 0, x, y).LParam);
+        chart.Perform(WM_MOUSEMOVE, keys, MouseMessage(0, 0, x + 30, y + 30).LParam);
+        chart.Perform(WM_LBUTTONUP, 0, MouseMessage(0, 0, x + 30, y + 30).LParam);
+    };
+    auto visible = [&] {
+        return std::vector<bool>{chart.Series(0).Visible(), chart.Series(1).Visible(), chart.Series(2).Visible()};
+    };
+    const auto ranges = chart.Ranges(1);
+    click(1, false);
+    EXPECT_EQ(visible(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(chart.Ranges(1), ranges);
+    chart.Render();
+    EXPECT_EQ(chart.Box(), box);
+    EXPECT_EQ(chart.Count(chart.Series(1).Color(), chart.ChartArea()), 0);
+    click(1, false);
+    EXPECT_EQ(visible(), (std::vector<bool>{true, true, true}));
+    click(2, true);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, true}));
+    click(2, true);
+    EXPECT_EQ(visible(), (std::vector<bool>{true, true, true}));
+    // The host's hiding takes the entry away and stays.
+    chart.Series(0).SetVisible(false);
+    click(1, true);  // "two", now the second entry
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, true}));
+    click(1, true);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, true, true}));
 }
 
 }  // namespace

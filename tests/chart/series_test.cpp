@@ -121,6 +121,17 @@ TEST(Series, NewSeriesTakeTenDistinctPaletteColours) {
     const TColor third = chart.Series(2).Color();
     chart.RemoveSeries(chart.Series(2));
     EXPECT_EQ(chart.AddSeries(1, "again").Color(), third);
+    // The next rounds repeat the colours dashed, then dotted, then start again.
+    TSeriesChart many;
+    for (int k = 0; k < 31; ++k) many.AddSeries(1, "s");
+    const std::span<const TColor> palette = TCustomPlotvane::SeriesPalette();
+    struct Want { int index; TColor color; TPenStyle pen; };
+    for (const Want& w : {Want{0, palette[0], psSolid}, Want{9, palette[9], psSolid}, Want{10, palette[0], psDash},
+                          Want{19, palette[9], psDash}, Want{20, palette[0], psDot}, Want{29, palette[9], psDot},
+                          Want{30, palette[0], psSolid}}) {
+        EXPECT_EQ(many.Series(w.index).Color(), w.color) << w.index;
+        EXPECT_EQ(many.Series(w.index).PenStyle(), w.pen) << w.index;
+    }
 }
 
 TEST(Series, EachChangeRepaintsOnceWithAutoRedraw) {
@@ -753,6 +764,15 @@ TEST(SeriesRetention, ASmallerSettingDropsAtOnceAndBadSpansAreRefused) {
     EXPECT_THROW(sharer.Series(0).SetRetention(1), EZelvoPlotvaneError);
     EXPECT_THROW(sharer.Series(0).SetRetentionSpan(1), EZelvoPlotvaneError);
     EXPECT_EQ(s.Count(), 33u);
+
+    // A duration counts days, as a date/time axis does; a negative one raises as a number does.
+    s.SetRetentionSpan(std::chrono::hours(36));
+    EXPECT_EQ(s.RetentionSpan(), 1.5);
+    EXPECT_EQ(Xs(s).front(), 39);  // within a day and a half of 40
+    s.SetRetentionSpan(std::chrono::seconds(30));
+    EXPECT_EQ(s.RetentionSpan(), 30.0 / 86400);
+    EXPECT_THROW(s.SetRetentionSpan(std::chrono::minutes(-5)), EZelvoPlotvaneError);
+    EXPECT_EQ(s.RetentionSpan(), 30.0 / 86400);
 }
 
 // What the series keeps after each append, drawn as the same series holding just those points:
