@@ -17,6 +17,11 @@ struct TViewerOptions {
     std::string Right;                 // the column on the right axis; empty: chosen by magnitude
     bool LogLeft = false, LogRight = false;
     bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
+    // Only the newest rows are kept: those within KeepSeconds of the newest time (as written in
+    // KeepText), at most KeepRows of them; 0: all.
+    double KeepSeconds = 0;
+    std::string KeepText = "";
+    std::size_t KeepRows = 0;
 };
 
 // A command line the viewer cannot take; the message says why.
