@@ -87,14 +87,26 @@ TViewer::~TViewer() {
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     // Rows show at once where the input can wake the loop (a pipe, a file's change notifier),
     // else within a tick of their line's end; a file costs a stat and a read a tick.
-    FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return PollInput(); });
+    FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return InputReady(); });
     // A strip chart: new rows scroll the view until the user pans or zooms away, and each
     // vertical axis fits the rows in view until the user moves it; End returns to both.
     FChart.SetFollowAutoScale(true);
     FChart.SetFollowNewest(true);
 }
 
+bool TViewer::InputReady() {
+    if (!FFrames.Pending()) return PollInput();
+    FReadWithFrame = true;
+    FFeed->Pause();
+    return true;
+}
+
 void TViewer::ShowFrame() {
+    if (FReadWithFrame) {
+        FReadWithFrame = false;
+        ReadInput();
+        if (FFeed) FFeed->Resume();
+    }
     {
         TPaintBatch batch(FChart, beRestoreOnly);
         FLayout.FitMargins(false);
@@ -116,6 +128,12 @@ void TViewer::SayKept() {
 }
 
 bool TViewer::PollInput() {
+    if (!ReadInput()) return false;
+    FFrames.Request();
+    return true;
+}
+
+bool TViewer::ReadInput() {
     TLiveInput* input = FFeed ? FFeed->Input() : nullptr;
     if (!input) return false;
     bool restarted = false;
@@ -144,7 +162,6 @@ bool TViewer::PollInput() {
         if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
         SayKept();
     }
-    FFrames.Request();
     return true;
 }
 

@@ -77,6 +77,12 @@ private:
     TViewerReadout FReadout;
     TViewerFiles FFiles;
     std::unique_ptr<TLiveFeed> FFeed;
+    // Reads what has come and adds it to the series, without painting; false when nothing came.
+    bool ReadInput();
+    // The feed's poll: rows that come while a frame waits are read with it, the input unwatched
+    // till then, so that a thousand rows a second cost about two reads a frame.
+    bool InputReady();
+    bool FReadWithFrame = false;
     // Shows what came: the side margins for labels the vertical fit may have widened, one paint.
     void ShowFrame();
     TFramePacer FFrames{[this] { ShowFrame(); }};
