@@ -111,7 +111,8 @@ void TViewer::ShowFrame() {
         TPaintBatch batch(FChart, beRestoreOnly);
         FLayout.FitMargins(false);
     }
-    FChart.Invalidate();
+    // Now, not at the loop's next turn: PollInput's caller finds the rows painted.
+    FChart.Perform(WM_PAINT, 0, 0);
 }
 
 void TViewer::SayKept() {

@@ -802,7 +802,10 @@ TEST(Viewer, FollowedAxesFitTheRowsInView) {
     TShown& v = log.Shown;
     auto top = [&] { return v.Ranges(1)[3]; };
     EXPECT_TRUE(v.Chart.FollowAutoScaling(1));
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
     ASSERT_TRUE(log.Add("3,100\n"));
+    EXPECT_EQ(paints, 1);  // the first rows for a frame are painted by the poll itself
     EXPECT_GE(top(), 100);
     EXPECT_LT(top(), 200);
     // A Ctrl+wheel step zooms the vertical axes alone: following goes on, the fit stops.
