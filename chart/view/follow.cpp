@@ -1,4 +1,5 @@
-// Following the newest data: the x axes scroll with appends, as a strip chart does.
+// Following the newest data: the x axes scroll with appends, as a strip chart does, and the
+// vertical axes fit what is in view.
 #include <algorithm>
 #include <cmath>
 
