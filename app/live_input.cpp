@@ -128,8 +128,18 @@ std::unique_ptr<TLiveInput> TLiveFeed::Release() {
     return std::move(FInput);
 }
 
+void TLiveFeed::Pause() {
+    FPaused = true;
+    FWatch.reset();
+}
+
+void TLiveFeed::Resume() {
+    FPaused = false;
+    Watch();
+}
+
 void TLiveFeed::Watch() {
-    const int fd = FInput ? FInput->WakeDescriptor() : -1;
+    const int fd = FInput && !FPaused ? FInput->WakeDescriptor() : -1;
     if (FWatch && FWatch->Descriptor() == fd) return;
     FWatch.reset();  // an input at its end would keep waking the loop
     if (fd >= 0) FWatch = std::make_unique<TDescriptorWatch>(fd, [this] { Tick(); });

@@ -62,6 +62,10 @@ public:
     TLiveInput* Input() const { return FInput.get(); }
     // Gives the input up: no more ticks or wakeups.
     std::unique_ptr<TLiveInput> Release();
+    // Stops watching the wakeup descriptor until Resume, for an owner that reads the input itself
+    // a little later: a pipe with data, or a notifier with events, would keep waking the loop.
+    void Pause();
+    void Resume();
 
 private:
     void Tick();
@@ -72,6 +76,7 @@ private:
     std::function<bool(TLiveInput&)> FPoll;
     TTimer FTimer{nullptr};
     std::unique_ptr<TDescriptorWatch> FWatch;
+    bool FPaused = false;
 };
 
 }  // namespace plotvane

@@ -1,6 +1,7 @@
 #include "app/viewer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace plotvane {
@@ -8,6 +9,8 @@ namespace plotvane {
 namespace {
 
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
+// Keeping every row, the top line says how much memory they take from this on.
+constexpr std::size_t kSayMemoryFrom = 1'000'000'000;
 
 }  // namespace
 
@@ -21,6 +24,15 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
       FReadout(chart, FColumns),
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
+    for (TSeries* s : FColumns.Series()) {
+        if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
+        if (options.KeepRows) s->SetRetention(options.KeepRows);
+    }
+    if (options.KeepSeconds > 0) FKeep = "keeping the last " + options.KeepText;
+    if (options.KeepRows)
+        FKeep += (FKeep.empty() ? "keeping the last " : ", at most ") + std::to_string(options.KeepRows) + " rows";
+    FLayout.SetKept(FKeep);
+    SayKept();
     FLayout.ShowAxes(FColumns);
     FNotes = FColumns.Notes();
     FNotes.insert(FNotes.begin(), data.Notes.begin(), data.Notes.end());
@@ -78,12 +90,54 @@ TViewer::~TViewer() {
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     // Rows show at once where the input can wake the loop (a pipe, a file's change notifier),
     // else within a tick of their line's end; a file costs a stat and a read a tick.
-    FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return PollInput(); });
-    // A strip chart: new rows scroll the view until the user pans or zooms away; End returns.
+    FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return InputReady(); });
+    // A strip chart: new rows scroll the view until the user pans or zooms away, and each
+    // vertical axis fits the rows in view until the user moves it; End returns to both.
+    FChart.SetFollowAutoScale(true);
     FChart.SetFollowNewest(true);
 }
 
+bool TViewer::InputReady() {
+    if (!FFrames.Pending()) return PollInput();
+    FReadWithFrame = true;
+    FFeed->Pause();
+    return true;
+}
+
+void TViewer::ShowFrame() {
+    if (FReadWithFrame) {
+        FReadWithFrame = false;
+        ReadInput();
+        if (FFeed) FFeed->Resume();
+    }
+    {
+        TPaintBatch batch(FChart, beRestoreOnly);
+        FLayout.FitMargins(false);
+    }
+    // Now, not at the loop's next turn: PollInput's caller finds the rows painted.
+    FChart.Perform(WM_PAINT, 0, 0);
+}
+
+void TViewer::SayKept() {
+    if (!FKeep.empty()) return;  // the options say it
+    std::size_t bytes = 0;
+    for (const TSeries* s : FColumns.Series()) bytes += s->MemoryBytes();
+    if (bytes < kSayMemoryFrom) {
+        FLayout.SetKept("");  // a text read again from its start may have given it back
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "rows: %.1f GB in memory (--keep keeps less)", double(bytes) / 1e9);
+    FLayout.SetKept(text);
+}
+
 bool TViewer::PollInput() {
+    if (!ReadInput()) return false;
+    FFrames.Request();
+    return true;
+}
+
+bool TViewer::ReadInput() {
     TLiveInput* input = FFeed ? FFeed->Input() : nullptr;
     if (!input) return false;
     bool restarted = false;
@@ -100,14 +154,18 @@ bool TViewer::PollInput() {
         if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
         return false;
     }
-    TPaintBatch batch(FChart);
-    if (restarted) {
-        FColumns.Clear();
-        SetMessage(input->Name() + " was truncated or replaced: read again from its start");
+    {
+        // Rows may come a thousand times a second: the paint waits for its frame.
+        TPaintBatch batch(FChart, beRestoreOnly);
+        if (restarted) {
+            FColumns.Clear();
+            SetMessage(input->Name() + " was truncated or replaced: read again from its start");
+        }
+        std::size_t leftOut[2] = {0, 0};
+        FColumns.Append(rows, leftOut);
+        if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
+        SayKept();
     }
-    std::size_t leftOut[2] = {0, 0};
-    FColumns.Append(rows, leftOut);
-    if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
     return true;
 }
 
@@ -134,6 +192,7 @@ void TViewer::Fit() {
     if (!(xLow < xHigh)) return;
     TPaintBatch batch(FChart);
     for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
+    if (FFeed) FChart.SetFollowAutoScale(true);  // Home resumes the fit of the axes the user moved
     FChart.PushRangeHistory();
     FLayout.PlaceLegend();  // on the new ranges; it fits the margins to the place it takes
 }

@@ -47,8 +47,11 @@ public:
     // Rows that keep coming: read on each tick of the viewer's feed, their columns appended to
     // the series. The input's first rows must have been shown already (the constructor's data).
     void Follow(std::unique_ptr<TLiveInput> input);
-    // One tick: reads what has come and shows it; false when nothing came.
+    // One tick: reads what has come and shows it within a frame (repaints are paced to the
+    // display: at most one a frame); false when nothing came.
     bool PollInput();
+    // Whether a paint of rows that came waits for its frame.
+    bool FramePending() const { return FFrames.Pending(); }
 
     // The text of the top line: what was read, then the last message.
     const std::string& TopLine() const { return FLayout.TopLine(); }
@@ -74,6 +77,18 @@ private:
     TViewerReadout FReadout;
     TViewerFiles FFiles;
     std::unique_ptr<TLiveFeed> FFeed;
+    // Reads what has come and adds it to the series, without painting; false when nothing came.
+    bool ReadInput();
+    // The feed's poll: rows that come while a frame waits are read with it, the input unwatched
+    // till then, so that a thousand rows a second cost about two reads a frame.
+    bool InputReady();
+    bool FReadWithFrame = false;
+    // Shows what came: the side margins for labels the vertical fit may have widened, one paint.
+    void ShowFrame();
+    TFramePacer FFrames{[this] { ShowFrame(); }};
+    // What the top line says of the rows kept: the --keep options, else their memory past 1 GB.
+    void SayKept();
+    std::string FKeep;
     std::string FInputProblem;
     std::vector<std::string> FNotes;
 };

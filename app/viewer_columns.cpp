@@ -1,7 +1,9 @@
 #include "app/viewer_columns.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace plotvane {
 
@@ -27,6 +29,25 @@ void SetLogarithmic(TScalePropsVert& axis, bool log) {
     axis.SetLogarithmic(log);
 }
 
+// A duration such as 10s, 5min, 2h or 7d in seconds.
+double Duration(const std::string& text) {
+    static const std::pair<const char*, double> kUnits[] = {{"s", 1}, {"min", 60}, {"h", 3600}, {"d", 86400}};
+    double n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    const std::string unit(end, text.data() + text.size());
+    for (const auto& [name, seconds] : kUnits)
+        if (error == std::errc() && unit == name && n > 0 && n * seconds <= 1e12) return n * seconds;
+    throw EViewerUsage("--keep " + text + ": a duration such as 10s, 5min, 2h or 7d");
+}
+
+std::size_t RowCount(const std::string& text) {
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n == 0)
+        throw EViewerUsage("--keep-rows " + text + ": a number of rows from 1");
+    return n;
+}
+
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> out;
     std::size_t from = 0;
@@ -48,7 +69,9 @@ const char* const kViewerOptionsUsage =
     "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
     "       --time-column NAME|NUMBER  the time column (default: the first that reads as a time)\n"
     "       --series-from NAME  one series per text of that column (a long file: time, name, value)\n"
-    "       --wide          each column of numbers a series, even where one column of text names them\n";
+    "       --wide          each column of numbers a series, even where one column of text names them\n"
+    "       --keep DURATION only the rows within 10s, 5min, 2h, 7d ... of the newest time\n"
+    "       --keep-rows N   only the newest N rows\n";
 const char* const kViewerFollowUsage =
     "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
 
@@ -62,6 +85,17 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
         }
         if (a == "--wide") {
             options.Wide = true;
+            continue;
+        }
+        if (a == "--keep" || a == "--keep-rows") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw EViewerUsage(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--keep") {
+                options.KeepSeconds = Duration(v);
+                options.KeepText = v;
+            } else {
+                options.KeepRows = RowCount(v);
+            }
             continue;
         }
         if (a != "--time" && a != "--columns" && a != "--right" && a != "--log" && a != "--time-column" &&
@@ -108,6 +142,8 @@ TCsvOptions CsvOptions(const TViewerOptions& options) {
 }
 
 std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options) {
+    if (options.KeepSeconds > 0 && !data.DateTimes)
+        throw EViewerUsage("--keep " + options.KeepText + ": the times are plain numbers, not dates; --keep-rows N keeps the newest N rows");
     auto find = [&](const std::string& name) {
         for (std::size_t k = 0; k < data.Series.size(); ++k)
             if (data.Series[k].Name == name) {

@@ -20,6 +20,11 @@ struct TViewerOptions {
     std::string TimeColumn{};  // the time column, by name or number; empty: the first that reads as a time
     std::string SeriesFrom{};  // the column whose texts name the series of a long file; empty: detected
     bool Wide = false;       // no long file: each column of numbers a series
+    // Only the newest rows are kept: those within KeepSeconds of the newest time (as written in
+    // KeepText), at most KeepRows of them; 0: all.
+    double KeepSeconds = 0;
+    std::string KeepText = "";
+    std::size_t KeepRows = 0;
 };
 
 // A command line the viewer cannot take; the message says why.

@@ -178,8 +178,15 @@ void TViewerLayout::SetMessage(const std::string& message) {
     UpdateTopLine();
 }
 
+void TViewerLayout::SetKept(const std::string& kept) {
+    if (kept == FKept) return;
+    FKept = kept;
+    UpdateTopLine();
+}
+
 void TViewerLayout::UpdateTopLine() {
     FTopLine = FRead;
+    if (!FKept.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FKept;
     if (!FMessage.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FMessage;
     FTopLine += std::string(FTopLine.empty() ? "" : "   ") + "F1: help";
     FChart.SetCaption(FTopLine);

@@ -32,6 +32,8 @@ public:
     // The top line: what was read, then the last message, then the hint of the help.
     void SetRead(const std::string& read);
     void SetMessage(const std::string& message);
+    // What is kept of the rows, said after what was read.
+    void SetKept(const std::string& kept);
     const std::string& TopLine() const { return FTopLine; }
 
 private:
@@ -43,7 +45,7 @@ private:
     TForm& FForm;
     std::string FCaptions[2];  // the left and right axes' whole captions
     int FRightLayer = 0;
-    std::string FTopLine, FRead, FMessage;
+    std::string FTopLine, FRead, FMessage, FKept;
     int FLeftMargin = 0;                // the form's: the least the left axis gets
     int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges
 };

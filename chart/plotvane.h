@@ -2,6 +2,7 @@
 // The chart control: up to 16 superimposed layers with their axes, drawn into one rectangle.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -306,6 +307,24 @@ public:
     // SetFollowNewest(true). Off by default.
     void SetFollowNewest(bool v);
     bool FollowNewest() const { return FFollow.On; }
+    // While following, each vertical axis fits the points of the shown series that lie in its
+    // layers' x ranges (a layer joined to another's y axis counts for its controller), by the
+    // margin rule of FittedRanges: an end grows at once when a point passes it, and comes in
+    // only once the data have left room beyond it for FollowShrinkDelay milliseconds (more than a
+    // fifth of the axis), so the axis neither lags new extremes nor jitters with the noise.
+    // It happens in the step that scrolls the x axes (no history, no OnZoomPan, RangeLimits
+    // ignored). The user's vertical pan or zoom of an axis (a drag, the wheel, a zoom window, a
+    // step through the history) stops it for that axis; SetFollowNewest(true) and switching
+    // this on again resume every axis, fitted at once. Off by default.
+    void SetFollowAutoScale(bool v);
+    bool FollowAutoScale() const { return FFollow.FitY; }
+    // Whether the vertical axis of the layer is being fitted now: following and this on, and no
+    // gesture of the user stopped it.
+    bool FollowAutoScaling(int layer) const;
+    static constexpr int kDefaultFollowShrinkDelay = 1000;
+    int FollowShrinkDelay() const { return FFollow.ShrinkDelayMs; }
+    // In milliseconds, 0 to a day.
+    void SetFollowShrinkDelay(int ms);
 
     TColor WindColor() const { return FLook.WindColor; }
     void SetWindColor(TColor v) { FLook.WindColor = v; Repaint_(); }
@@ -463,23 +482,37 @@ private:
     // Whether a series draws and counts for the legend and for following: visible, on a drawn
     // class and layer.
     bool SeriesShown(const TSeriesData& s) const;
-    // Scrolls the x axes to the newest data as SetFollowNewest says, without painting; true
-    // when a range was set.
+    // Scrolls the x axes to the newest data as SetFollowNewest says, and fits the vertical ones
+    // as SetFollowAutoScale says, without painting; true when a range was set.
     bool FollowNewestStep();
+    bool FollowFitStep();
+    // Every vertical axis fitted again, at once, by the next step.
+    void ResumeFollowFit();
     struct TFollowState {
         bool On = false;
         // The view shown is one following scrolled to, not in the history: a step through the
         // history records it first, as a gesture records the view it starts from.
         bool Unrecorded = false;
+        bool FitY = false;
+        int ShrinkDelayMs = kDefaultFollowShrinkDelay;
+        // What the vertical fit keeps of an axis (of the layer that controls it).
+        struct TAxisFit {
+            bool Stopped = false;  // by the user's gesture
+            bool Snap = false;     // to the fit, both ends, at the next step
+            // Since when the data in view have left room beyond each end (low, high).
+            std::optional<std::chrono::steady_clock::time_point> Room[2];
+        };
+        std::array<TAxisFit, kLayers + 1> Axes{};
     } FFollow;
-    // Ends following when the user's action it spans moves an x range.
+    // Ends following when the user's action it spans moves an x range, and stops the vertical
+    // fit of each axis whose y range it moves.
     struct TUserXMove {
         explicit TUserXMove(TCustomPlotvane& chart);
         ~TUserXMove();
         TUserXMove(const TUserXMove&) = delete;
         TUserXMove& operator=(const TUserXMove&) = delete;
         TCustomPlotvane& Chart;
-        std::array<std::pair<double, double>, kLayers + 1> Before;
+        std::array<std::pair<double, double>, kLayers + 1> Before, BeforeY;
     };
     std::vector<std::unique_ptr<TSeries>> FSeriesHandles;
     // What the legend shows: the visible series on shown classes and layers, and those a click on
@@ -542,6 +575,8 @@ private:
     void RestoreView(const TRangeView& view);
     bool LayerExtent(int layer, bool xPositive, bool yPositive, double& xLow, double& yLow, double& xHigh,
                      double& yHigh) const;
+    // The vertical range a fit gives the layer for values from low to high (the margin rule).
+    bool FittedYRange(int layer, double low, double high, double& fittedLow, double& fittedHigh) const;
     // Pushes while one is alive collapse into one, made when the outermost ends.
     struct THistoryHold {
         explicit THistoryHold(TCustomPlotvane& chart) : Chart(chart) { Chart.FHistory.Hold(); }

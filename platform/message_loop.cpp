@@ -182,4 +182,35 @@ TMessageLoop& MessageLoop() {
     return *loop;
 }
 
+TFramePacer::TFramePacer(std::function<void()> paint, TMessageLoop& loop) : FPaint(std::move(paint)) {
+    FOnTimer = [this](TObject*) { Run(); };
+    loop.StartTimer(FTimer);
+    loop.StopTimer(FTimer);
+}
+
+TFramePacer::~TFramePacer() {
+    if (FTimer.Loop) FTimer.Loop->DetachTimer(FTimer);
+}
+
+void TFramePacer::Request() {
+    if (FPending) return;
+    const TMessageLoop::TClock::duration since =
+        FLast ? TMessageLoop::TClock::now() - *FLast : kFrame;
+    if (since >= kFrame || !FTimer.Loop) {
+        Run();
+        return;
+    }
+    FPending = true;
+    // The timer's milliseconds, rounded up: never before the frame.
+    FTimer.IntervalMs = std::max(1, int(std::chrono::ceil<std::chrono::milliseconds>(kFrame - since).count()));
+    FTimer.Loop->StartTimer(FTimer);
+}
+
+void TFramePacer::Run() {
+    FPending = false;
+    if (FTimer.Loop) FTimer.Loop->StopTimer(FTimer);
+    FLast = TMessageLoop::TClock::now();
+    FPaint();
+}
+
 }  // namespace plotvane

@@ -114,4 +114,32 @@ private:
 // The application's loop, which Application().Run() and ProcessMessages() run.
 TMessageLoop& MessageLoop();
 
+// Paces repaints to the display: at most one a frame. A request runs the paint at once when the
+// last one is a frame ago or more, else when that frame is due (a timer of the loop wakes the
+// host then); further requests while one waits are the same one. So a source that changes a
+// thousand times a second costs sixty paints, and its last change still shows within a frame.
+class TFramePacer {
+public:
+    static constexpr TMessageLoop::TClock::duration kFrame = std::chrono::microseconds(16667);  // 60 a second
+
+    // UI thread; `paint` is called from Request or from the loop's timers.
+    explicit TFramePacer(std::function<void()> paint, TMessageLoop& loop = MessageLoop());
+    ~TFramePacer();
+    TFramePacer(const TFramePacer&) = delete;
+    TFramePacer& operator=(const TFramePacer&) = delete;
+
+    void Request();
+    // A paint is waiting for its frame.
+    bool Pending() const { return FPending; }
+
+private:
+    void Run();
+
+    std::function<void()> FPaint;
+    TNotifyEvent FOnTimer;
+    TLoopTimer FTimer{nullptr, &FOnTimer};
+    std::optional<TMessageLoop::TClock::time_point> FLast;
+    bool FPending = false;
+};
+
 }  // namespace plotvane

@@ -171,6 +171,9 @@ struct TSeriesData {
     // ---- As a plot item (series_item.cpp) ----
     // Of the points with both coordinates finite, positive where asked.
     TSeriesExtent Extent(bool xPositive, bool yPositive) const;
+    // The same of the points with x from xLow to xHigh: a bisection of each run of x in order
+    // and the index's bounds, not a walk of the points.
+    TSeriesExtent ExtentIn(double xLow, double xHigh, bool yPositive) const;
     // What following scrolls to (TSeriesIndex::NewestX).
     double NewestX() const { return UpdatedIndex().NewestX(); }
     TLegendEntry LegendEntry() const;

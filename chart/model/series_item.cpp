@@ -26,6 +26,50 @@ TSeriesExtent TSeriesData::Extent(bool xPositive, bool yPositive) const {
     return e;
 }
 
+TSeriesExtent TSeriesData::ExtentIn(double xLow, double xHigh, bool yPositive) const {
+    TSeriesExtent e;
+    const std::span<const double> xs = X(), ys = Y();
+    if (!(xLow <= xHigh)) return e;
+    const TSeriesIndex& index = UpdatedIndex();
+    // Points [a, b) with finite x and no gap among them.
+    auto add = [&](std::size_t a, std::size_t b) {
+        TSeriesIndex::TBounds yb = index.YBounds(ys, a, b);
+        std::size_t first = a, last = b - 1;
+        if (!std::isfinite(yb.Min) || !std::isfinite(yb.Max) || (yPositive && !(yb.Min > 0))) {
+            // Infinite values, or values a logarithmic axis cannot show: only the others count.
+            yb = {};
+            first = b;
+            for (std::size_t j = a; j < b; ++j) {
+                if (!std::isfinite(ys[j]) || (yPositive && !(ys[j] > 0))) continue;
+                yb.Add(ys[j]);
+                first = std::min(first, j);
+                last = j;
+            }
+            if (yb.Empty()) return;
+        }
+        e.XLow = std::fmin(e.XLow, xs[first]);
+        e.XHigh = std::fmax(e.XHigh, xs[last]);
+        e.YLow = std::fmin(e.YLow, yb.Min);
+        e.YHigh = std::fmax(e.YHigh, yb.Max);
+    };
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < xs.size();) {
+        const std::size_t end = index.RunEnd(i, at);
+        if (!std::isnan(xs[i])) {  // else a run of its own
+            const auto from = xs.begin() + std::ptrdiff_t(i), to = xs.begin() + std::ptrdiff_t(end);
+            const auto first = std::lower_bound(from, to, xLow);
+            const std::size_t last = std::size_t(std::upper_bound(first, to, xHigh) - xs.begin());
+            for (std::size_t a = std::size_t(first - xs.begin()); a < last;) {
+                const std::size_t gap = std::min(index.NextGap(a), last);
+                if (a < gap) add(a, gap);
+                a = gap + 1;
+            }
+        }
+        i = end;
+    }
+    return e;
+}
+
 TLegendEntry TSeriesData::LegendEntry() const {
     return {Name, Color, PenStyle, LineWidth, Draw != sdMarkers, Draw != sdLine ? Marker : -1};
 }

@@ -110,19 +110,25 @@ bool TCustomPlotvane::DataExtent(int layer, double& xLow, double& yLow, double& 
 bool TCustomPlotvane::FittedRanges(int layer, double& xLow, double& yLow, double& xHigh, double& yHigh) const {
     if (!IsLayer(layer)) return false;
     const TScaleProps& xa = *FXProps[std::size_t(layer)];
-    const TScaleProps& ya = *FYProps[std::size_t(layer)];
     double x0, y0, x1, y1;
     // A logarithmic axis can only show the positive values.
-    if (!LayerExtent(layer, xa.Logarithmic(), ya.Logarithmic(), x0, y0, x1, y1)) return false;
-    long double xl = x0, xh = x1, yl = y0, yh = y1;
+    if (!LayerExtent(layer, xa.Logarithmic(), FYProps[std::size_t(layer)]->Logarithmic(), x0, y0, x1, y1)) return false;
+    long double xl = x0, xh = x1;
     const bool xDates = xa.LabelType() == ftDateTime || xa.LabelType() == ftTime;
     Widen(xl, xh, xa.Logarithmic(), xDates);
-    FitMargin(yl, yh, ya);
     xLow = double(xl);
     xHigh = double(xh);
-    yLow = double(yl);
-    yHigh = double(yh);
-    return std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(yLow) && std::isfinite(yHigh);
+    return FittedYRange(layer, y0, y1, yLow, yHigh) && std::isfinite(xLow) && std::isfinite(xHigh);
+}
+
+bool TCustomPlotvane::FittedYRange(int layer, double low, double high, double& fittedLow, double& fittedHigh) const {
+    if (!IsLayer(layer)) return false;
+    const TScaleProps& ya = *FYProps[std::size_t(layer)];
+    long double yl = low, yh = high;
+    FitMargin(yl, yh, ya);
+    fittedLow = double(yl);
+    fittedHigh = double(yh);
+    return std::isfinite(fittedLow) && std::isfinite(fittedHigh);
 }
 
 void TCustomPlotvane::FitLayerToData(int layer) {

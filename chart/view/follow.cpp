@@ -1,4 +1,6 @@
-// Following the newest data: the x axes scroll with appends, as a strip chart does.
+// Following the newest data: the x axes scroll with appends, as a strip chart does, and the
+// vertical axes fit what is in view.
+#include <algorithm>
 #include <cmath>
 
 #include "chart/plotvane.h"
@@ -20,12 +22,35 @@ bool Followed(long double& lo, long double& hi, double newest, bool logarithmic)
     return std::isfinite(double(bottom)) && (!logarithmic || bottom >= kLogThreshold);
 }
 
+// An end of a vertical range comes in only when the data leave more than this share of the
+// range beyond it: a noisy signal's extremes come and go, and the axis would follow each.
+constexpr double kShrinkRoom = 0.2;
+
 }  // namespace
 
 void TCustomPlotvane::SetFollowNewest(bool v) {
     FFollow.On = v;
+    if (v) ResumeFollowFit();
     // A range change paints at once, as SetLayerRanges does.
     if (v && FollowNewestStep() && !FPaintSuspended) Paint();
+}
+
+void TCustomPlotvane::SetFollowAutoScale(bool v) {
+    FFollow.FitY = v;
+    if (!v) return;
+    ResumeFollowFit();
+    if (FFollow.On && FollowNewestStep() && !FPaintSuspended) Paint();
+}
+
+void TCustomPlotvane::SetFollowShrinkDelay(int ms) { FFollow.ShrinkDelayMs = std::clamp(ms, 0, 86400000); }
+
+bool TCustomPlotvane::FollowAutoScaling(int layer) const {
+    return IsLayer(layer) && FFollow.On && FFollow.FitY &&
+           !FFollow.Axes[std::size_t(FJointLayers->YControlledBy(layer))].Stopped;
+}
+
+void TCustomPlotvane::ResumeFollowFit() {
+    for (TFollowState::TAxisFit& a : FFollow.Axes) a = {false, true, {}};
 }
 
 bool TCustomPlotvane::FollowNewestStep() {
@@ -55,6 +80,7 @@ bool TCustomPlotvane::FollowNewestStep() {
         SetLayerRanges(n, false, lo, yp.RangeLow(), hi, yp.RangeHigh(), false);
         moved = true;
     }
+    moved |= FollowFitStep();
     if (moved) {
         FFollow.Unrecorded = true;
         // A wheel burst's entry holds a view the scroll left: the next wheel step starts anew.
@@ -63,17 +89,86 @@ bool TCustomPlotvane::FollowNewestStep() {
     return moved;
 }
 
+bool TCustomPlotvane::FollowFitStep() {
+    if (!FFollow.FitY) return false;
+    // The points in view of each axis, gathered on the layer that controls it.
+    std::array<TSeriesExtent, kLayers + 1> inView;
+    for (const auto& s : FData.SeriesTable()) {
+        if (!SeriesShown(*s)) continue;
+        const std::size_t n = std::size_t(FJointLayers->YControlledBy(s->Layer));
+        if (FFollow.Axes[n].Stopped) continue;
+        const TScaleProps& xp = *FXProps[std::size_t(s->Layer)];
+        const TSeriesExtent e = s->ExtentIn(std::fmin(xp.RangeLow(), xp.RangeHigh()),
+                                            std::fmax(xp.RangeLow(), xp.RangeHigh()), FYProps[n]->Logarithmic());
+        if (e.Empty()) continue;
+        TSeriesExtent& in = inView[n];
+        in.YLow = std::fmin(in.YLow, e.YLow);
+        in.YHigh = std::fmax(in.YHigh, e.YHigh);
+        in.XLow = std::fmin(in.XLow, e.XLow);
+        in.XHigh = std::fmax(in.XHigh, e.XHigh);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto delay = std::chrono::milliseconds(FFollow.ShrinkDelayMs);
+    bool moved = false;
+    TPaintBatch batch(*this, beRestoreOnly);
+    for (int n = 1; n <= kLayers; ++n) {
+        TFollowState::TAxisFit& axis = FFollow.Axes[std::size_t(n)];
+        const TSeriesExtent& in = inView[std::size_t(n)];
+        double fitLow = 0, fitHigh = 0;
+        if (FJointLayers->YControlledBy(n) != n || axis.Stopped || in.Empty() ||
+            !FittedYRange(n, in.YLow, in.YHigh, fitLow, fitHigh)) {
+            axis.Room[0] = axis.Room[1] = std::nullopt;
+            continue;
+        }
+        const TScaleProps& xp = *FXProps[std::size_t(n)];
+        const TScaleProps& yp = *FYProps[std::size_t(n)];
+        const bool reversed = yp.RangeLow() > yp.RangeHigh(), log = yp.Logarithmic();
+        double ends[2] = {std::fmin(yp.RangeLow(), yp.RangeHigh()), std::fmax(yp.RangeLow(), yp.RangeHigh())};
+        const double fit[2] = {fitLow, fitHigh};
+        // Room is measured as the axis draws it: on a logarithmic axis, in decades.
+        auto at = [&](double v) { return log ? std::log10(v) : v; };
+        const double room = kShrinkRoom * (at(ends[1]) - at(ends[0]));
+        for (int k = 0; k < 2; ++k) {
+            const double outwards = k ? 1 : -1;  // the direction in which end k grows
+            std::optional<std::chrono::steady_clock::time_point>& since = axis.Room[k];
+            if (axis.Snap || (fit[k] - ends[k]) * outwards > 0) {
+                ends[k] = fit[k];
+                since.reset();
+            } else if ((at(ends[k]) - at(fit[k])) * outwards > room) {
+                if (!since) since = now;
+                if (now - *since >= delay) {
+                    ends[k] = fit[k];
+                    since.reset();
+                }
+            } else {
+                since.reset();
+            }
+        }
+        axis.Snap = false;
+        if (reversed) std::swap(ends[0], ends[1]);
+        if (ends[0] == yp.RangeLow() && ends[1] == yp.RangeHigh()) continue;
+        SetLayerRanges(n, false, xp.RangeLow(), ends[0], xp.RangeHigh(), ends[1], false);
+        moved = true;
+    }
+    return moved;
+}
+
 TCustomPlotvane::TUserXMove::TUserXMove(TCustomPlotvane& chart) : Chart(chart) {
     for (int n = 1; n <= kLayers; ++n) {
         const TScaleProps& xp = *Chart.FXProps[std::size_t(n)];
+        const TScaleProps& yp = *Chart.FYProps[std::size_t(n)];
         Before[std::size_t(n)] = {xp.RangeLow(), xp.RangeHigh()};
+        BeforeY[std::size_t(n)] = {yp.RangeLow(), yp.RangeHigh()};
     }
 }
 
 TCustomPlotvane::TUserXMove::~TUserXMove() {
     for (int n = 1; n <= kLayers; ++n) {
         const TScaleProps& xp = *Chart.FXProps[std::size_t(n)];
+        const TScaleProps& yp = *Chart.FYProps[std::size_t(n)];
         if (Before[std::size_t(n)] != std::pair(xp.RangeLow(), xp.RangeHigh())) Chart.FFollow.On = false;
+        if (BeforeY[std::size_t(n)] != std::pair(yp.RangeLow(), yp.RangeHigh()))
+            Chart.FFollow.Axes[std::size_t(Chart.FJointLayers->YControlledBy(n))].Stopped = true;
     }
 }
 

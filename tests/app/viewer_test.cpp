@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/form1.h"
@@ -197,6 +200,66 @@ TEST(Viewer, TextColumnsAndLongFiles) {
     EXPECT_EQ(b.X(1), EncodeDate(2000, 3, 1));
     EXPECT_EQ(b.Layer(), 2);  // two decades above A: the right axis
     EXPECT_NE(along.Viewer->TopLine().find("one series per \"symbol\" (2 names; --wide: one per column)"), std::string::npos);
+}
+
+// --keep takes a duration with its unit, --keep-rows a count; anything else is refused.
+TEST(Viewer, KeepOptions) {
+    struct Case { std::vector<std::string> args; double seconds; std::size_t rows; };
+    const Case good[] = {
+        {{"--keep", "10s"}, 10, 0},
+        {{"--keep", "5min"}, 300, 0},
+        {{"--keep", "1.5h"}, 5400, 0},
+        {{"--keep", "7d"}, 7 * 86400, 0},
+        {{"--keep-rows", "100000", "--keep", "2h"}, 7200, 100000},
+    };
+    for (const Case& k : good) {
+        TViewerOptions o;
+        EXPECT_TRUE(TakeViewerOptions(k.args, o).empty());
+        EXPECT_EQ(o.KeepSeconds, k.seconds) << k.args[1];
+        EXPECT_EQ(o.KeepRows, k.rows) << k.args[1];
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"--keep"}, {"--keep", "10"}, {"--keep", "10m"}, {"--keep", "0s"}, {"--keep", "-5min"}, {"--keep", "s"},
+        {"--keep", "infs"}, {"--keep", "1e300d"}, {"--keep", "5 min"}, {"--keep-rows", "0"}, {"--keep-rows", "-1"},
+        {"--keep-rows", "1e6"}, {"--keep-rows", "99999999999999999999999"}, {"--keep-rows", ""}};
+    for (const auto& args : bad) {
+        TViewerOptions o;
+        EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args.back();
+    }
+}
+
+// Only the newest rows stay, as the options say (said in the top line): within the span of the
+// newest time, at most the count; a span needs dates, a count does not.
+TEST(Viewer, KeepingTheNewestRows) {
+    const char* kDays = "t,a\n2026-12-12 00:00:00,1\n2026-12-12 00:00:10,2\n2026-12-12 00:00:20,3\n2026-12-12 00:00:30,4\n";
+    struct Case { const char* name; const char* csv; std::vector<std::string> args; std::size_t kept; const char* said; };
+    const Case cases[] = {
+        {"a span", kDays, {"--keep", "15s"}, 2, "keeping the last 15s"},
+        {"a count", "t,a\n1,1\n2,2\n3,3\n", {"--keep-rows", "2"}, 2, "keeping the last 2 rows"},
+        {"both", kDays, {"--keep", "1min", "--keep-rows", "3"}, 3, "keeping the last 1min, at most 3 rows"},
+        {"neither", kDays, {}, 4, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TViewerOptions o;
+        TakeViewerOptions(k.args, o);
+        TShown v(k.csv, o);
+        EXPECT_EQ(v.Chart.Series(0).Count(), k.kept);
+        const std::string& top = v.Viewer->TopLine();
+        const std::size_t at = top.find("keeping");
+        EXPECT_EQ(at == std::string::npos, !k.said) << top;
+        if (k.said) {
+            EXPECT_EQ(top.substr(at, std::strlen(k.said)), k.said) << top;
+        }
+    }
+    TViewerOptions o;
+    TakeViewerOptions({"--keep", "5min"}, o);
+    try {
+        ChooseColumns(ParseCsv("t,a\n1,1\n2,2\n", "n.csv"), o);
+        ADD_FAILURE() << "a span of plain numbers was taken";
+    } catch (const EViewerUsage& e) {
+        EXPECT_STREQ(e.what(), "--keep 5min: the times are plain numbers, not dates; --keep-rows N keeps the newest N rows");
+    }
 }
 
 // A logarithmic axis leaves out the values it cannot show, and says how many.
@@ -864,6 +927,75 @@ TEST(Viewer, FollowedInputWakesTheLoop) {
     EXPECT_FALSE(AnyDescriptorWatched());  // the viewers are gone
     close(fds[0]);
     std::filesystem::remove_all(dir);
+}
+
+// While following, the vertical axes fit the rows in view; the user's vertical zoom stops that
+// for its axis, Home and End resume it.
+TEST(Viewer, FollowedAxesFitTheRowsInView) {
+    TFollowedLog log;
+    TShown& v = log.Shown;
+    auto top = [&] { return v.Ranges(1)[3]; };
+    EXPECT_TRUE(v.Chart.FollowAutoScaling(1));
+    int paints = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) { ++paints; };
+    ASSERT_TRUE(log.Add("3,100\n"));
+    EXPECT_EQ(paints, 1);  // the first rows for a frame are painted by the poll itself
+    EXPECT_GE(top(), 100);
+    EXPECT_LT(top(), 200);
+    // A Ctrl+wheel step zooms the vertical axes alone: following goes on, the fit stops.
+    TMessage m = WheelMessage(MK_CONTROL, 120, 400, 200);
+    v.Chart.WndProc(m);
+    ASSERT_TRUE(v.Chart.FollowNewest());
+    EXPECT_FALSE(v.Chart.FollowAutoScaling(1));
+    const R zoomed = v.Ranges(1);
+    ASSERT_TRUE(log.Add("4,1000\n"));
+    EXPECT_EQ(v.Ranges(1)[3], zoomed[3]);
+    for (int key : {VK_HOME, VK_END}) {
+        v.Chart.WndProc(m);
+        EXPECT_FALSE(v.Chart.FollowAutoScaling(1));
+        v.Key(key);
+        EXPECT_TRUE(v.Chart.FollowAutoScaling(1)) << key;
+        EXPECT_GE(top(), 1000) << key;
+    }
+}
+
+// Rows that come a thousand times a second are painted at most once a frame, and the last of
+// them is painted: the picture never falls behind.
+TEST(Viewer, RowsAtAThousandAHertzArePaintedOnceAFrame) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "t,a\n0,0\n", 8), 8);
+    std::unique_ptr<TLiveInput> input = TLiveInput::Descriptor(fds[0], "standard input", {});
+    ASSERT_EQ(input->First().Times.size(), 1u);
+    TShown v("t,a\n0,0\n");
+    v.Viewer->Follow(std::move(input));
+    int paints = 0;
+    double paintedNewest = 0;
+    v.Chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) {
+        ++paints;
+        paintedNewest = v.Chart.Series(0).X(v.Chart.Series(0).Count() - 1);
+    };
+    constexpr int kRows = 400;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] {
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string row = std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+            if (write(fds[1], row.data(), row.size()) != ssize_t(row.size())) return;
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+        }
+    });
+    TTimer stop(nullptr);
+    stop.SetInterval(kRows + 200);
+    stop.OnTimer = [](TObject*) { Application().Terminate(); };
+    Application().Run();
+    writer.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(v.Chart.Series(0).Count(), std::size_t(kRows + 1));
+    EXPECT_LE(paints, seconds * 60 + 1);
+    EXPECT_GE(paints, 2);
+    EXPECT_EQ(paintedNewest, kRows);
+    close(fds[1]);
+    close(fds[0]);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Following the newest data: appends scroll the x axes, the user's moves of x end it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "chart/model/series_data.h"
 #include "tests/chart/mouse_chart.h"
 
 namespace plotvane {
@@ -233,6 +237,156 @@ TEST(Follow, SwitchingOnScrollsToTheNewestAtOnce) {
     EXPECT_EQ(c.X(1), zoomed);
     ASSERT_TRUE(c.HistoryForward());
     EXPECT_EQ(c.X(1), followed);
+}
+
+// The vertical fit of a layer's axis as a fit would set it, for the data it has now.
+TX Fitted(TFollowChart& c, int layer) {
+    double xl = 0, yl = 0, xh = 0, yh = 0;
+    EXPECT_TRUE(c.FittedRanges(layer, xl, yl, xh, yh));
+    return {yl, yh};
+}
+
+constexpr int kHour = 3600000;
+
+// With every point in view, the axis is what a fit makes of them; an end grows at once and
+// comes in only when the data have left room beyond it for the delay.
+TEST(Follow, AutoScaleGrowsAtOnceAndShrinksLate) {
+    TFollowChart c;
+    c.SetFollowShrinkDelay(kHour);
+    c.SetFollowAutoScale(true);
+    c.SetFollowNewest(true);  // x -2..8: all of a's points
+    const TX flat = Fitted(c, 1);
+    EXPECT_EQ(c.Y(1), flat);
+    EXPECT_TRUE(c.FollowAutoScaling(1));
+    const int history = c.History().Count();
+    c.A->Append(9, 200);
+    const TX grown = c.Y(1);
+    EXPECT_EQ(grown, Fitted(c, 1));
+    EXPECT_GT(grown.second, 200);
+    c.A->Append(10, -300);  // the other end, at once; the first never comes in for it
+    EXPECT_EQ(c.Y(1).first, Fitted(c, 1).first);
+    EXPECT_EQ(c.Y(1).second, std::max(grown.second, Fitted(c, 1).second));
+    const TX both = c.Y(1);
+    // The peaks leave the view (x 1..11, then on): an hour's delay keeps the room.
+    for (int x = 11; x <= 30; ++x) c.A->Append(x, 50);
+    EXPECT_EQ(c.Y(1), both);
+    // The delay passes: the first step after it brings both ends in, to the fit of what is in view.
+    c.SetFollowShrinkDelay(20);
+    c.A->Append(31, 50);
+    EXPECT_EQ(c.Y(1), both);  // the room is seen now; the delay starts
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    c.A->Append(32, 50);
+    EXPECT_EQ(c.Y(1), flat);
+    EXPECT_EQ(c.History().Count(), history);  // as the x scroll: no history
+    // Layer 2's axis fits its own series.
+    EXPECT_EQ(c.Y(2), Fitted(c, 2));
+}
+
+// Noise inside the range moves no end: an end comes in only when the data leave a fifth of it.
+TEST(Follow, AutoScaleDoesNotJitter) {
+    TFollowChart c;
+    c.SetAutoRedraw(false);  // thousands of appends: the steps alone
+    c.SetFollowShrinkDelay(0);
+    c.SetFollowAutoScale(true);
+    c.A->Clear();
+    c.A->Append(TValues{0.0, 1}, TValues{0.0, 100});
+    c.SetFollowNewest(true);
+    const TX first = c.Y(1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(10, 90);
+    for (int i = 200; i < 4000; ++i) {  // a thousand points in view
+        c.A->Append(i / 100.0, noise(random));
+        ASSERT_EQ(c.Y(1), first) << i;
+    }
+    c.A->Append(TValues{40.0, 41}, TValues{40.0, 60});
+    for (int x = 42; x < 60; ++x) c.A->Append(x, 50);  // only 40..60 in view
+    EXPECT_LT(c.Y(1).second - c.Y(1).first, (first.second - first.first) / 2);
+}
+
+// The user's vertical pan or zoom stops the fit of the axes it moves, those alone; End (following
+// switched on) and switching the fit on again resume it, fitted at once.
+TEST(Follow, AVerticalGestureStopsTheAutoScaleOfItsAxis) {
+    struct Case { const char* name; std::function<void(TFollowChart&)> act; bool stops; };
+    const Case cases[] = {
+        {"vertical pan", [](TFollowChart& c) { c.Drag(maPanVert, 0, 40); }, true},
+        {"wheel on the y axes (Ctrl)", [](TFollowChart& c) { c.Wheel(120, 300, 200, MK_CONTROL); }, true},
+        {"zoom drag", [](TFollowChart& c) { c.Drag(maZoomDrag, 0, 40); }, true},
+        {"zoom window", [](TFollowChart& c) { c.Drag(maZoomWindPos, 100, 100); }, true},
+        {"history step", [](TFollowChart& c) { c.HistoryBack(); }, true},
+        {"wheel on the x axes (Shift)", [](TFollowChart& c) { c.Wheel(120, 300, 200, MK_SHIFT); }, false},
+        {"horizontal pan", [](TFollowChart& c) { c.Drag(maPanHoriz, 40, 0); }, false},
+        {"the host's SetLayerRanges", [](TFollowChart& c) { c.SetLayerRanges(1, false, 0, 0, 10, 1000, false); }, false},
+    };
+    for (const Case& k : cases) {
+        for (auto resume : {&TCustomPlotvane::SetFollowNewest, &TCustomPlotvane::SetFollowAutoScale}) {
+            SCOPED_TRACE(k.name);
+            TFollowChart c;
+            c.SetFollowShrinkDelay(kHour);
+            c.SetLayerRanges(1, true, 0, 0, 10, 100, false);  // a view to step back to
+            c.SetLayerRanges(3, false, 0, 0, 10, 100, false);
+            TSeries& own = c.AddSeries(3, "not moved by the mouse");
+            own.Append(0, 50);
+            c.SetFollowAutoScale(true);
+            c.SetFollowNewest(true);
+            k.act(c);
+            const bool following = c.FollowNewest();
+            EXPECT_EQ(c.FollowAutoScaling(1), following && !k.stops);
+            EXPECT_EQ(c.FollowAutoScaling(2), following && !k.stops);
+            EXPECT_EQ(c.FollowAutoScaling(3), following);
+            const TX y1 = c.Y(1);
+            c.A->Append(9, 1e6);
+            own.Append(9, -1e6);
+            if (k.stops || !following) EXPECT_EQ(c.Y(1), y1);
+            else EXPECT_GT(c.Y(1).second, 1e6);
+            EXPECT_EQ(c.Y(3).first < -1e6, following);
+            (c.*resume)(true);
+            EXPECT_EQ(c.FollowAutoScaling(1), c.FollowNewest());
+            if (!c.FollowNewest()) continue;
+            EXPECT_GT(c.Y(1).second, 1e6);
+            // Fitted at once, both ends: where the view holds every point, as a fit.
+            if (c.X(1).first <= 0) {
+                EXPECT_EQ(c.Y(1), Fitted(c, 1));
+            }
+        }
+    }
+}
+
+// The points in an x window, found by bisecting the runs and reading the index's bounds, are
+// those a walk finds: runs out of order, gaps, infinities, a logarithmic axis's positive values.
+TEST(Follow, TheDataInViewAreThoseAWalkFinds) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    TSeriesData s;
+    std::vector<double> xs, ys;
+    double x = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const double r = unit(random);
+        x += r < 0.02 ? -30 : r < 0.03 ? 0 : unit(random);
+        xs.push_back(r > 0.995 ? kNaN : x);
+        const double u = unit(random);
+        ys.push_back(u < 0.01 ? kNaN : u < 0.012 ? kInf : u < 0.014 ? -kInf : 100 * unit(random) - 20);
+    }
+    s.Append(xs, ys);
+    for (int k = 0; k < 300; ++k) {
+        const double a = unit(random) * x, b = a + unit(random) * 200 * unit(random);
+        for (bool positive : {false, true}) {
+            TSeriesExtent want;
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (!(xs[i] >= a && xs[i] <= b) || !std::isfinite(ys[i]) || (positive && !(ys[i] > 0))) continue;
+                want.XLow = std::fmin(want.XLow, xs[i]);
+                want.XHigh = std::fmax(want.XHigh, xs[i]);
+                want.YLow = std::fmin(want.YLow, ys[i]);
+                want.YHigh = std::fmax(want.YHigh, ys[i]);
+            }
+            const TSeriesExtent got = s.ExtentIn(a, b, positive);
+            ASSERT_EQ(got.Empty(), want.Empty()) << a << " " << b;
+            if (want.Empty()) continue;
+            EXPECT_EQ(got.XLow, want.XLow);
+            EXPECT_EQ(got.XHigh, want.XHigh);
+            EXPECT_EQ(got.YLow, want.YLow);
+            EXPECT_EQ(got.YHigh, want.YHigh);
+        }
+    }
 }
 
 }  // namespace

@@ -146,5 +146,44 @@ TEST(MessageLoop, AStaleDescriptorEntryRaisesNoLaterWatch) {
     EXPECT_EQ(laterRaised, 1);
 }
 
+// Requests at a thousand a second paint at most once a frame, the first at once, and the last
+// request is painted within a frame of it: one that comes while a paint waits is that paint.
+TEST(MessageLoop, AFramePacerPaintsOnceAFrameAndNeverFallsBehind) {
+    TMessageLoop loop;
+    int paints = 0;
+    TClock::time_point painted{};
+    TFramePacer pacer([&] { ++paints, painted = TClock::now(); }, loop);
+    EXPECT_FALSE(loop.NextDeadline());  // nothing waits: the loop sleeps
+    pacer.Request();
+    EXPECT_EQ(paints, 1);
+    pacer.Request();
+    pacer.Request();
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(pacer.Pending());
+    ASSERT_TRUE(loop.NextDeadline());
+    EXPECT_LE(*loop.NextDeadline() - painted, TFramePacer::kFrame + 1ms);
+    std::this_thread::sleep_until(*loop.NextDeadline());
+    loop.RunDue();
+    EXPECT_EQ(paints, 2);
+    EXPECT_FALSE(pacer.Pending());
+    EXPECT_FALSE(loop.NextDeadline());
+
+    const TClock::time_point start = TClock::now();
+    TClock::time_point last{};
+    while (TClock::now() - start < 300ms) {
+        pacer.Request();
+        last = TClock::now();
+        std::this_thread::sleep_for(1ms);
+        loop.RunDue();
+    }
+    while (pacer.Pending()) {
+        std::this_thread::sleep_until(*loop.NextDeadline());
+        loop.RunDue();
+    }
+    const double frames = std::chrono::duration<double>(TClock::now() - start) / TFramePacer::kFrame;
+    EXPECT_LE(paints - 2, frames + 1);
+    EXPECT_GE(painted, last);
+}
+
 }  // namespace
 }  // namespace plotvane
