@@ -19,7 +19,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
       FLayout(form, chart),
       FColumns(chart, data, options),
       FReadout(chart, FColumns),
-      FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }) {
+      FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     FLayout.ShowAxes(FColumns);
     FNotes = FColumns.Notes();
