@@ -26,7 +26,7 @@ struct TViewerOptions {
     std::string Right;                 // the column on the right axis; empty: chosen by magnitude
     bool LogLeft = false, LogRight = false;
     bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
-    TFigureOptions Figure;
+    TFigureOptions Figure = {};
 };
 
 // A command line the viewer cannot take; the message says why.
