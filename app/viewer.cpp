@@ -22,7 +22,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
       FLayout(form, chart),
       FColumns(chart, data, options),
       FReadout(chart, FColumns),
-      FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }) {
+      FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     for (TSeries* s : FColumns.Series()) {
         if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis

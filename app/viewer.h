@@ -35,11 +35,13 @@ public:
     void Fit();
     // True when the key is one of the viewer's (and it was acted on).
     bool Key(int key, TShiftState shift);
-    // Writes the window's picture to NAME-k.png in the current folder (k the first number whose
+    // Writes the chart as a figure at the window's size to NAME-k.png in the current folder (k the first number whose
     // file does not exist), says where in the top line, and returns its path.
     std::string SaveView() { return FFiles.SaveView(); }
     // The chart as a PDF page of A4 landscape (raster parts at 300 ppi) to NAME-k.pdf, likewise.
     std::string PrintView() { return FFiles.PrintView(); }
+    // The chart as a figure to `path`, as SaveImage writes it (plotvane-render's output).
+    void SaveFigure(const std::string& path, const TExportOptions& options) { FFiles.SaveFigure(path, options); }
     static constexpr int kPrintPpi = TViewerFiles::kPrintPpi, kA4LandscapeWidth = TViewerFiles::kA4LandscapeWidth,
                          kA4LandscapeHeight = TViewerFiles::kA4LandscapeHeight;
     // The chart fills the form, margins kept; the form's OnResize calls it.

@@ -59,6 +59,30 @@ std::vector<std::string> Split(const std::string& text) {
     }
 }
 
+// Takes the figure's option at args[i] with its value (i moves to it); false when args[i] is none.
+bool TakeFigureOption(const std::vector<std::string>& args, std::size_t& i, TFigureOptions& figure) {
+    const std::string& a = args[i];
+    std::string* text = a == "--title" ? &figure.Title : a == "--xlabel" ? &figure.XLabel : a == "--ylabel" ? &figure.YLabel
+                                                       : a == "--ylabel2" ? &figure.YLabel2 : nullptr;
+    if (!text && a != "--line-width") return false;
+    // A text may be empty: no title, no caption.
+    if (i + 1 >= args.size()) throw EViewerUsage(a + " needs a value");
+    const std::string& v = args[++i];
+    if (text) {
+        *text = v;
+        figure.HasYLabel |= a == "--ylabel";
+        figure.HasYLabel2 |= a == "--ylabel2";
+        return true;
+    }
+    int width = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), width);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || width < 1 || width > TFigureOptions::kMaxLineWidth)
+        throw EViewerUsage("--line-width " + v + ": give a whole number of pixels from 1 to " +
+                           std::to_string(TFigureOptions::kMaxLineWidth));
+    figure.LineWidth = width;
+    return true;
+}
+
 }  // namespace
 
 const char* const kViewerOptionsUsage =
@@ -71,7 +95,12 @@ const char* const kViewerOptionsUsage =
     "       --series-from NAME  one series per text of that column (a long file: time, name, value)\n"
     "       --wide          each column of numbers a series, even where one column of text names them\n"
     "       --keep DURATION only the rows within 10s, 5min, 2h, 7d ... of the newest time\n"
-    "       --keep-rows N   only the newest N rows\n";
+    "       --keep-rows N   only the newest N rows\n"
+    "       --title TEXT    the chart's title, in saved and printed figures\n"
+    "       --xlabel TEXT   the time axis's caption\n"
+    "       --ylabel TEXT   the left axis's caption (default: the names of its columns)\n"
+    "       --ylabel2 TEXT  the right axis's caption (default: the names of its columns)\n"
+    "       --line-width N  the series' lines N pixels wide (1 to 50)\n";
 const char* const kViewerFollowUsage =
     "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
 
@@ -83,6 +112,7 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             options.Follow = true;
             continue;
         }
+        if (TakeFigureOption(args, i, options.Figure)) continue;
         if (a == "--wide") {
             options.Wide = true;
             continue;
@@ -194,15 +224,19 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
     for (const TViewerColumn& c : FColumns) {
         const TCsvSeries& column = data.Series[c.Column];
         FSeries.push_back(&chart.AddSeries(c.Right ? 2 : 1, column.Name));
+        if (options.Figure.LineWidth) FSeries.back()->SetLineWidth(options.Figure.LineWidth);
         std::string& names = FNames[c.Right ? 1 : 0];
         names += (names.empty() ? "" : ", ") + column.Name;
     }
+    if (options.Figure.HasYLabel) FNames[0] = options.Figure.YLabel;
+    if (options.Figure.HasYLabel2) FNames[1] = options.Figure.YLabel2;
     std::size_t leftOut[2] = {0, 0};
     Append(data, leftOut);
     FLayers = {1};
     if (FRightLayer) FLayers.push_back(FRightLayer);
     // Times that are not dates are numbers on the time axis.
     chart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
+    chart.XAxisProps(1).SetCaption(options.Figure.XLabel);
     SetLogarithmic(chart.YAxisProps(1), options.LogLeft);
     TScalePropsVert& right = chart.YAxisProps(2);
     right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse

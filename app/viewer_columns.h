@@ -10,6 +10,15 @@
 
 namespace plotvane {
 
+// What a figure shows besides the data: the chart's title and the axes' captions (empty: none,
+// the columns' names for the vertical axes), and the series' line width (0: the chart's).
+struct TFigureOptions {
+    std::string Title, XLabel, YLabel, YLabel2;
+    bool HasYLabel = false, HasYLabel2 = false;  // given, even empty: no caption at all
+    int LineWidth = 0;
+    static constexpr int kMaxLineWidth = 50;
+};
+
 // What the command line asks of the viewer besides the file.
 struct TViewerOptions {
     std::string Time;                  // the time column's format; empty: detected
@@ -25,6 +34,7 @@ struct TViewerOptions {
     double KeepSeconds = 0;
     std::string KeepText = "";
     std::size_t KeepRows = 0;
+    TFigureOptions Figure = {};
 };
 
 // A command line the viewer cannot take; the message says why.

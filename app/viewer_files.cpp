@@ -7,9 +7,57 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/window_system.h"
 
 namespace plotvane {
+
+namespace {
+
+// The chart's look as a figure while it lives: the title in place of the viewer's top line (its
+// messages and the hint of the help), white in place of the window's colour, and none of what
+// the viewer draws over the data (the readout, the help). The look comes back at its end, with
+// one paint.
+class TFigureLook {
+public:
+    TFigureLook(TCustomPlotvane& chart, const std::string& title)
+        : FChart(chart), FBatch(chart), FCaption(chart.Caption()), FWindColor(chart.WindColor()),
+          FAlignment(chart.CaptionAlignment()), FAnchor(chart.CaptionAnchorHoriz()), FCaptionX(chart.CaptionPosX()),
+          FDataRendered(std::move(chart.OnDataRendered)) {
+        chart.OnDataRendered = nullptr;
+        chart.SetCaption(title);
+        // A title stands over the middle of the chart area.
+        chart.SetCaptionAlignment(taCenter);
+        chart.SetCaptionAnchorHoriz(cahChartCenter);
+        chart.SetCaptionPosX(0);
+        chart.SetWindColor(clWhite);
+    }
+    ~TFigureLook() noexcept(false) {
+        FChart.OnDataRendered = std::move(FDataRendered);
+        FChart.SetCaption(FCaption);
+        FChart.SetCaptionAlignment(FAlignment);
+        FChart.SetCaptionAnchorHoriz(FAnchor);
+        FChart.SetCaptionPosX(FCaptionX);
+        FChart.SetWindColor(FWindColor);
+    }
+    TFigureLook(const TFigureLook&) = delete;
+    TFigureLook& operator=(const TFigureLook&) = delete;
+
+private:
+    TCustomPlotvane& FChart;
+    TPaintBatch FBatch;  // ends after the look is back
+    std::string FCaption;
+    TColor FWindColor;
+    TAlignment FAlignment;
+    TCaptionAnchorHoriz FAnchor;
+    int FCaptionX;
+    TRenderEvent FDataRendered;
+};
+
+}  // namespace
+
+void TViewerFiles::SaveFigure(const std::string& path, const TExportOptions& options) {
+    const TFigureLook figure(FChart, FTitle);
+    FChart.SaveImage(path, options);
+}
 
 // NAME-k.EXT in the current folder with the first k whose file does not exist, created empty here
 // so that no other file of that name is ever written over; write(path) fills it.
@@ -39,14 +87,12 @@ std::string TViewerFiles::SaveAs(const std::string& ext, const std::function<voi
 }
 
 std::string TViewerFiles::SaveView() {
-    TBitmap picture;
-    ComposeWindowPicture(FForm, picture);
-    return SaveAs(".png", [&](const std::string& path) { picture.SavePngFile(path); });
+    return SaveAs(".png", [&](const std::string& path) { SaveFigure(path, {efPng, FForm.Width(), FForm.Height(), 0}); });
 }
 
 std::string TViewerFiles::PrintView() {
     return SaveAs(".pdf", [&](const std::string& path) {
-        FChart.SaveImage(path, {efPdf, kA4LandscapeWidth, kA4LandscapeHeight, kPrintPpi});
+        SaveFigure(path, {efPdf, kA4LandscapeWidth, kA4LandscapeHeight, kPrintPpi});
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Saving and printing the viewer's view: NAME-k.png of the window and NAME-k.pdf of the chart on
-// an A4 page, in the current folder, never over a file that exists; the top line says where, or
-// why not.
+// Saving and printing the viewer's view as a figure: NAME-k.png at the window's size and
+// NAME-k.pdf on an A4 page, in the current folder, never over a file that exists; the top line
+// says where, or why not. A figure is the chart alone on white: its title in place of the top
+// line, nothing of the window's colour, the readout or the help.
 #include <functional>
 #include <string>
 
@@ -16,10 +17,15 @@ public:
 
     // `fileName` names the pictures (its stem); `say` shows a message in the top line. The form and
     // the chart must outlive it.
-    TViewerFiles(TForm& form, TCustomPlotvane& chart, std::string fileName, std::function<void(const std::string&)> say)
-        : FForm(form), FChart(chart), FFileName(std::move(fileName)), FSay(std::move(say)) {}
+    TViewerFiles(TForm& form, TCustomPlotvane& chart, std::string fileName, std::function<void(const std::string&)> say,
+                 std::string title = {})
+        : FForm(form), FChart(chart), FFileName(std::move(fileName)), FSay(std::move(say)), FTitle(std::move(title)) {}
 
-    // The window's picture to NAME-k.png (k the first number whose file does not exist); says
+    // The chart as a figure to `path` (SaveImage's rules and errors); the chart looks as before
+    // afterwards.
+    void SaveFigure(const std::string& path, const TExportOptions& options);
+
+    // The figure at the window's size to NAME-k.png (k the first number whose file does not exist); says
     // where, and returns its path. Raises where the file cannot be written.
     std::string SaveView();
     // The chart as a PDF page of A4 landscape (raster parts at 300 ppi) to NAME-k.pdf, likewise.
@@ -35,6 +41,7 @@ private:
     TCustomPlotvane& FChart;
     std::string FFileName;
     std::function<void(const std::string&)> FSay;
+    std::string FTitle;
 };
 
 }  // namespace plotvane

@@ -634,6 +634,17 @@ void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
 
 void TCanvas::Polyline(std::span<const TPoint> points) { StrokePath(points, false); }
 
+void TCanvas::FinePolyline(std::span<const TFinePoint> points) {
+    if (FVector) {
+        if (points.size() >= 2 && FPen.Style() != psClear) FVector->StrokeFinePath(FFrame, points, FPen);
+        return;
+    }
+    std::vector<TPoint> rounded;
+    rounded.reserve(points.size());
+    for (const TFinePoint& p : points) rounded.push_back({RoundToPixel(p.X), RoundToPixel(p.Y)});
+    Polyline(rounded);
+}
+
 void TCanvas::Polygon(std::span<const TPoint> pts) {
     if (FVector) {
         if (pts.empty()) return;

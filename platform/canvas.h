@@ -64,6 +64,8 @@ public:
     void LineTo(int x, int y);
     void Polyline(std::span<const TPoint> points);
     void Polyline(std::initializer_list<TPoint> points) { Polyline(std::span<const TPoint>(points.begin(), points.size())); }
+    // A path of fine points: kept as they are on a vector device, on the nearest pixels elsewhere.
+    void FinePolyline(std::span<const TFinePoint> points);
     void Polygon(std::span<const TPoint> points);
     void Polygon(std::initializer_list<TPoint> points) { Polygon(std::span<const TPoint>(points.begin(), points.size())); }
     void Rectangle(int x1, int y1, int x2, int y2);

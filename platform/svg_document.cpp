@@ -2,6 +2,8 @@
 // <text> elements (so that they can be selected and searched) with each character at the pen
 // position the raster path gives it, pictures as embedded PNG. Needs nothing but the library.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -60,6 +62,33 @@ public:
         FOut += "<path d=\"";
         Points(points);
         if (closed) FOut += 'Z';
+        FOut += "\" fill=\"none\"";
+        Stroke(pen);
+        FOut += "/>\n";
+    }
+
+    void StrokeFinePath(const TVectorFrame& f, std::span<const TFinePoint> points, const TPen& pen) override {
+        if (points.empty()) return;
+        double left = points[0].X, right = left, top = points[0].Y, bottom = top;
+        for (const TFinePoint& p : points) {
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        if (Hidden(f, (long long)std::floor(left), (long long)std::floor(top), (long long)std::ceil(right),
+                   (long long)std::ceil(bottom), Reach(pen)))
+            return;
+        Frame(f);
+        // Digits enough for a hundredth of the output's pixel.
+        const int decimals = std::clamp(int(std::ceil(std::log10(100 * Resolution()) - 1e-9)), 2, 6);
+        FOut += "<path d=\"";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            FOut += i == 0 ? "M" : i == 1 ? "L" : " ";
+            Fixed(points[i].X + 0.5, decimals);
+            FOut += ' ';
+            Fixed(points[i].Y + 0.5, decimals);
+        }
         FOut += "\" fill=\"none\"";
         Stroke(pen);
         FOut += "/>\n";
@@ -215,6 +244,15 @@ private:
     void Number(double v) {
         char buf[32];
         const int n = std::snprintf(buf, sizeof buf, "%.6g", v);
+        FOut.append(buf, std::size_t(n));
+    }
+    // v with at most `decimals` decimals, no trailing zeros.
+    void Fixed(double v, int decimals) {
+        char buf[48];
+        int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        while (n > 0 && buf[n - 1] == '0') --n;
+        if (n > 0 && buf[n - 1] == '.') --n;
+        if (n == 2 && buf[0] == '-' && buf[1] == '0') buf[0] = '0', n = 1;
         FOut.append(buf, std::size_t(n));
     }
     // A pixel centre: the integer and a half, written without a float conversion.

@@ -3,11 +3,13 @@
 // a picture rasterised at another resolution. A canvas with one attached (TCanvas::AttachVector)
 // forwards every primitive to it in its own pixel coordinates, with the origin and the clip of the
 // attachment; the drawing code is the same as on a pixel surface.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/device_caps.h"
 #include "platform/exception.h"
@@ -25,6 +27,12 @@ struct TVectorFrame {
     TRect Clip;
 };
 
+// A point of a path kept as the data has it rather than on the canvas's pixels: (x, y) stands
+// where the centre of pixel (x, y) does for whole numbers.
+struct TFinePoint {
+    double X = 0, Y = 0;
+};
+
 class TVectorDevice {
 public:
     virtual ~TVectorDevice() = default;
@@ -33,6 +41,12 @@ public:
     // Coordinates are the canvas's pixels; pixel (x, y) is the unit square from (x, y) to
     // (x + 1, y + 1) before the frame's origin is added. A path's points stand for pixel centres.
     virtual void StrokePath(const TVectorFrame& f, std::span<const TPoint> points, bool closed, const TPen& pen) = 0;
+    // An open path of fine points; a device that keeps no fractions takes the nearest pixels.
+    virtual void StrokeFinePath(const TVectorFrame& f, std::span<const TFinePoint> points, const TPen& pen) {
+        FRounded.clear();
+        for (const TFinePoint& p : points) FRounded.push_back({int(std::lround(p.X)), int(std::lround(p.Y))});
+        StrokePath(f, FRounded, false, pen);
+    }
     virtual void FillPolygon(const TVectorFrame& f, std::span<const TPoint> points, TColor color) = 0;
     // Pixels Left..Right-1 of rows Top..Bottom-1.
     virtual void FillRect(const TVectorFrame& f, const TRect& r, TColor color) = 0;
@@ -42,6 +56,15 @@ public:
     // Text with its top-left at (x, y), each glyph at the pen positions the raster path uses.
     virtual void Text(const TVectorFrame& f, int x, int y, std::string_view text, const TFont& font, TFontFace& face) = 0;
     virtual void Image(const TVectorFrame& f, const TRect& dest, const TBitmap& bitmap) = 0;
+
+    // The output's pixels per canvas pixel at the highest resolution it claims (a page's at the
+    // resolution it was laid out for): how finely the drawing keeps a path's points.
+    double Resolution() const { return FResolution; }
+    void SetResolution(double r) { FResolution = r > 0 && std::isfinite(r) ? r : 1; }
+
+private:
+    double FResolution = 1;
+    std::vector<TPoint> FRounded;
 };
 
 class EVectorError : public Exception { using Exception::Exception; };

@@ -1,6 +1,7 @@
 // plotvane-render: paints a form without a display and writes its picture: the built-in main
 // window, or the form of a form file; with --data, the time series of a CSV file in its chart.
-// PNG is the whole window; SVG and PDF are the form's first chart as a vector page.
+// PNG is the whole window; SVG and PDF are the form's first chart as a vector page. The data's
+// chart is written as a figure, as the viewer saves it: its title, no top line, on white.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,16 +201,24 @@ int main(int argc, char** argv) {
                 return 1;
             }
             doing = "writing the picture of";
-            chart->SaveImage(output, {format, width, height, ppi});
+            const TExportOptions page{format, width, height, ppi};
+            if (viewer) viewer->SaveFigure(output, page);
+            else chart->SaveImage(output, page);
             viewer.reset();
             if (!IsStandardOutput(output)) std::cout << output << "\n";
             return 0;
         }
-        TBitmap picture;
-        ComposeWindowPicture(*form, picture);
-        viewer.reset();
-        doing = "writing the picture of";
-        picture.SavePngFile(output);
+        if (viewer) {
+            // The data's picture is a figure at the window's size, as the viewer saves it.
+            doing = "writing the picture of";
+            viewer->SaveFigure(output, {efPng, form->Width(), form->Height(), 0});
+            viewer.reset();
+        } else {
+            TBitmap picture;
+            ComposeWindowPicture(*form, picture);
+            doing = "writing the picture of";
+            picture.SavePngFile(output);
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << "plotvane-render: out of memory while " << doing << " " << what << "\n";
         return 1;

@@ -54,6 +54,8 @@ struct TAxisMap {
     static double Margin(double a, double slack) { return kSafety * kRelativeError * (std::fabs(a) + slack); }
 
     int operator()(double v) const { return Logarithmic ? RoundedLog(v) : Rounded(FK * v + FD, v); }
+    // The pixel value unrounded, limited as Clamped limits it: for a device that keeps fractions.
+    double Fine(double v) const;
 
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So

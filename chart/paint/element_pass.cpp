@@ -29,11 +29,13 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
       ShiftX(ox - chart.ChartArea().Left),
       ShiftY(oy - chart.ChartArea().Top),
       BlackAndWhite(bw),
+      Fine(canvas.VectorDevice() != nullptr),
       Index(index) {
     const TColor chartColor = chart.ChartColor();
     Cache = {chartColor, psSolid, chart.LineWidth(), chartColor, chartColor};
     C.Pen().SetWidth(Cache.PenWidth);
     Batch.Current = {ox, oy};
+    Batch.FineCurrent = {double(ox), double(oy)};
     C.MoveTo(ox, oy);
     C.Pen().SetColor(chartColor);
     C.Pen().SetStyle(psSolid);
@@ -47,7 +49,14 @@ TElementPass::TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int ox, int 
 void TElementPass::Flush() {
     if (Batch.Count == 0) return;
     const TPoint last = Batch.Points[std::size_t(Batch.Count - 1)];
-    C.Polyline(std::span<const TPoint>(Batch.Points.data(), std::size_t(Batch.Count)));
+    if (Fine) {
+        TakeFineBatch();
+        C.FinePolyline(FinePath);
+        Batch.FineCurrent = FinePath.back();
+        FinePath.clear();
+    } else {
+        C.Polyline(std::span<const TPoint>(Batch.Points.data(), std::size_t(Batch.Count)));
+    }
     C.MoveTo(last.X, last.Y);
     Batch.Current = last;
     Batch.Count = 0;
@@ -117,13 +126,15 @@ void TElementPass::LineTo(const TDataElement& e, TColor c) {
         C.Pen().SetStyle(Cache.PenStyle = e.PenStyle);
         C.Brush().SetColor(Cache.BrushColor = e.FillColor);
     }
+    const TFinePoint f = Fine ? FineCanvas(Maps[std::size_t(e.Layer)], e.X, e.Y) : TFinePoint{};
     if (Batch.Lifted) {
         Batch.Lifted = false;
         Batch.Current = q;
+        Batch.FineCurrent = f;
         C.MoveTo(q.X, q.Y);
         return;
     }
-    Append(q);
+    Append(q, f);
 }
 
 void TElementPass::MoveTo(const TDataElement& e) {
@@ -133,6 +144,7 @@ void TElementPass::MoveTo(const TDataElement& e) {
     Batch.Lifted = !valid;
     if (!valid) return;
     Batch.Current = q;
+    if (Fine) Batch.FineCurrent = FineCanvas(Maps[std::size_t(e.Layer)], e.X, e.Y);
     C.MoveTo(q.X, q.Y);
 }
 
@@ -153,6 +165,7 @@ void TElementPass::Relative(const TDataElement& e, TColor c, bool draw) {
         C.MoveTo(q.X, q.Y);
     }
     Batch.Current = q;
+    Batch.FineCurrent = {double(q.X), double(q.Y)};
     Batch.Lifted = false;
 }
 

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "chart/shapes/markers.h"
 #include "chart/model/paint_scratch.h"
@@ -38,6 +39,9 @@ struct TSegmentBatch {
     std::array<TPoint, kCapacity> Points;
     int Count = 0;
     TPoint Current;
+    // On a device that keeps fractions, the same points as the data has them (TElementPass::Fine).
+    std::array<TFinePoint, kCapacity> FinePoints;
+    TFinePoint FineCurrent;
     // After a gap (a NaN point) the next ekLineTo starts a new line at its own point.
     bool Lifted = false;
 };
@@ -71,6 +75,7 @@ public:
     TEnd End() const { return {Batch.Current, C.PenPos(), Batch.Lifted, EndResumable}; }
     void Resume(const TEnd& end) {
         Batch.Current = end.Current;
+        Batch.FineCurrent = {double(end.Current.X), double(end.Current.Y)};
         Batch.Lifted = end.Lifted;
         C.MoveTo(end.PenPos.X, end.PenPos.Y);
     }
@@ -97,8 +102,20 @@ private:
     TPoint ToCanvas(const TLayerMap& m, double a, double b) const {
         return {m.X.Clamped(a) + ShiftX, m.Y.Clamped(b) + ShiftY};
     }
+    // The same unrounded, for a device that keeps fractions.
+    TFinePoint FineCanvas(const TLayerMap& m, double a, double b) const {
+        return {m.X.Fine(a) + ShiftX, m.Y.Fine(b) + ShiftY};
+    }
     void Flush();
-    void Append(TPoint q);
+    // On a device that keeps fractions a path is not cut where a batch is full (its joins there
+    // would become ends): the batch's points join the path so far.
+    void TakeFineBatch() {
+        const std::size_t from = FinePath.empty() ? 0 : 1;  // the batch starts where the path stands
+        FinePath.insert(FinePath.end(), Batch.FinePoints.begin() + from, Batch.FinePoints.begin() + Batch.Count);
+    }
+    void Append(TPoint q) { Append(q, {double(q.X), double(q.Y)}); }
+    // q, and where the data has it on a device that keeps fractions.
+    void Append(TPoint q, TFinePoint f);
     // The index stretch that holds element i, or null; i grows from call to call.
     const TPointIndex::TStretch* StretchAt(std::size_t i);
     // Calls block(block, first, end, offsets) for each block's share of [i, end) of stretch s.
@@ -123,6 +140,9 @@ private:
     // run r, which hold no gap; runs: the run's runs of x in order, if it has an index.
     void LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>& runs, const TLayerMap& m, std::size_t from,
                      std::size_t end);
+    // The same on a device that keeps fractions: the points as the data has them, a solid line's
+    // folded in columns of a sixteenth of the output's pixel (element_runs.cpp).
+    void FineLineThrough(const TPointRun& r, const TLayerMap& m, std::size_t from, std::size_t end);
     // Calls at(x, y) with the canvas pixel of each point of [i, end) of stretch s mapped from the
     // index, and fromRecord(j) for the points j that must be mapped from their record.
     template <class At, class FromRecord>
@@ -156,9 +176,11 @@ private:
     // (element_runs.cpp).
     void DashColumns(const TPointRun& r, TMonotoneRuns& runs, const TLayerMap& m, std::size_t from, std::size_t end);
     // A new line from q, as a move does.
-    void StartLine(TPoint q) {
+    void StartLine(TPoint q) { StartLine(q, {double(q.X), double(q.Y)}); }
+    void StartLine(TPoint q, TFinePoint f) {
         Flush();
         Batch.Current = q;
+        Batch.FineCurrent = f;
         Batch.Lifted = false;
         C.MoveTo(q.X, q.Y);
     }
@@ -198,6 +220,10 @@ private:
     // From control pixels to the target canvas: the chart area's corner lands on the origin.
     const int ShiftX, ShiftY;
     const bool BlackAndWhite;
+    // The canvas draws on a device that keeps a path's points as fractions of its pixels (a PDF or
+    // SVG page, a picture at another resolution): lines keep the data's own coordinates there.
+    const bool Fine;
+    std::vector<TFinePoint> FinePath;  // with Fine: the path before the batch's points
     TPenCache Cache;
     TSegmentBatch Batch;
     // The layer transforms, read once per pass (index 0 unused).
@@ -207,13 +233,20 @@ private:
     bool EndResumable = false;
 };
 
-inline void TElementPass::Append(TPoint q) {
-    if (Batch.Count == 0) Batch.Points[Batch.Count++] = Batch.Current;
+inline void TElementPass::Append(TPoint q, TFinePoint f) {
+    if (Batch.Count == 0) {
+        Batch.Points[0] = Batch.Current;
+        if (Fine) Batch.FinePoints[0] = Batch.FineCurrent;
+        Batch.Count = 1;
+    }
+    if (Fine) Batch.FinePoints[std::size_t(Batch.Count)] = f;
     Batch.Points[std::size_t(Batch.Count++)] = q;
     if (Batch.Count == TSegmentBatch::kCapacity) {
-        Flush();
+        if (Fine) TakeFineBatch();
+        else Flush();
         // The last point of a full batch starts the next one, so the line has no gap.
         Batch.Points[0] = q;
+        Batch.FinePoints[0] = f;
         Batch.Count = 1;
     }
 }

@@ -118,6 +118,9 @@ void TElementPass::DrawLineRun(const TPointRun& r, const TLayerMap& m) {
         }
         if (LoneDotShows(r, i, end)) {
             LoneDot(at(i), r.DotColor);
+        } else if (Fine) {
+            if (!r.Continues || i != r.Begin) StartLine(at(i), FineCanvas(m, r.Source.XAt(i), r.Source.YAt(i)));
+            FineLineThrough(r, m, i + 1, end);
         } else {
             if (!r.Continues || i != r.Begin) StartLine(at(i));
             LineThrough(r, runs, m, i + 1, end);
@@ -155,6 +158,68 @@ void TElementPass::LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>&
         for (std::size_t j = from; j < end; ++j) fromRecord(j);
 }
 
+// Exact at every zoom of the page up to 16 times: within a column a sixteenth of the output's
+// pixel wide, the points after the first are replaced by the lowest and the highest in the order
+// they came and the last, which cover the same rows there and leave it at the same point. Of a
+// stretch of points beyond the same side edge of the canvas (a wide pen's reach further out) only
+// the last is kept: the segments between them draw nothing. A styled pen's pattern runs along the
+// whole path, so its points are all kept.
+void TElementPass::FineLineThrough(const TPointRun& r, const TLayerMap& m, std::size_t from, std::size_t end) {
+    const bool fold = C.SolidCopyPen();
+    const double perPixel = 16 * C.VectorDevice()->Resolution();
+    const double reach = double(TColumnFold::Reach(C)) + 1, left = -reach, right = C.SurfaceWidth() + reach;
+    auto side = [&](double x) { return x < left ? -1 : x > right ? 1 : 0; };
+    auto append = [&](TFinePoint f) { Append({RoundToPixel(f.X), RoundToPixel(f.Y)}, f); };
+    struct TColumn {
+        double Index = 0;
+        TFinePoint Low, High, Last;
+        std::size_t LowAt = 0, HighAt = 0;
+        bool More = false;  // points after the first
+    };
+    TColumn c;
+    c.Index = std::floor(Batch.FineCurrent.X * perPixel);
+    c.Low = c.High = c.Last = Batch.FineCurrent;
+    auto endColumn = [&] {
+        if (!c.More) return;
+        TFinePoint out[3] = {c.Low, c.High, c.Last};
+        if (c.HighAt < c.LowAt) std::swap(out[0], out[1]);
+        TFinePoint at = Batch.Count > 0 ? Batch.FinePoints[std::size_t(Batch.Count - 1)] : Batch.FineCurrent;
+        for (const TFinePoint& p : out)
+            if (p.X != at.X || p.Y != at.Y) append(at = p);
+        c.More = false;
+    };
+    std::size_t seq = 0;
+    auto take = [&](TFinePoint f) {
+        ++seq;
+        const double index = std::floor(f.X * perPixel);
+        if (!fold || index != c.Index) {
+            endColumn();
+            append(f);
+            c = {index, f, f, f, seq, seq, false};
+            return;
+        }
+        if (f.Y < c.Low.Y) c.Low = f, c.LowAt = seq;
+        if (f.Y > c.High.Y) c.High = f, c.HighAt = seq;
+        c.Last = f;
+        c.More = true;
+    };
+    int lastSide = side(Batch.FineCurrent.X);
+    std::optional<TFinePoint> held;
+    for (std::size_t j = from; j < end; ++j) {
+        const TFinePoint f = FineCanvas(m, r.Source.XAt(j), r.Source.YAt(j));
+        const int s = side(f.X);
+        if (s != 0 && s == lastSide) {
+            held = f;
+            continue;
+        }
+        if (held) take(*held), held.reset();
+        take(f);
+        lastSide = s;
+    }
+    if (held) take(*held);
+    endColumn();
+}
+
 // The batch as element by element fills it: its points up to its next flush one by one, then
 // the whole batches that follow through the dashed run, then the points of the last batch, which
 // later elements of the same pen may go on.
@@ -170,6 +235,7 @@ void TElementPass::DashColumns(const TPointRun& r, TMonotoneRuns& runs, const TL
         // As the last batch's flush leaves the line: the next batch starts at its last point.
         const TPoint last = ToCanvas(m, r.Source.XAt(i - 1), r.Source.YAt(i - 1));
         Batch.Points[0] = Batch.Current = last;
+        Batch.FinePoints[0] = Batch.FineCurrent = {double(last.X), double(last.Y)};
         Batch.Count = 1;
         C.MoveTo(last.X, last.Y);
     }

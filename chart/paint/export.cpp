@@ -134,6 +134,7 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
             std::unique_ptr<TVectorDocument> doc =
                 CreateVectorDocument(page ? (format == efPdf ? vfPdf : vfSvg) : vfRaster, path, double(w) * unit,
                                      double(h) * unit, scale * unit);
+            doc->SetResolution(scale);
             RenderVector(*doc, ppi);
             doc->Finish();
         }

@@ -120,6 +120,7 @@ void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c
         Batch.Lifted = IsSeriesGap(xs[n - 1], ys[n - 1]);
         if (!Batch.Lifted) {
             Batch.Current = ToCanvas(m, xs[n - 1], ys[n - 1]);
+            Batch.FineCurrent = FineCanvas(m, xs[n - 1], ys[n - 1]);
             C.MoveTo(Batch.Current.X, Batch.Current.Y);
         }
     }

@@ -1,4 +1,5 @@
 // Data coordinates of a layer to pixels of the control and back, and the isometric correction.
+#include <algorithm>
 #include <cmath>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -24,6 +25,12 @@ int TAxisMap::Exact(double v) const {
     if (!Logarithmic) return RoundToPixel(double(K * v + D));
     if (v > kLogThreshold) return RoundToPixel(double(std::log((long double)v) * K + D));
     return RoundToPixel(Floor);
+}
+
+double TAxisMap::Fine(double v) const {
+    const long double a = !Logarithmic ? K * v + D : v > kLogThreshold ? std::log((long double)v) * K + D : Floor;
+    // NaN (a flat axis's infinity) goes where Exact sends it: the far end.
+    return std::isnan(double(a)) ? kPixelLimit : std::clamp(double(a), -double(kPixelLimit), double(kPixelLimit));
 }
 
 #if defined(__x86_64__)

@@ -45,9 +45,19 @@ public:
             cairo_surface_destroy(FSurface);
             throw EVectorError("cannot make the picture: " + why);
         }
-        if (format == vfPdf) cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_CREATOR, "Plotvane");
-        FCairo = cairo_create(FSurface);
-        cairo_scale(FCairo, scale, scale);
+        double drawScale = scale;
+        if (format == vfPdf) {
+            cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_CREATOR, "Plotvane");
+            // Cairo keeps a path's points on a grid of 1/256 of its device unit, a PDF page's
+            // point: too coarse for a page at hundreds of pixels per inch. The page is drawn
+            // kFinePage times larger onto a recording that the page then shows at its size, so
+            // the grid is 1/4096 point.
+            const cairo_rectangle_t extents{0, 0, width * kFinePage, height * kFinePage};
+            FRecording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            drawScale *= kFinePage;
+        }
+        FCairo = cairo_create(FRecording ? FRecording : FSurface);
+        cairo_scale(FCairo, drawScale, drawScale);
         cairo_set_miter_limit(FCairo, kThinLineMiterLimit);
         cairo_save(FCairo);
     }
@@ -55,6 +65,7 @@ public:
     ~TCairoDocument() override {
         for (auto& [key, face] : FFaces) cairo_font_face_destroy(face);
         if (FCairo) cairo_destroy(FCairo);
+        if (FRecording) cairo_surface_destroy(FRecording);
         if (FSurface) cairo_surface_destroy(FSurface);
     }
 
@@ -63,6 +74,13 @@ public:
         cairo_new_path(FCairo);
         for (const TPoint& p : points) cairo_line_to(FCairo, p.X + 0.5, p.Y + 0.5);
         if (closed) cairo_close_path(FCairo);
+        Stroke(pen);
+    }
+
+    void StrokeFinePath(const TVectorFrame& f, std::span<const TFinePoint> points, const TPen& pen) override {
+        Frame(f);
+        cairo_new_path(FCairo);
+        for (const TFinePoint& p : points) cairo_line_to(FCairo, p.X + 0.5, p.Y + 0.5);
         Stroke(pen);
     }
 
@@ -174,6 +192,15 @@ public:
         cairo_restore(FCairo);
         cairo_destroy(FCairo);
         FCairo = nullptr;
+        if (FRecording) {
+            cairo_t* page = cairo_create(FSurface);
+            cairo_scale(page, 1.0 / kFinePage, 1.0 / kFinePage);
+            cairo_set_source_surface(page, FRecording, 0, 0);
+            cairo_paint(page);
+            const cairo_status_t shown = cairo_status(page);
+            cairo_destroy(page);
+            if (shown != CAIRO_STATUS_SUCCESS) throw EVectorError(std::string("cannot draw the picture: ") + cairo_status_to_string(shown));
+        }
         cairo_surface_flush(FSurface);
         cairo_status_t status = CAIRO_STATUS_SUCCESS;
         // Straight from the surface: a picture larger than a bitmap may be is written too.
@@ -241,7 +268,9 @@ private:
 
     TVectorFormat FFormat;
     TPictureFile FFile;
+    static constexpr double kFinePage = 16;
     cairo_surface_t* FSurface = nullptr;
+    cairo_surface_t* FRecording = nullptr;  // a PDF page's drawing, kFinePage times its size
     cairo_t* FCairo = nullptr;
     TVectorFrame FFrame;
     bool FHasFrame = false;

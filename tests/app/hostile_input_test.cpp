@@ -133,6 +133,7 @@ TEST_F(HostileInput, RenderCommandLine) {
         {out + " --bogus", 2, "unknown option --bogus"},
         {out + " --format", 2, "usage:"},
         {out + " --follow", 2, "--follow needs the window"},
+        {out + " --line-width 3px", 2, "--line-width 3px: give a whole number of pixels from 1 to 50"},
         {"/dev/null " + out, 1, "expected \"object\""},
         {std::string("'") + PLOTVANE_TEST_DATA + "/no_such.form' " + out, 1, "cannot open"},
     };

@@ -143,7 +143,14 @@ TEST(Viewer, CommandLineOptions) {
     EXPECT_EQ(o.Right, "b");
     EXPECT_TRUE(o.LogRight);
     EXPECT_FALSE(o.LogLeft);
-    const std::vector<std::vector<std::string>> bad = {{"--time"}, {"--log", "up"}, {"--columns", "a,,b"}, {"--right", ""}};
+    // A figure's texts may be empty (no title, no caption); its line width is a whole number of pixels.
+    TakeViewerOptions({"--ylabel", "", "--title", "T", "--line-width", "50"}, o);
+    EXPECT_TRUE(o.Figure.HasYLabel && o.Figure.YLabel.empty() && !o.Figure.HasYLabel2);
+    EXPECT_EQ(o.Figure.Title, "T");
+    EXPECT_EQ(o.Figure.LineWidth, 50);
+    const std::vector<std::vector<std::string>> bad = {{"--time"}, {"--log", "up"}, {"--columns", "a,,b"}, {"--right", ""},
+                                                       {"--title"}, {"--line-width", "0"}, {"--line-width", "51"},
+                                                       {"--line-width", "2.5"}, {"--line-width", ""}};
     for (const auto& args : bad) EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args[0];
 }
 
@@ -673,6 +680,60 @@ TEST(Viewer, PrintingTheViewWritesAnA4Pdf) {
         EXPECT_EQ(v.Chart.Width(), w);
         EXPECT_EQ(FileText(dir / "small-1.pdf"), "keep");
     }
+}
+
+// The text a tool writes on its standard output; empty when it cannot run.
+std::string ToolOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Ctrl+S and Ctrl+P write the chart as a figure: the title and the axes' captions asked for, on
+// white, with nothing of the viewer (the top line's messages, the help, the window's colour); the
+// window looks as before afterwards.
+TEST(Viewer, SavedAndPrintedFiguresHoldNothingOfTheViewer) {
+    const TWorkFolder folder("plotvane_figure_");
+    TViewerOptions options;
+    TakeViewerOptions({"--title", "Ozone 1990", "--xlabel", "Sample hour", "--ylabel", "Level ppb", "--ylabel2", "Wind knots",
+                       "--line-width", "3"},
+                      options);
+    TShown v("t,ozone,wind\n0,10,1000\n1,25,3000\n2,18,2000\n", options);
+    ASSERT_EQ(v.Viewer->RightLayer(), 2);
+    EXPECT_EQ(v.Viewer->Series()[0]->LineWidth(), 3);
+    v.Key(VK_F1);
+    ASSERT_TRUE(v.Viewer->HelpShown());
+    v.Viewer->SetMessage("a message of the viewer");
+    const std::string topLine = v.Viewer->TopLine();
+    ASSERT_EQ(v.Chart.Caption(), topLine);
+
+    v.Key('S', MK_CONTROL);
+    TBitmap png;
+    png.LoadFromFile((folder.Dir / "small-1.png").string());
+    ASSERT_EQ(png.Width(), v.Form.Width());
+    long long windowColour = 0;
+    for (int y = 0; y < png.Height(); ++y)
+        for (int x = 0; x < png.Width(); ++x) windowColour += png.Canvas().Pixels(x, y) == v.Chart.WindColor();
+    EXPECT_EQ(windowColour, 0);
+    EXPECT_EQ(png.Canvas().Pixels(0, 0), clWhite);
+    // The window is as it was: its top line (now saying where the file went), the help, the ground.
+    EXPECT_NE(v.Viewer->TopLine().find("saved "), std::string::npos);
+    EXPECT_EQ(v.Chart.Caption(), v.Viewer->TopLine());
+    EXPECT_TRUE(v.Viewer->HelpShown());
+    EXPECT_EQ(v.Chart.WindColor(), clMoneyGreen);
+
+    if (!VectorFormatAvailable(vfPdf)) return;
+    v.Key('P', MK_CONTROL);
+    const std::string text = ToolOutput("pdftotext -raw '" + (folder.Dir / "small-1.pdf").string() + "' - 2>/dev/null");
+    ASSERT_FALSE(text.empty()) << "poppler-utils missing: run scripts/setup.sh";
+    for (const char* shown : {"Ozone 1990", "Sample hour", "Level ppb", "Wind knots", "ozone", "wind"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
+    for (const char* hidden : {"F1", "help", "Gestures", "message", "saved", "small.csv", "time column"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
 }
 
 // With the working folder deleted, Ctrl+S and Ctrl+P say in the top line that nothing was saved,

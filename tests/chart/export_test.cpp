@@ -30,6 +30,7 @@
 #include "tests/support/live_chart.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vector_recorder.h"
+#include <zlib.h>
 
 namespace plotvane {
 namespace {
@@ -166,12 +167,14 @@ TEST(Export, OnAVectorCanvasTheChartDrawsByThePrintersRules) {
     std::size_t points = 0;
     for (const std::string& call : vector.Calls) points += std::count(call.begin(), call.end(), ',') - 3;
     EXPECT_GT(points, std::size_t(a.Width()));
-    // At most four points a column: where the line enters it and three that cover its span.
-    EXPECT_LE(points, 4u * std::size_t(a.Width() + 2));
+    // At most four points a column a sixteenth of the device's pixel wide: where the line enters
+    // it and three that cover its span.
+    EXPECT_LE(points, 4u * 16 * std::size_t(a.Width() + 2));
 }
 
 // A styled series reaches a vector page as the equivalent polyline elements do: the device starts
-// the pattern with each call, so the pieces the pixels are drawn in cannot go to it.
+// the pattern with each call, so the line goes to it as one path, not in the pieces its pixels are
+// drawn in.
 TEST(Export, AStyledSeriesReachesAVectorPageAsItsElementsDo) {
     TExportChart chart;
     chart.SetGridStyle(gsNone);
@@ -202,7 +205,8 @@ TEST(Export, AStyledSeriesReachesAVectorPageAsItsElementsDo) {
         chart.SetPenStyle(style);
         chart.AddPolyline(1, xs, ys);
         const std::vector<std::string> elements = record();
-        EXPECT_GE(series.size(), 3u);  // 500 points: polylines of at most 200
+        // 500 points in one path: the pattern runs on through the whole line.
+        EXPECT_EQ(std::count_if(series.begin(), series.end(), [](const std::string& call) { return call.rfind("path", 0) == 0; }), 1);
         EXPECT_EQ(series, elements);
     }
 }
@@ -370,6 +374,141 @@ TEST(Export, ALongLineKeepsOnlyThePointsThatChangeThePicture) {
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The numbers of a text, in order, whatever stands between them.
+std::vector<double> Numbers(const std::string& text) {
+    std::vector<double> out;
+    for (const char* p = text.c_str(); *p;) {
+        char* end;
+        const bool starts = std::isdigit(static_cast<unsigned char>(*p)) || ((*p == '-' || *p == '.') && std::isdigit(static_cast<unsigned char>(p[1])));
+        const double v = starts ? std::strtod(p, &end) : 0;
+        if (starts && end != p) out.push_back(v), p = end;
+        else ++p;
+    }
+    return out;
+}
+
+// A PDF's streams inflated, one after the other (those that do not inflate are left out).
+std::string PdfStreams(const std::string& pdf) {
+    std::string out;
+    for (std::size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+        const std::size_t from = at + 7, to = pdf.find("endstream", from);
+        if (to == std::string::npos) break;
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + from));
+        z.avail_in = uInt(to - from);
+        char buf[1 << 14];
+        int status;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            status = inflate(&z, Z_NO_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (status == Z_OK);
+        inflateEnd(&z);
+        at = to + 9;  // past "endstream", which ends in "stream" too
+    }
+    return out;
+}
+
+// True when the numbers hold x followed by y, each within tol.
+bool HoldsPoint(const std::vector<double>& numbers, double x, double y, double tol) {
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
+        if (std::fabs(numbers[i] - x) < tol && std::fabs(numbers[i + 1] - y) < tol) return true;
+    return false;
+}
+
+// A line's points reach SVG and PDF pages where the data has them, not on the screen's pixels.
+TEST(Export, VectorPagesKeepTheDataCoordinatesFractions) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.ClearData();
+    chart.SetLayerRanges(1, false, 0, 0, 100, 100, false);
+    TSeries& s = chart.AddSeries(1, "fractions");
+    s.Append(std::vector<double>{0, 37.31, 100}, std::vector<double>{0, 61.77, 100});
+    const TLayerMap m = chart.LayerMap(1);
+    const TRect area = chart.ChartArea();
+    // The data's own place, as a pixel centre stands for its pixel.
+    const double x = double(m.X.K * 37.31L + m.X.D) + 0.5, y = double(m.Y.K * 61.77L + m.Y.D) + 0.5;
+    ASSERT_GT(std::fabs(x - std::round(x)), 0.2);
+    ASSERT_GT(std::fabs(y - std::round(y)), 0.2);
+    chart.SaveImage(dir / "a.svg", {efSvg, 0, 0, 300});
+    EXPECT_TRUE(HoldsPoint(Numbers(FileText(dir / "a.svg")), x - area.Left, y - area.Top, 0.001));
+    if (!VectorFormatAvailable(vfPdf)) return;
+    for (int ppi : {Screen().PixelsPerInch(), 300, 1200}) {
+        SCOPED_TRACE(ppi);
+        chart.SaveImage(dir / "a.pdf", {efPdf, 0, 0, ppi});
+        // In points, with the page drawn 16 times larger; a hundredth of the output's pixel.
+        const double unit = 72.0 / Screen().PixelsPerInch() * 16, tol = 16 * 72.0 / ppi / 100;
+        const std::string streams = PdfStreams(FileText(dir / "a.pdf"));
+        EXPECT_TRUE(HoldsPoint(Numbers(streams), x * unit, y * unit, tol));
+    }
+}
+
+// A long line folded for the page is, at 16 times the page's resolution, the line of all its points.
+TEST(Export, AFoldedLongLineIsExactAtSixteenTimesZoom) {
+    if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
+    ASSERT_TRUE(Have("pdftoppm")) << "poppler-utils missing: run scripts/setup.sh";
+    TExportDir dir;
+    test::TLiveChart chart(160, 120);
+    chart.SetAutoRedraw(false);
+    chart.SetMarginLeft(10), chart.SetMarginRight(10), chart.SetMarginTop(10), chart.SetMarginBottom(10);
+    chart.SetGridStyle(gsNone);
+    // The line's ends clear of the chart area's frame.
+    chart.SetLayerRanges(1, false, -0.05, -1, 1.05, 1, false);
+    TSeries& s = chart.AddSeries(1, "noise");
+    s.SetColor(clRed);
+    std::vector<double> xs(1'000'000), ys(1'000'000);
+    std::uint32_t r = 7;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        r = r * 1664525u + 1013904223u;
+        xs[i] = i * 1e-6;
+        ys[i] = std::sin(i * 2e-5) * 0.6 + ((r >> 8) / double(1 << 24) - 0.5) * 0.3;
+    }
+    s.Append(xs, ys);
+    const int ppi = Screen().PixelsPerInch(), zoom = 16;
+    chart.SaveImage(dir / "folded.pdf");
+    // Compared in a window of the page's middle, 30 pixels a side at 16 times: the reference's
+    // ends lie beyond it, where the ends of its path do not show.
+    const int side = 30 * zoom, left = chart.Width() * zoom / 2 - side / 2, top = chart.Height() * zoom / 2 - side / 2;
+    {
+        // The reference: every point over the window in one path, straight onto a page of the same size.
+        const double unit = 72.0 / ppi;
+        std::unique_ptr<TVectorDocument> doc =
+            CreateVectorDocument(vfPdf, dir / "all.pdf", chart.Width() * unit, chart.Height() * unit, unit);
+        const TLayerMap m = chart.LayerMap(1);
+        std::vector<TFinePoint> points;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const TFinePoint p{double(m.X.K * xs[i] + m.X.D), double(m.Y.K * ys[i] + m.Y.D)};
+            if (p.X >= double(left) / zoom - 3 && p.X <= double(left + side) / zoom + 3) points.push_back(p);
+        }
+        ASSERT_GT(points.size(), 200000u);
+        TPen pen;
+        pen.SetColor(clRed);
+        doc->StrokeFinePath({{0, 0}, chart.ChartArea()}, points, pen);
+        doc->Finish();
+    }
+    TBitmap folded, all;
+    for (auto [name, picture] : {std::pair{"folded", &folded}, std::pair{"all", &all}}) {
+        RunTool("pdftoppm -png -singlefile -aa no -aaVector no -r " + std::to_string(ppi * zoom) + " -x " + std::to_string(left) +
+                " -y " + std::to_string(top) + " -W " + std::to_string(side) + " -H " + std::to_string(side) + " " +
+                dir / (name + std::string(".pdf")) + " " + dir / name);
+        picture->LoadFromFile(dir / (name + std::string(".png")));
+    }
+    ASSERT_EQ(folded.Width(), all.Width());
+    ASSERT_EQ(folded.Height(), all.Height());
+    long long differ = 0, ink = 0;
+    for (int y = 0; y < all.Height(); ++y)
+        for (int x = 0; x < all.Width(); ++x) {
+            differ += Red(folded.ScanLine(y)[x]) != Red(all.ScanLine(y)[x]);
+            ink += Red(all.ScanLine(y)[x]);
+        }
+    EXPECT_GT(ink, side * side / 10);
+    // Without antialiasing, the rasteriser's rounding of the edges of the segments that the fold
+    // replaced is all that may differ.
+    EXPECT_LE(differ, ink / 1000) << differ << " of " << ink;
 }
 
 // A small file system of its own (64 kB in memory), mounted while it lives; empty if it cannot be.
