@@ -718,6 +718,13 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         const std::int64_t firstRecordLine = sample.Rows[0].Line;
         std::size_t sampled = first.size();
         for (const auto& r : sample.Rows) sampled = std::max(sampled, r.Cells.size());
+        std::size_t laidTime = 0;
+        if (laidOut) {
+            std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
+            laidTime = laidTime > 0 ? laidTime - 1 : 0;
+            // The time may lie beyond the header's names, where the first rows had it.
+            sampled = std::max({sampled, laidTime + time.Columns(), options.TextColumns.size()});
+        }
         auto survey = [&](std::size_t from) {
             std::vector<TColumnSample> columns(sampled);
             for (std::size_t k = from; k < sample.Rows.size(); ++k) {
@@ -737,11 +744,6 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             return columns;
         };
         std::vector<TColumnSample> below = survey(1);
-        std::size_t laidTime = 0;
-        if (laidOut) {
-            std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
-            laidTime = laidTime > 0 ? laidTime - 1 : 0;
-        }
         bool header = !time.IsTime(first[0], separator), decided = false;
         if (laidOut) {
             // Names where the first rows had times or numbers; or no names at all (the header a
