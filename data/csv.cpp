@@ -667,11 +667,12 @@ enum TColumnKind : unsigned char { ckOpen, ckNumbers, ckText };  // open: gaps s
 // A column named by an option: by its name, or its number from 1.
 std::size_t FindColumn(std::string_view option, const std::vector<std::string>& names, std::size_t columns,
                        std::string_view what) {
-    for (std::size_t c = 0; c < names.size(); ++c)
-        if (names[c] == option) return c;
+    // A place first: a header of numbers would make them ambiguous.
     std::size_t n = 0;
     const auto [end, ec] = std::from_chars(option.data(), option.data() + option.size(), n);
     if (ec == std::errc() && end == option.data() + option.size() && n >= 1 && n <= columns) return n - 1;
+    for (std::size_t c = 0; c < names.size(); ++c)
+        if (names[c] == option) return c;
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
     throw ECsvError(std::string(what) + " " + Quoted(option) + " is not a column of the file: give a number from 1 to " +
@@ -717,6 +718,13 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         const std::int64_t firstRecordLine = sample.Rows[0].Line;
         std::size_t sampled = first.size();
         for (const auto& r : sample.Rows) sampled = std::max(sampled, r.Cells.size());
+        std::size_t laidTime = 0;
+        if (laidOut) {
+            std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
+            laidTime = laidTime > 0 ? laidTime - 1 : 0;
+            // The time may lie beyond the header's names, where the first rows had it.
+            sampled = std::max({sampled, laidTime + time.Columns(), options.TextColumns.size()});
+        }
         auto survey = [&](std::size_t from) {
             std::vector<TColumnSample> columns(sampled);
             for (std::size_t k = from; k < sample.Rows.size(); ++k) {
@@ -736,13 +744,22 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
             return columns;
         };
         std::vector<TColumnSample> below = survey(1);
-        std::size_t laidTime = 0;
+        bool header = !time.IsTime(first[0], separator), decided = false;
         if (laidOut) {
-            std::from_chars(options.TimeColumn.data(), options.TimeColumn.data() + options.TimeColumn.size(), laidTime);
-            laidTime = laidTime > 0 ? laidTime - 1 : 0;
-        }
-        bool header = !time.IsTime(first[std::min(laidTime, first.size() - 1)], separator), decided = false;
-        if (sample.Rows.size() > 1 && !laidOut) {
+            // Names where the first rows had times or numbers; or no names at all (the header a
+            // text without one is read behind).
+            bool blank = true;
+            header = false;
+            for (std::size_t c = 0; c < first.size(); ++c) {
+                double v;
+                const TNumber n = ParseNumber(first[c], separator, v);
+                blank &= n == nbGap && Trim(first[c]).empty();
+                if (n == nbGap) continue;
+                if (c >= laidTime && c < laidTime + time.Columns()) header |= c == laidTime && !time.IsTime(first[c], separator);
+                else header |= n == nbBad && c < options.TextColumns.size() && !options.TextColumns[c];
+            }
+            header |= blank;
+        } else if (sample.Rows.size() > 1) {
             bool against = false;
             for (std::size_t c = 0; c < first.size(); ++c) {
                 const TColumnSample& s = below[c];
@@ -806,7 +823,8 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         time.Place(at, nameOf(at), nameOf(at + 1), sampled, below[at].First, at + 1 < sampled ? below[at + 1].First : "",
                    !laidOut);
         const std::size_t timeColumns = time.Columns();
-        if (at + timeColumns > sampled || sampled < timeColumns + 1)
+        // (Later rows of a text may have their cells beyond the header's.)
+        if (!laidOut && (at + timeColumns > sampled || sampled < timeColumns + 1))
             throw ECsvError(file + ":" + std::to_string(firstRecordLine) + ": " +
                             (header ? "the header names " : "the first row holds ") +
                             "no two time columns and data column: expected at least three cells separated by a "
@@ -814,8 +832,8 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         for (std::size_t k = header ? 1 : 0; k < sample.Rows.size(); ++k)
             if (at < sample.Rows[k].Cells.size()) time.Prove(sample.Rows[k].Cells[at]);
         data.TimeName = !header ? "time"
-                        : timeColumns == 1 ? names[at]
-                                           : names[at] + ", " + std::string(nameOf(at + 1));
+                        : timeColumns == 1 ? std::string(nameOf(at))
+                                           : std::string(nameOf(at)) + ", " + std::string(nameOf(at + 1));
         auto isTime = [&](std::size_t c) { return c >= at && c < at + timeColumns; };
 
         // A long file: one column of text names the series of the one column of numbers.
@@ -996,6 +1014,10 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
                     throw ECsvError(file + ":" + std::to_string(line) + ": more than " + std::to_string(kMaxCsvCells) +
                                     " cells: too large to show");
                 for (std::size_t c = slot.size(); c < last; ++c) {
+                    if (isTime(c)) {
+                        slot.push_back(-1);
+                        continue;
+                    }
                     slot.push_back(int(data.Series.size()));
                     named.push_back(false);
                     kinds.push_back(ckOpen);

@@ -66,8 +66,9 @@ struct TCsvOptions {
     // Where times of day alone go on from: a text read in pieces passes each piece's
     // TCsvData::TimesOfDay to the next, so that its days count as they would in the whole.
     TTimesOfDay TimesOfDay{};
-    // The time column, by its name in the header or its number from 1. Empty: the first column
-    // that reads as a time (see ParseCsv).
+    // The time column, by its number from 1 or its name in the header (a number within the row
+    // is a place, whatever the header's names). Empty: the first column that reads as a time
+    // (see ParseCsv).
     std::string TimeColumn{};
     // The column whose texts name the series of a long file (one row a time and a name). Empty:
     // found when one column of text and one of numbers follow the time, unless Wide.

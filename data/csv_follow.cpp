@@ -203,13 +203,21 @@ TCsvData TCsvStream::Begin() {
     // Columns: the series of a long file would come and go with its rows.
     options.Wide = true;
     options.SeriesFrom.clear();
+    TCsvData d;
     if (content == 1) {
-        // A header alone waits for its first row.
+        // A header alone waits for its first row; so does a record that does not read alone (a
+        // header whose first name reads as a time): the rows below it tell.
         TCsvOptions probe = options;
         probe.More = true;
-        if (ParseCsv(text, FName, FBaseLine, probe).Times.empty()) return wait();
+        try {
+            if (ParseCsv(text, FName, FBaseLine, probe).Times.empty()) return wait();
+            d = ParseCsv(text, FName, FBaseLine, options);
+        } catch (const ECsvError&) {
+            return wait();
+        }
+    } else {
+        d = ParseCsv(text, FName, FBaseLine, options);
     }
-    TCsvData d = ParseCsv(text, FName, FBaseLine, options);
     FStarted = true;
     FOptions = d.MoreOptions;
     FTimeColumns = TimeColumns(d.TimeFormat);

@@ -23,8 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const plotvane::TCsvData d = plotvane::ParseCsv(text, "fuzz.csv", 1, options);
         if (d.Times.empty() || d.Series.empty() || !std::is_sorted(d.Times.begin(), d.Times.end())) std::abort();
-        for (const auto& s : d.Series)
-            if (s.Values.size() != d.Times.size()) std::abort();
+        for (const auto& s : d.Series) {
+            // A column of text has no values; a series of a long file has its own times.
+            if (s.Text) {
+                if (!s.Values.empty()) std::abort();
+                continue;
+            }
+            const auto& times = s.Times.empty() ? d.Times : s.Times;
+            if (s.Values.size() != times.size() || !std::is_sorted(times.begin(), times.end())) std::abort();
+        }
         if (d.DateTimes && (d.Times.front() < plotvane::MinDateTimeDay || d.Times.back() >= plotvane::MaxDateTimeDay + 1))
             std::abort();
     } catch (const plotvane::ECsvError&) {

@@ -26,6 +26,7 @@ std::string Rows(const std::vector<double>& times, const std::vector<plotvane::T
         std::snprintf(buf, sizeof buf, "%.17g", times[i]);
         out += buf;
         for (std::size_t c = 0; c < columns; ++c) {
+            if (series[c].Text) continue;
             std::snprintf(buf, sizeof buf, " %.17g", series[c].Values[i]);
             out += buf;
         }
@@ -59,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (series.empty()) {
                 first = d;
                 series.resize(d.Series.size());
+                for (std::size_t c = 0; c < series.size(); ++c) series[c].Text = d.Series[c].Text;
             }
             if (d.Series.size() != series.size()) std::abort();
             times.insert(times.end(), d.Times.begin(), d.Times.end());
             for (std::size_t c = 0; c < series.size(); ++c) {
+                if (series[c].Text) continue;  // the first rows' columns of text are not drawn
                 if (d.Series[c].Values.size() != d.Times.size()) std::abort();
                 series[c].Values.insert(series[c].Values.end(), d.Series[c].Values.begin(), d.Series[c].Values.end());
             }
@@ -75,12 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plotvane::TCsvOptions options;
     options.Time = first.TimeFormat;
     options.Separator = first.Separator;
+    options.TimeColumn = first.MoreOptions.TimeColumn;
+    options.Wide = true;  // as the stream reads
     plotvane::TCsvData whole;
     try {
         whole = plotvane::ParseCsv(text, "fuzz.csv", 1, options);
     } catch (const plotvane::ECsvError&) {
         return 0;  // a line the stream left out (or an unclosed quote it still waits on)
     }
+    // The first rows fix the layout; where the whole text's rows choose another (a header, a column
+    // of text), the two are not the same reading.
+    const std::vector<bool>& a = first.MoreOptions.TextColumns;
+    const std::vector<bool>& b = whole.MoreOptions.TextColumns;
+    if (whole.Header != first.Header || whole.TimeFormat != first.TimeFormat ||
+        !std::equal(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()))
+        return 0;
     // An empty unnamed last column is dropped by the first rows alone; values later keep it whole.
     if (whole.Series.size() < series.size() || !stream.Problem().empty()) std::abort();
     if (Rows(times, series, series.size()) != Rows(whole.Times, whole.Series, series.size())) std::abort();

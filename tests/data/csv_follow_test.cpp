@@ -104,6 +104,8 @@ std::string WholeRows(const std::string& text, const TCsvStream& s, const TCsvDa
     TCsvOptions options;
     options.Time = first.TimeFormat;
     options.Separator = first.Separator;
+    options.TimeColumn = first.MoreOptions.TimeColumn;
+    options.Wide = true;  // a followed text is read as columns
     const TCsvData d = ParseCsv(text, "live.csv", 1, options);
     std::string out;
     for (std::size_t i = 0; i < d.Times.size(); ++i) {
@@ -139,6 +141,9 @@ TEST(CsvStream, AnySplitGivesTheRowsOfTheWholeText) {
         {"t\tv\tw\n1\t\t3\n2\t4\n"},                       // tabs, a gap, a short row
         {"t,v\n23:00,1\n23:30,2\n00:10,3\n01:00,4\n00:00,5\n", "%H:%M"},  // times of day past midnight, twice
         {"v,when,note\n1,2020/01/01 01:00,a\n2,2020/01/01 00:00,b\n"},  // the time second, a column of text
+        {"2020,x,v\n203,1,5\n200,1,6\n"},  // a header that names the time column with a number
+        {"year,month\n2020,1,5\n2020,2,6\n2021,3,7\n"},  // two time columns, the values beyond the header
+        {"a,b\nx,,2,62\nx,,3,63\nx,,1,\n"},  // the time beyond the header, a column of text, one of gaps
         {"Date\tTime\tv\n01/06/93\t0000\t1\t5\n17/08/93\t0930\t2\n"},  // a date and its time, a cell beyond the header
     };
     for (const auto& c : cases) {
