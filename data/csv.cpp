@@ -746,19 +746,14 @@ TCsvData ParseCsv(std::string_view text, std::string_view fileName, std::int64_t
         std::vector<TColumnSample> below = survey(1);
         bool header = !time.IsTime(first[0], separator), decided = false;
         if (laidOut) {
-            // Names where the first rows had times or numbers; or no names at all (the header a
-            // text without one is read behind).
-            bool blank = true;
-            header = false;
-            for (std::size_t c = 0; c < first.size(); ++c) {
+            // No time where the first rows had it (the empty names a text without a header is
+            // read behind, too), or names where they had numbers.
+            header = laidTime >= first.size() || !time.IsTime(first[laidTime], separator);
+            for (std::size_t c = 0; c < first.size() && !header; ++c) {
                 double v;
-                const TNumber n = ParseNumber(first[c], separator, v);
-                blank &= n == nbGap && Trim(first[c]).empty();
-                if (n == nbGap) continue;
-                if (c >= laidTime && c < laidTime + time.Columns()) header |= c == laidTime && !time.IsTime(first[c], separator);
-                else header |= n == nbBad && c < options.TextColumns.size() && !options.TextColumns[c];
+                header = (c < laidTime || c >= laidTime + time.Columns()) && c < options.TextColumns.size() &&
+                         !options.TextColumns[c] && ParseNumber(first[c], separator, v) == nbBad;
             }
-            header |= blank;
         } else if (sample.Rows.size() > 1) {
             bool against = false;
             for (std::size_t c = 0; c < first.size(); ++c) {

@@ -144,6 +144,7 @@ TEST(CsvStream, AnySplitGivesTheRowsOfTheWholeText) {
         {"2020,x,v\n203,1,5\n200,1,6\n"},  // a header that names the time column with a number
         {"year,month\n2020,1,5\n2020,2,6\n2021,3,7\n"},  // two time columns, the values beyond the header
         {"a,b\nx,,2,62\nx,,3,63\nx,,1,\n"},  // the time beyond the header, a column of text, one of gaps
+        {"h,,2\nx,y,,2,,62\nx,,,3,,63\n"},  // the same, behind a header of a number
         {"Date\tTime\tv\n01/06/93\t0000\t1\t5\n17/08/93\t0930\t2\n"},  // a date and its time, a cell beyond the header
     };
     for (const auto& c : cases) {
