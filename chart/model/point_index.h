@@ -15,6 +15,7 @@
 #endif
 
 #include "chart/model/pixel_map.h"
+#include "chart/model/run_starts.h"
 
 namespace plotvane {
 
@@ -51,6 +52,14 @@ public:
     const std::vector<TStretch>& Stretches() const { return FStretches; }
     const std::vector<TBlock>& Blocks() const { return FBlocks; }
     const std::vector<std::array<float, 2>>& Offsets() const { return FOffsets; }
+    // Ascending positions in the list, inside a stretch after its first element, where a run of
+    // x in order begins (run_starts.h).
+    const std::vector<std::uint32_t>& RunStarts() const { return FRunStarts; }
+    // The end of the run of x in order in stretch s that holds element j; `at` as NextRunStart's.
+    std::size_t RunEnd(const TStretch& s, std::size_t j, std::size_t& at) const {
+        at = NextRunStart(FRunStarts, j, at);
+        return at < FRunStarts.size() && FRunStarts[at] < s.End ? FRunStarts[at] : s.End;
+    }
     // The list's length when the index was last brought up to date.
     std::size_t Covered() const { return FCovered; }
 
@@ -66,12 +75,15 @@ public:
 private:
     void Append(std::span<const TDataElement> list);
     void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
+    // The run starts among elements [begin, end) of a stretch that holds element begin - 1.
+    void AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
     // The block of points [b, e), their offsets written to out.
     static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out);
 
     std::vector<TStretch> FStretches;
     std::vector<TBlock> FBlocks;
     std::vector<std::array<float, 2>> FOffsets;
+    std::vector<std::uint32_t> FRunStarts;
     // The list's length when the index was last brought up to date, and where its last run began.
     std::size_t FCovered = 0, FTailBegin = 0;
 };
