@@ -1,10 +1,11 @@
 #pragma once
 // A compact index over the long point runs of a display list: the stretches of line points and
 // shape markers that the element pass draws as one run, and their coordinates as float offsets
-// from a base per block. A paint then reads 8 bytes per point where the record is 88, and skips a
-// line's blocks that lie wholly beyond one edge of the canvas. Rebuilt after a change of the
-// list, extended after appends; at most 8 bytes per indexed point, so that a long line stays
-// within a tenth of its size.
+// from a base per block, and where their runs of x in order begin. A paint then reads 8 bytes per
+// point where the record is 88, skips a line's blocks that lie wholly beyond one edge of the
+// canvas, and finds a run's end without reading its points. Rebuilt after a change of the list,
+// extended after appends; about 8 bytes per indexed point, so that a long line stays within a
+// tenth of its size (and 4 more for each x out of order).
 #include <array>
 #include <cmath>
 #include <cstdint>
