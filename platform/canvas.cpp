@@ -341,7 +341,7 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
         base = *std::min_element(lo, lo + 8);
         if (i64(*std::max_element(hi, hi + 8)) - base >= 64) return 0;
     }
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), two = _mm256_set1_epi64x(2);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), ones = _mm256_set1_epi64x(-1);
     const __m256i bases = _mm256_set1_epi64x(base), downRow = _mm256_set1_epi64x(kDashSteps);
     // x / 24 as (x * 2731) >> 16, exact for x below 8192: here below 24 + 3 * 64.
     const __m256i inverse = _mm256_set1_epi64x(2731);
@@ -355,7 +355,7 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
         const __m256i y0 = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k)));
         const __m256i y1 = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k + 1)));
         const __m256i d = _mm256_sub_epi64(y1, y0);
-        const __m256i up = _mm256_cmpgt_epi64(zero, d), down = _mm256_cmpgt_epi64(d, zero);
+        const __m256i up = _mm256_cmpgt_epi64(zero, d);
         const __m256i length = _mm256_sub_epi64(_mm256_xor_si256(d, up), up);
         const __m256i top = _mm256_blendv_epi8(y0, _mm256_add_epi64(y1, one), up);
         // The lengths' running sum: the phase of each lane is p and the lengths before it.
@@ -364,13 +364,12 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
         const __m256i at = _mm256_add_epi64(phases, _mm256_sub_epi64(sum, length));
         const __m256i q = _mm256_srli_epi64(_mm256_mul_epu32(at, inverse), 16);
         const __m256i phase = _mm256_sub_epi64(at, Times24(q));
-        // Steps[down][phase] going down, Steps[0][phase + length - 1] going up.
-        const __m256i index = _mm256_add_epi64(_mm256_add_epi64(phase, _mm256_and_si256(down, downRow)),
-                                               _mm256_and_si256(up, _mm256_sub_epi64(length, one)));
+        // Steps[1][phase] going down, Steps[0][phase + length - 1] going up (and for a segment of
+        // no length, Steps[1][phase], of which it takes no bit).
+        const __m256i index = _mm256_add_epi64(phase, _mm256_blendv_epi8(downRow, _mm256_sub_epi64(length, one), up));
         const __m256i pattern4 = _mm256_i64gather_epi64(steps, index, 8);
-        // The first `length` bits; none for a segment of no length.
-        const __m256i first = _mm256_sub_epi64(_mm256_sllv_epi64(two, _mm256_sub_epi64(length, one)), one);
-        const __m256i on = _mm256_andnot_si256(_mm256_cmpeq_epi64(length, zero), _mm256_and_si256(pattern4, first));
+        // The first `length` bits: none for a segment of no length.
+        const __m256i on = _mm256_andnot_si256(_mm256_sllv_epi64(ones, length), pattern4);
         window = _mm256_or_si256(window, _mm256_sllv_epi64(on, _mm256_sub_epi64(top, bases)));
         phases = _mm256_add_epi64(phases, _mm256_permute4x64_epi64(sum, 0xFF));
         if (k % 64 == 60) phases = _mm256_sub_epi64(phases, Times24(_mm256_srli_epi64(_mm256_mul_epu32(phases, inverse), 16)));
@@ -394,9 +393,9 @@ int TCanvas::DashColumn(int x, std::span<const int> rows, int phase) {
     std::uint64_t bits = 0;
     if (kWideDashes && rows.size() >= 8 && x >= 0 && x < FWidth) {
         if (const std::size_t done = DashWindowWide(*PatternOf(FPen.Style()), rows.data(), rows.size(), base, p, bits)) {
-            PutDashes(x, base, bits);
+            // The last few lie in the same window: they go on in it.
             rows = rows.subspan(done);
-            phase = int(p);
+            return int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, p, TDashWindow{base, bits}));
         }
     }
 #endif
@@ -454,7 +453,7 @@ void TCanvas::StrokeThinPath(std::span<const TPoint> pts, bool closed) {
 // 64 rows held in a register, a bit a row, and the rows set are written when a segment falls
 // outside it and at the end.
 template <class Row>
-long long TCanvas::DashRows(int x, std::size_t count, Row&& row, long long phase) {
+long long TCanvas::DashRows(int x, std::size_t count, Row&& row, long long phase, std::optional<TDashWindow> from) {
     const DashPattern& pattern = *PatternOf(FPen.Style());
     i64 p = phase % kDashPeriod;
     if (x < 0 || x >= FWidth) {
@@ -463,8 +462,9 @@ long long TCanvas::DashRows(int x, std::size_t count, Row&& row, long long phase
         return p;
     }
     i64 y0 = row(0);
-    i64 base = y0 - 32;  // bit i of the window is row base + i
-    std::uint64_t window = 0;
+    // Bit i of the window is row base + i.
+    i64 base = from ? from->Base : y0 - 32;
+    std::uint64_t window = from ? from->Bits : 0;
     for (std::size_t k = 1; k < count; ++k) {
         const i64 y1 = row(k), d = y1 - y0;
         // Rows lo..hi: from y0 up to the end row left out, in either direction (with y1 != y0).

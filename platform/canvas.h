@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -139,7 +140,13 @@ private:
         long long Length = 0;
     };
     void StrokeDashedColumn(std::span<const TPoint> points, const TColumnRun& run);
-    template <class Row> long long DashRows(int x, std::size_t count, Row&& row, long long phase);
+    // Rows of column x already set, bit i for row Base + i, not yet written.
+    struct TDashWindow {
+        long long Base = 0;
+        std::uint64_t Bits = 0;
+    };
+    template <class Row>
+    long long DashRows(int x, std::size_t count, Row&& row, long long phase, std::optional<TDashWindow> from = std::nullopt);
     void PutDashes(int x, long long from, std::uint64_t on);
     void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);

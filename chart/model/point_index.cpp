@@ -31,7 +31,7 @@ bool ExtendsRun(const TDataElement& first, const TDataElement& e) {
 namespace {
 
 // The end of the run that begins with list[i].
-std::size_t RunEnd(std::span<const TDataElement> list, std::size_t i) {
+std::size_t ElementRunEnd(std::span<const TDataElement> list, std::size_t i) {
     const TDataElement& first = list[i];
     std::size_t j = i + 1;
     if (Indexable(first))
@@ -56,7 +56,7 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
     // Fresh vectors of the exact size: a cleared or shortened list gives its memory back.
     std::size_t stretches = 0, points = 0, blocks = 0;
     for (std::size_t i = 0; i < list.size();) {
-        const std::size_t j = RunEnd(list, i), begin = StretchBegin(list, i);
+        const std::size_t j = ElementRunEnd(list, i), begin = StretchBegin(list, i);
         if (Indexed(begin, j)) {
             ++stretches;
             points += j - begin;
@@ -104,6 +104,15 @@ bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, cons
     const std::size_t n = (i - t.Begin) / kBlock, b = t.Begin + n * kBlock;
     const std::size_t e = std::min<std::size_t>(b + kBlock, t.End);
     FBlocks[t.FirstBlock + n] = MakeBlock(list, b, e, &FOffsets[t.FirstOffset + (b - t.Begin)]);
+    // Its x moved: whether a run starts at it and after it, again.
+    const std::size_t from = std::max<std::size_t>(i, t.Begin + 1), to = std::min<std::size_t>(i + 2, t.End);
+    const auto first = std::lower_bound(FRunStarts.begin(), FRunStarts.end(), from);
+    const auto last = std::lower_bound(first, FRunStarts.end(), to);
+    std::uint32_t starts[2];
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to; ++k)
+        if (StartsRun(list[k - 1].X, list[k].X)) starts[count++] = std::uint32_t(k);
+    FRunStarts.insert(FRunStarts.erase(first, last), starts, starts + count);
     return true;
 }
 
@@ -122,16 +131,18 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
                 FOffsets.resize(s.FirstOffset + whole);
             }
             AddBlocks(list, s.Begin + whole, j);
+            AddRunStarts(list, s.End, j);
             s.End = std::uint32_t(j);
         }
         i = s.End;
     }
     for (; i < list.size();) {
         FTailBegin = i;
-        const std::size_t j = RunEnd(list, i), begin = StretchBegin(list, i);
+        const std::size_t j = ElementRunEnd(list, i), begin = StretchBegin(list, i);
         if (Indexed(begin, j)) {
             FStretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(FOffsets.size()), std::uint32_t(FBlocks.size())});
             AddBlocks(list, begin, j);
+            AddRunStarts(list, begin + 1, j);
         }
         i = j;
     }
@@ -145,6 +156,11 @@ void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begi
         FOffsets.resize(at + (e - b));
         FBlocks.push_back(MakeBlock(list, b, e, &FOffsets[at]));
     }
+}
+
+void TPointIndex::AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k)
+        if (StartsRun(list[k - 1].X, list[k].X)) FRunStarts.push_back(std::uint32_t(k));
 }
 
 TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e,

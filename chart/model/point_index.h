@@ -1,10 +1,11 @@
 #pragma once
 // A compact index over the long point runs of a display list: the stretches of line points and
 // shape markers that the element pass draws as one run, and their coordinates as float offsets
-// from a base per block. A paint then reads 8 bytes per point where the record is 88, and skips a
-// line's blocks that lie wholly beyond one edge of the canvas. Rebuilt after a change of the
-// list, extended after appends; at most 8 bytes per indexed point, so that a long line stays
-// within a tenth of its size.
+// from a base per block, and where their runs of x in order begin. A paint then reads 8 bytes per
+// point where the record is 88, skips a line's blocks that lie wholly beyond one edge of the
+// canvas, and finds a run's end without reading its points. Rebuilt after a change of the list,
+// extended after appends; about 8 bytes per indexed point, so that a long line stays within a
+// tenth of its size (and 4 more for each x out of order).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #endif
 
 #include "chart/model/pixel_map.h"
+#include "chart/model/run_starts.h"
 
 namespace plotvane {
 
@@ -51,6 +53,14 @@ public:
     const std::vector<TStretch>& Stretches() const { return FStretches; }
     const std::vector<TBlock>& Blocks() const { return FBlocks; }
     const std::vector<std::array<float, 2>>& Offsets() const { return FOffsets; }
+    // Ascending positions in the list, inside a stretch after its first element, where a run of
+    // x in order begins (run_starts.h).
+    const std::vector<std::uint32_t>& RunStarts() const { return FRunStarts; }
+    // The end of the run of x in order in stretch s that holds element j; `at` as NextRunStart's.
+    std::size_t RunEnd(const TStretch& s, std::size_t j, std::size_t& at) const {
+        at = NextRunStart(FRunStarts, j, at);
+        return at < FRunStarts.size() && FRunStarts[at] < s.End ? FRunStarts[at] : s.End;
+    }
     // The list's length when the index was last brought up to date.
     std::size_t Covered() const { return FCovered; }
 
@@ -66,12 +76,15 @@ public:
 private:
     void Append(std::span<const TDataElement> list);
     void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
+    // The run starts among elements [begin, end) of a stretch that holds element begin - 1.
+    void AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
     // The block of points [b, e), their offsets written to out.
     static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out);
 
     std::vector<TStretch> FStretches;
     std::vector<TBlock> FBlocks;
     std::vector<std::array<float, 2>> FOffsets;
+    std::vector<std::uint32_t> FRunStarts;
     // The list's length when the index was last brought up to date, and where its last run began.
     std::size_t FCovered = 0, FTailBegin = 0;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/model/data_element.h"
+#include "chart/model/run_starts.h"
 #include "chart/model/series_style.h"
 #include "platform/graphics.h"
 
@@ -129,8 +130,8 @@ private:
 
     std::vector<TLargeVector<TBounds>> FLevels;
     std::vector<std::size_t> FGaps;  // ascending stored positions
-    // Ascending stored positions where a run of x in order begins, the first point's aside: a
-    // point whose x is below the one before it, or is NaN, or follows a NaN.
+    // Ascending stored positions where a run of x in order begins (run_starts.h), the first
+    // point's aside.
     std::vector<std::size_t> FRunStarts;
     std::size_t FCovered = 0;  // stored points
     std::size_t FOrigin = 0;   // stored points dropped

@@ -37,7 +37,7 @@ void TSeriesIndex::Update(std::span<const double> x, std::span<const double> y, 
         const double xi = x[i], yi = y[i];
         // A gap's x counts too: a paint's search reads the column of every point of a run. The
         // first point starts no run: FLastX is NaN there, and i is 0.
-        if (!(FLastX <= xi) && i > 0) FRunStarts.push_back(i);
+        if (StartsRun(FLastX, xi) && i > 0) FRunStarts.push_back(i);
         FLastX = xi;
         if (IsSeriesGap(xi, yi)) {
             FGaps.push_back(i);
@@ -109,16 +109,8 @@ std::size_t TSeriesIndex::PreviousGap(std::size_t i) const {
 }
 
 std::size_t TSeriesIndex::RunEnd(std::size_t i, std::size_t& at) const {
-    // Galloping on from the last answer, then bisecting.
-    const std::size_t p = i + FOrigin, n = FRunStarts.size();
-    std::size_t lo = std::min(at, n), hi = lo;
-    for (std::size_t step = 1; hi < n && FRunStarts[hi] <= p; step *= 2) {
-        lo = hi + 1;
-        hi = std::min(n, hi + step);
-    }
-    at = std::size_t(std::upper_bound(FRunStarts.begin() + std::ptrdiff_t(lo), FRunStarts.begin() + std::ptrdiff_t(hi), p) -
-                     FRunStarts.begin());
-    return (at == n ? FCovered : FRunStarts[at]) - FOrigin;
+    at = NextRunStart(FRunStarts, i + FOrigin, at);
+    return (at == FRunStarts.size() ? FCovered : FRunStarts[at]) - FOrigin;
 }
 
 bool TSeriesIndex::IsGap(std::size_t i) const { return std::binary_search(FGaps.begin(), FGaps.end(), i + FOrigin); }

@@ -89,10 +89,10 @@ struct TColumnOrder {
     int Dir;
 };
 
-// The runs along which the columns go one way: runs of x in order (from a series' index, or from
-// the blocks of a display-list stretch), and on a logarithmic axis only from the first x above
-// the threshold on (the points at or below it stand at the axis's floor column, each a run of
-// its own). Asked with positions that never decrease.
+// The runs along which the columns go one way: runs of x in order (from the run starts of a
+// series' index or of the display list's point index), and on a logarithmic axis only from the
+// first x above the threshold on (the points at or below it stand at the axis's floor column,
+// each a run of its own). Asked with positions that never decrease.
 class TMonotoneRuns {
 public:
     TMonotoneRuns(const TSeriesIndex& index, TPointSource source, const TAxisMap& m)
@@ -101,30 +101,11 @@ public:
         : Points(&index), Stretch(stretch), Source(source), Logarithmic(m.Logarithmic) {}
     // The end of the run that holds point j.
     std::size_t End(std::size_t j) {
-        if (j >= FEnd) FEnd = Series ? Series->RunEnd(j, FAt) : StretchRunEnd(j);
+        if (j >= FEnd) FEnd = Series ? Series->RunEnd(j, FAt) : Points->RunEnd(Stretch, j, FAt);
         return Logarithmic && !(Source.XAt(j) > double(kLogThreshold)) ? j + 1 : FEnd;
     }
 
 private:
-    // A block that sweeps has its x in order: only the points of other blocks and the steps
-    // between blocks are read.
-    std::size_t StretchRunEnd(std::size_t j) const {
-        const std::size_t end = Stretch.End;
-        std::size_t k = j + 1;
-        while (k < end) {
-            if (!(Source.XAt(k - 1) <= Source.XAt(k))) return k;
-            const std::size_t n = (k - Stretch.Begin) / TPointIndex::kBlock;
-            // The records at the steps a few blocks on, each far from the last: fetched ahead so
-            // that their reads overlap.
-            if (const std::size_t ahead = Stretch.Begin + (n + 4) * TPointIndex::kBlock; ahead < end)
-                __builtin_prefetch(reinterpret_cast<const char*>(Source.X) + (ahead - 1) * Source.Stride);
-            k = Points->Blocks()[Stretch.FirstBlock + n].Sweeps
-                    ? std::min<std::size_t>(Stretch.Begin + (n + 1) * TPointIndex::kBlock, end)
-                    : k + 1;
-        }
-        return end;
-    }
-
     const TSeriesIndex* Series = nullptr;
     const TPointIndex* Points = nullptr;
     TPointIndex::TStretch Stretch;
@@ -132,7 +113,6 @@ private:
     bool Logarithmic;
     std::size_t FEnd = 0, FAt = 0;
 };
-
 
 // A run of points as the element pass's one line driver and one marker driver take it: points
 // [Begin, End) of a series' columns with the series' index, or of the display list's records with

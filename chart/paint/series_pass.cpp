@@ -26,7 +26,8 @@ namespace {
 constexpr std::size_t kColumnAtOnce = 8;
 
 // TBlockMap::PixelY's arithmetic for the y offsets off[k][1], k < n, plus shift into out[k], without
-// a branch per point; a row it would not trust is left 0. Returns whether it trusted them all.
+// a branch per point; a row it would not trust is left 0 (the caller maps it again). Returns
+// whether it trusted them all.
 [[gnu::always_inline]] inline bool OffsetRowsNarrow(const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n,
                                                    int shift, int* out) {
     bool trusted = true;
@@ -43,31 +44,28 @@ constexpr std::size_t kColumnAtOnce = 8;
 #if defined(__x86_64__)
 const bool kWideRows = Avx2Available();
 
-// OffsetRowsNarrow four at a time with AVX2: the same operations in the same order (a product and
-// a sum, no fused one), so the same rows. max and min return their second operand where either
-// is NaN: with the value second, a NaN stays NaN and is not trusted, as std::max and std::min
-// leave it.
+// OffsetRowsNarrow four at a time with AVX2: the same product and sum (no fused one), so the same
+// rows where trusted; a row it would not trust is left as it comes. Without the limit before the
+// rounding: a value beyond it rounds to one beyond it too, which the limit after takes to the
+// same row, or to an untrusted one (and a NaN stays NaN, untrusted).
 __attribute__((target("avx2"))) bool OffsetRowsWide(const TBlockAxis& axis, const std::array<float, 2>* off,
                                                     std::size_t n, int shift, int* out) {
     const __m256d k = _mm256_set1_pd(axis.K), base = _mm256_set1_pd(axis.Base), trust = _mm256_set1_pd(axis.Trust);
-    const __m256d low = _mm256_set1_pd(-kPixelLimit - 1.0), high = _mm256_set1_pd(kPixelLimit + 1.0);
     const __m256d limitLow = _mm256_set1_pd(-kPixelLimit), limitHigh = _mm256_set1_pd(kPixelLimit);
-    const __m256d magic = _mm256_set1_pd(0x1.8p52), sign = _mm256_set1_pd(-0.0);
-    const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6), even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
     const __m128i offset = _mm_set1_epi32(shift);
     __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m256 pairs = _mm256_loadu_ps(off[i].data());
         const __m256d o = _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(pairs, odd)));
-        const __m256d v = _mm256_min_pd(high, _mm256_max_pd(low, _mm256_add_pd(base, _mm256_mul_pd(k, o))));
-        const __m256d r = _mm256_sub_pd(_mm256_add_pd(v, magic), magic);
-        const __m256d exact = _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(v, r)), trust, _CMP_LT_OQ);
-        all = _mm256_and_pd(all, exact);
+        const __m256d v = _mm256_add_pd(base, _mm256_mul_pd(k, o));
+        // Half to even, as lrint rounds.
+        const __m256d r = _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        all = _mm256_and_pd(all, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(v, r)), trust, _CMP_LT_OQ));
         const __m128i row = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, limitLow), limitHigh));
-        const __m128i mask =
-            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(exact), even));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_add_epi32(row, offset), mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(row, offset));
     }
     // The last few here, inlined: a call out of this function would run with the wide registers
     // still in use.
@@ -301,6 +299,11 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
             const std::int64_t here = order.Ahead(x);
             const std::size_t k = FirstBeyond(j + 1, last + 1, [&](std::size_t q) { return ahead(q) > here; }, guess);
             guess = k - j > 1 ? k - j - 1 : 0;
+            // The next column's search reads about as far on: its first probes fetched while
+            // this column is drawn (a record lies far beyond the cache, a column's x close by).
+            if (!source.Columns() && k + guess + 1 < last)
+                for (std::size_t q = k + guess - 1; q <= k + guess + 1; ++q)
+                    __builtin_prefetch(reinterpret_cast<const char*>(source.X) + q * source.Stride);
             while (j + 1 < k) {
                 // Up to a batch's start or as many as the rows hold.
                 segment();

@@ -214,6 +214,7 @@ TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
         }
         ASSERT_EQ(grown.Blocks().size(), fresh.Blocks().size()) << n;
         for (std::size_t k = 0; k < fresh.Blocks().size(); ++k) ASSERT_TRUE(same(grown.Blocks()[k], fresh.Blocks()[k])) << n << " elements, block " << k;
+        ASSERT_EQ(grown.RunStarts(), fresh.RunStarts()) << n;
         // Bit for bit: the offsets of gaps are NaN.
         ASSERT_EQ(grown.Offsets().size(), fresh.Offsets().size()) << n;
         ASSERT_TRUE(fresh.Offsets().empty() ||
