@@ -323,7 +323,7 @@ public:
     bool FollowAutoScaling(int layer) const;
     static constexpr int kDefaultFollowShrinkDelay = 1000;
     int FollowShrinkDelay() const { return FFollow.ShrinkDelayMs; }
-    // In milliseconds, 0 to a day.
+    // In milliseconds, 0 to a day; a new delay counts from the next step.
     void SetFollowShrinkDelay(int ms);
 
     TColor WindColor() const { return FLook.WindColor; }

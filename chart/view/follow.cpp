@@ -42,7 +42,11 @@ void TCustomPlotvane::SetFollowAutoScale(bool v) {
     if (FFollow.On && FollowNewestStep() && !FPaintSuspended) Paint();
 }
 
-void TCustomPlotvane::SetFollowShrinkDelay(int ms) { FFollow.ShrinkDelayMs = std::clamp(ms, 0, 86400000); }
+// A new delay counts from now: room seen under the old delay does not count towards it.
+void TCustomPlotvane::SetFollowShrinkDelay(int ms) {
+    FFollow.ShrinkDelayMs = std::clamp(ms, 0, 86400000);
+    for (auto& axis : FFollow.Axes) axis.Room[0] = axis.Room[1] = std::nullopt;
+}
 
 bool TCustomPlotvane::FollowAutoScaling(int layer) const {
     return IsLayer(layer) && FFollow.On && FFollow.FitY &&

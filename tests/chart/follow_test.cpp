@@ -270,7 +270,8 @@ TEST(Follow, AutoScaleGrowsAtOnceAndShrinksLate) {
     // The peaks leave the view (x 1..11, then on): an hour's delay keeps the room.
     for (int x = 11; x <= 30; ++x) c.A->Append(x, 50);
     EXPECT_EQ(c.Y(1), both);
-    // The delay passes: the first step after it brings both ends in, to the fit of what is in view.
+    // A shorter delay counts from the next step; once it passes, the first step after it brings
+    // both ends in, to the fit of what is in view.
     c.SetFollowShrinkDelay(20);
     c.A->Append(31, 50);
     EXPECT_EQ(c.Y(1), both);  // the room is seen now; the delay starts
