@@ -218,10 +218,17 @@ void TEmbedHost::MouseDown(TMouseButton button, unsigned modifiers, double x, do
     static constexpr unsigned dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
     Mouse((doubleClick ? dbl : down)[button], Keys(modifiers) | ButtonBit(button), x, y);
     if (!FCapture) FCapture = FHover;
+    FFirstMove = true;
+    FPressX = x;
+    FPressY = y;
     AfterInput();
 }
 
 void TEmbedHost::MouseMove(unsigned modifiers, double x, double y) {
+    // A drag starts at its first move, and a toolkit that merges moves may send no other before
+    // the release: the drag starts where the button went down, and pans by the distance dragged.
+    if (std::exchange(FFirstMove, false) && (x != FPressX || y != FPressY))
+        Mouse(WM_MOUSEMOVE, Keys(modifiers), FPressX, FPressY);
     Mouse(WM_MOUSEMOVE, Keys(modifiers), x, y);
     AfterInput();
 }

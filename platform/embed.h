@@ -74,7 +74,8 @@ public:
     // stride that does not fit.
     bool RenderInto(std::uint8_t* pixels, int width, int height, int stride, TEmbedPixelFormat format = epfXrgb32);
 
-    // Input, at logical positions in the host's area (fractions of a pixel allowed).
+    // Input, at logical positions in the host's area (fractions of a pixel allowed). A drag starts
+    // where the button went down (a toolkit may merge the moves after it into one).
     void MouseDown(TMouseButton button, unsigned modifiers, double x, double y, bool doubleClick = false);
     void MouseMove(unsigned modifiers, double x, double y);
     void MouseUp(TMouseButton button, unsigned modifiers, double x, double y);
@@ -123,6 +124,8 @@ private:
     TWinControl* FCapture = nullptr;  // gets the mouse from a press to the release of all buttons
     TWinControl* FHover = nullptr;    // the control the pointer is over
     int FWheelDelta = 0;
+    bool FFirstMove = false;  // the next move is the first after a press
+    double FPressX = 0, FPressY = 0;
     TBitmap FComposed;  // a form's children drawn into one picture
     std::optional<TMessageLoop::TClock::time_point> FLastDeadline;
     std::size_t FLastWatches = 0;

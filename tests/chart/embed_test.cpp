@@ -66,9 +66,11 @@ std::vector<TColor> Pixels(const TEmbedPicture& p) {
 std::vector<TColor> Pixels(const TBitmap& b) { return {b.PixelData().begin(), b.PixelData().end()}; }
 
 TEST(Embed, GesturesGiveTheSamePictureAsInOurOwnWindow) {
-    const TStep drag[] = {{TStep::Down, 300, 200}, {TStep::Move, 310, 205, emLeft}, {TStep::Move, 360, 240, emLeft},
+    // Our own window gets the first move after the press as it comes; here it is where the drag
+    // starts, as the embedded chart starts it.
+    const TStep drag[] = {{TStep::Down, 300, 200}, {TStep::Move, 300, 200, emLeft}, {TStep::Move, 310, 205, emLeft}, {TStep::Move, 360, 240, emLeft},
                           {TStep::Up, 360, 240}};
-    const TStep window[] = {{TStep::Down, 250, 150}, {TStep::Move, 300, 190, emLeft}, {TStep::Move, 420, 300, emLeft},
+    const TStep window[] = {{TStep::Down, 250, 150}, {TStep::Move, 250, 150, emLeft}, {TStep::Move, 300, 190, emLeft}, {TStep::Move, 420, 300, emLeft},
                             {TStep::Up, 420, 300}};
     const TStep wheel[] = {{TStep::Move, 400, 220}, {TStep::Wheel, 400, 220, 0, 120}, {TStep::Wheel, 400, 220, 0, 120},
                            {TStep::Wheel, 200, 300, emShift, -120}, {TStep::Wheel, 200, 300, emCtrl, 60}};
