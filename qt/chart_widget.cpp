@@ -165,9 +165,13 @@ void QtChartWidget::paintEvent(QPaintEvent* event) {
     QImage image(p.Pixels, p.Width, p.Height, p.Stride, QImage::Format_RGB32);
     image.setDevicePixelRatio(p.Scale);
     QPainter painter(this);
+    // The part asked for, pixel for pixel: Qt's plain copy, no scaling.
     const QRect r = event->rect();
-    const QRectF source(r.x() * p.Scale, r.y() * p.Scale, r.width() * p.Scale, r.height() * p.Scale);
-    painter.drawImage(QRectF(r), image, source);
+    const QRect source = QRectF(r.x() * p.Scale, r.y() * p.Scale, r.width() * p.Scale, r.height() * p.Scale)
+                             .toAlignedRect()
+                             .intersected(image.rect());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(source.x() / p.Scale, source.y() / p.Scale), image, source);
 }
 
 void QtChartWidget::resizeEvent(QResizeEvent*) { FollowScale(); }
