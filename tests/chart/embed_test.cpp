@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms.h"
 #include "platform/timer.h"
 #include "resources/cursors.h"
 #include "tests/chart/mouse_chart.h"
@@ -196,6 +197,59 @@ TEST(Embed, HostileSizesAndPositionsStayBounded) {
     EXPECT_TRUE(host.RenderInto(small.data(), 10, 10, 40));
     EXPECT_FALSE(host.RenderInto(small.data(), 10, 10, 39));
     EXPECT_EQ(std::memcmp(small.data(), host.Picture().Pixels, 40), 0);
+}
+
+// A whole form: the pointer reaches the chart at its place in the form, the picture is the form's.
+TEST(Embed, AFormGetsItsChildrenAtTheirPlaces) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 520, 400);
+    TMouseChart own, child;
+    for (TMouseChart* c : {&own, &child}) c->SetBounds(0, 0, 440, 320);
+    child.SetParent(&form);
+    child.SetBounds(30, 40, 440, 320);
+    own.HandleNeeded();
+    TEmbedHost host(form);
+    host.SetSize(520, 400);
+    for (const TStep& s : {TStep{TStep::Down, 200, 150}, TStep{TStep::Move, 200, 150, emLeft},
+                           TStep{TStep::Move, 260, 190, emLeft}, TStep{TStep::Move, 600, 500, emLeft},
+                           TStep{TStep::Up, 600, 500}}) {
+        Feed(own, s);
+        Feed(host, TStep{s.Kind, s.X + 30, s.Y + 40, s.Modifiers}, 1);
+    }
+    own.Repaint();
+    const TEmbedPicture shown = host.Picture();
+    ASSERT_EQ(shown.Width, 520);
+    bool same = true;
+    for (int y = 0; y < 320; ++y)
+        same = same && std::memcmp(shown.Pixels + std::size_t(y + 40) * std::size_t(shown.Stride) + 30 * 4,
+                                   own.Surface().ScanLine(y), 440 * 4) == 0;
+    EXPECT_TRUE(same);
+    EXPECT_EQ(child.Scale1X().RangeLow(), own.Scale1X().RangeLow());
+    EXPECT_NE(child.Scale1X().RangeLow(), 0);
+}
+
+TEST(Embed, KeysAndFocusReachTheControl) {
+    TMouseChart chart;
+    TEmbedHost host(chart);
+    std::vector<int> keys;
+    std::string typed;
+    int entered = 0, left = 0;
+    chart.OnKeyDown = [&](TObject*, int& key, TShiftState shift) {
+        keys.push_back(key + (shift.Contains(ssCtrl) ? 1000 : 0));
+        if (key == VK_HOME) key = 0;  // taken
+    };
+    chart.OnKeyPress = [&](TObject*, char& c) { typed += c; };
+    chart.OnEnter = [&](TObject*) { ++entered; };
+    chart.OnExit = [&](TObject*) { ++left; };
+    EXPECT_TRUE(host.KeyDown(VK_HOME, 0));
+    EXPECT_FALSE(host.KeyDown('S', emCtrl));
+    EXPECT_FALSE(host.KeyDown('A', 0, 'a'));
+    EXPECT_EQ(keys, (std::vector<int>{VK_HOME, 'S' + 1000, 'A'}));
+    EXPECT_EQ(typed, "a");
+    host.FocusIn();
+    host.FocusOut();
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 1);
 }
 
 TEST(Embed, AControlIsEmbeddedOnce) {
