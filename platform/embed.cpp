@@ -42,7 +42,10 @@ TPoint OriginIn(TWinControl& c) {
 class TEmbedWindow : public TWindowHandle {
 public:
     TEmbedWindow(TEmbedHost& host, TWinControl& control) : FHost(host), FControl(control) {}
-    ~TEmbedWindow() override { FHost.Loop().ForgetPaint(FControl); }
+    ~TEmbedWindow() override {
+        FHost.Loop().ForgetPaint(FControl);
+        FHost.Forget(FControl);
+    }
     void BoundsChanged() override { Invalidate(); }
     void VisibleChanged() override { FHost.Changed(RootOf(FControl), RootOf(FControl).ClientRect()); }
     void Invalidate() override {
@@ -117,6 +120,11 @@ void TEmbedHost::SetSize(int width, int height, double scale) {
     FControl.Invalidate();
     if (auto* form = dynamic_cast<TForm*>(&FControl))
         for (int i = 0; i < form->ControlCount(); ++i) form->Controls(i)->Invalidate();
+}
+
+void TEmbedHost::Forget(TWinControl& control) {
+    if (FCapture == &control) FCapture = nullptr;
+    if (FHover == &control) FHover = nullptr;
 }
 
 TRect TEmbedHost::Logical(const TRect& d) const {

@@ -110,6 +110,8 @@ public:
 
     // For the embedded windows (platform/embed.cpp).
     void Changed(TWinControl& control, const TRect& devicePart);
+    // A window goes: the pointer is no longer over it nor captured by it.
+    void Forget(TWinControl& control);
 
 private:
     TPoint Device(double x, double y) const;

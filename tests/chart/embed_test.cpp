@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <thread>
 #include <string>
@@ -226,6 +227,19 @@ TEST(Embed, AFormGetsItsChildrenAtTheirPlaces) {
     EXPECT_TRUE(same);
     EXPECT_EQ(child.Scale1X().RangeLow(), own.Scale1X().RangeLow());
     EXPECT_NE(child.Scale1X().RangeLow(), 0);
+
+    // A child that goes while the pointer is over it, or in the middle of a drag, is not reached.
+    auto gone = std::make_unique<TMouseChart>();
+    gone->SetParent(&form);
+    gone->SetBounds(0, 0, 250, 100);
+    gone->HandleNeeded();
+    host.MouseMove(0, 100, 50);
+    host.MouseDown(mbLeft, emLeft, 100, 50);
+    gone.reset();
+    host.MouseMove(emLeft, 120, 60);
+    host.MouseUp(mbLeft, 0, 120, 60);
+    host.MouseMove(0, 100, 50);
+    host.Leave();
 }
 
 TEST(Embed, KeysAndFocusReachTheControl) {
