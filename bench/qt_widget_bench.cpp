@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +16,14 @@
 #include "tests/chart/mouse_chart.h"
 
 using namespace plotvane;
-using Clock = std::chrono::steady_clock;
+
+// The UI thread's processor time: both paints run on it alone, and on a shared machine the wall
+// clock mostly measures the other programs.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 namespace {
 
@@ -48,14 +57,14 @@ void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         const int x = w / 2 + (++step % 2);
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         own.Move(x, h / 2);
         MessageLoop().PaintPending();
-        const auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         widget.Host().MouseMove(emLeft, x, h / 2);
         widget.repaint();
-        const auto t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = ThreadSeconds();
+        const double a = t1 - t0, b = t2 - t1;
         ownTotal += a;
         widgetTotal += b;
         state.SetIterationTime(b);
