@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/embed.h"
 #include "platform/message_loop.h"
 
 namespace plotvane {
@@ -57,7 +58,11 @@ std::unique_ptr<TWindowSystem>& Installed() {
 TWindowSystem& WindowSystem() { return *Installed(); }
 
 // Defined here, beside the window systems, so that controls need not know them.
-void TWinControl::CreateWnd() { FHandle = WindowSystem().CreateWindowFor(*this); }
+// A control embedded in another toolkit's window gets its window from its host.
+void TWinControl::CreateWnd() {
+    FHandle = EmbeddedWindowFor(*this);
+    if (!FHandle) FHandle = WindowSystem().CreateWindowFor(*this);
+}
 
 std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system) {
     std::unique_ptr<TWindowSystem> old = std::move(Installed());

@@ -5,12 +5,14 @@ set -euo pipefail
 
 # The library: compiler, cmake, pkg-config, FreeType, fontconfig with a font, libpng, Cairo (PDF
 # and SVG). The tests: GoogleTest, and poppler, librsvg and libxml2's tools to read exports back. The benchmarks: Google Benchmark. The application and the real-window tests: X11
-# with XFixes, Xvfb and xdotool. CI's fuzz run: clang with its fuzzer runtime.
+# with XFixes, Xvfb and xdotool. The toolkits' widgets and their tests: Qt 6 Widgets and GTK 4.
+# CI's fuzz run: clang with its fuzzer runtime.
 packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libcairo2-dev
   libgtest-dev libbenchmark-dev poppler-utils librsvg2-bin libxml2-utils
   libx11-dev libxfixes-dev xvfb xdotool
+  qt6-base-dev libgtk-4-dev
   clang libclang-rt-dev
 )
 

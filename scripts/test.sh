@@ -8,7 +8,7 @@ cd "$root/build"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 ctest --output-on-failure -j"$(nproc)" | tee "$log"
-skipped="$(grep -c 'RealWindow\..*(Skipped)' "$log" || true)"
+skipped="$(grep -cE '(RealWindow|QtWidget)\..*\(Skipped\)' "$log" || true)"
 if [ "$skipped" -gt 0 ]; then
   echo "note: $skipped real-window tests were skipped (no Xvfb or xdotool here); CI runs them"
 fi
