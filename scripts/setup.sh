@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libcairo2-dev
   libgtest-dev libbenchmark-dev poppler-utils librsvg2-bin libxml2-utils
   libx11-dev libxfixes-dev xvfb xdotool
+  libgtk-4-dev
   clang libclang-rt-dev
 )
 
