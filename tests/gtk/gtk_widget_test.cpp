@@ -166,7 +166,7 @@ void Xdo(std::vector<std::string> args) {
     Pump(60);
 }
 
-TEST(GtkWidget, ShowsTheOffscreenPictureAndFollowsAResize) {
+TEST(RealWindow, GtkWidgetShowsTheOffscreenPictureAndFollowsAResize) {
     NEED_SERVER();
     TWindow w(420, 300);
     EXPECT_EQ(w.AwaitPicture(TOffscreen(420, 300).Picture()), "");
@@ -176,7 +176,7 @@ TEST(GtkWidget, ShowsTheOffscreenPictureAndFollowsAResize) {
     EXPECT_EQ(w.AwaitPicture(TOffscreen(560, 380).Picture()), "");
 }
 
-TEST(GtkWidget, DragWithTheMousePansByTheDraggedDistance) {
+TEST(RealWindow, GtkWidgetDragWithTheMousePansByTheDraggedDistance) {
     NEED_SERVER();
     TWindow w(420, 300);
     TPlotvane& c = w.View.Chart();
@@ -201,7 +201,7 @@ TEST(GtkWidget, DragWithTheMousePansByTheDraggedDistance) {
     EXPECT_EQ(w.AwaitPicture(want.Picture()), "");
 }
 
-TEST(GtkWidget, WheelZoomsAboutThePointer) {
+TEST(RealWindow, GtkWidgetWheelZoomsAboutThePointer) {
     NEED_SERVER();
     TWindow w(420, 300);
     const TRect area = w.View.Chart().ChartArea();
@@ -219,7 +219,7 @@ TEST(GtkWidget, WheelZoomsAboutThePointer) {
     EXPECT_EQ(w.AwaitPicture(want.Picture()), "");
 }
 
-TEST(GtkWidget, CursorChangesOverTheChartArea) {
+TEST(RealWindow, GtkWidgetCursorChangesOverTheChartArea) {
     NEED_SERVER();
     TWindow w(420, 300);
     const TRect area = w.View.Chart().ChartArea();
@@ -245,7 +245,7 @@ TEST(GtkWidget, CursorChangesOverTheChartArea) {
     EXPECT_EQ(serialAt(area.Left / 2, area.Top + 20), margin);
 }
 
-TEST(GtkWidget, ScaleTwoDoublesThePixels) {
+TEST(RealWindow, GtkWidgetScaleTwoDoublesThePixels) {
     NEED_SERVER();
     // A second connection to the server, opened with the scale that GDK_SCALE sets.
     setenv("GDK_SCALE", "2", 1);
@@ -265,7 +265,7 @@ TEST(GtkWidget, ScaleTwoDoublesThePixels) {
 }
 
 // The example program: its series grows while GLib's loop runs, and its window shows it.
-TEST(GtkWidget, LiveExampleGrowsWhileTheLoopRuns) {
+TEST(RealWindow, GtkWidgetLiveExampleGrowsWhileTheLoopRuns) {
     NEED_SERVER();
     const std::string command = "DISPLAY=" + Server().Xvfb.Display + " GDK_BACKEND=x11 " GTK_EXAMPLE_PATH " --seconds 3";
     FILE* out = popen(command.c_str(), "r");
