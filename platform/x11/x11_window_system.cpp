@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/keysyms.h"
 #include "platform/message_loop.h"
 
 namespace plotvane {
@@ -202,36 +203,6 @@ private:
         return k;
     }
 
-    // The platform's virtual key of a key symbol; 0 for a key it has none for, so that an unknown
-    // function key is never taken for a letter (its low byte would be one).
-    static int VirtualKey(KeySym sym) {
-        switch (sym) {
-            case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-            case XK_Return: case XK_KP_Enter: return VK_RETURN;
-            case XK_Escape: return VK_ESCAPE;
-            case XK_BackSpace: return VK_BACK;
-            case XK_Home: case XK_KP_Home: return VK_HOME;
-            case XK_End: case XK_KP_End: return VK_END;
-            case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
-            case XK_Next: case XK_KP_Next: return VK_NEXT;
-            case XK_Insert: case XK_KP_Insert: return VK_INSERT;
-            case XK_Delete: case XK_KP_Delete: return VK_DELETE;
-            case XK_Left: case XK_KP_Left: return VK_LEFT;
-            case XK_Up: case XK_KP_Up: return VK_UP;
-            case XK_Right: case XK_KP_Right: return VK_RIGHT;
-            case XK_Down: case XK_KP_Down: return VK_DOWN;
-            case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-            case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-            case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
-            default: break;
-        }
-        if (sym >= XK_a && sym <= XK_z) return int(sym - XK_a + 'A');
-        if (sym >= XK_A && sym <= XK_Z) return int(sym - XK_A + 'A');
-        if (sym >= XK_0 && sym <= XK_9) return int(sym - XK_0 + '0');
-        if (sym >= XK_F1 && sym <= XK_F24) return int(VK_F1 + (sym - XK_F1));
-        return sym < 0x100 ? int(sym) : 0;  // Latin-1 symbols are their own code
-    }
-
     TForm* FormOf(TWinControl& c) {
         TWinControl* w = &c;
         while (w->Parent()) w = w->Parent();
@@ -328,7 +299,7 @@ void TX11WindowSystem::Handle(XEvent& ev) {
             const int n = XLookupString(&ev.xkey, buf, sizeof buf - 1, &sym, nullptr);
             TForm* form = FormOf(w->Control());
             if (!form) break;
-            TMessage key{ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKey(sym), std::intptr_t(Keys(ev.xkey.state)), 0};
+            TMessage key{ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeysym(sym), std::intptr_t(Keys(ev.xkey.state)), 0};
             form->DispatchKey(key);
             if (ev.type == KeyPress && n == 1 && (static_cast<unsigned char>(buf[0]) >= 32 || buf[0] == '\t' || buf[0] == '\r')) {
                 TMessage ch{WM_CHAR, std::uint8_t(buf[0]), std::intptr_t(Keys(ev.xkey.state)), 0};

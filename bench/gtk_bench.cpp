@@ -1,0 +1,98 @@
+// A repaint of the GTK widget after a pan step against the chart's own paint of the same size,
+// timed in turns in one loop in the thread's CPU time (`ratio`: the medians' ratio). The widget's
+// repaint is the pan's paint, the texture made of the picture and the snapshot GTK asks for; the
+// upload to the screen is GTK's. Needs a display: under Xvfb, `DISPLAY=:N build/gtk_bench`.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gtk/gtk_chart_widget.h"
+#include "platform/embed.h"
+
+using namespace plotvane;
+
+namespace {
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+constexpr int kWidth = 900, kHeight = 500;
+
+void Fill(TPlotvane& c) {
+    c.SetAutoRedraw(false);
+    c.SetAutoAxes(true);
+    c.SetAutoMargins(true);
+    TSeries& s = c.AddSeries(1, "data");
+    std::vector<double> x(100000), y(100000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i);
+        y[i] = std::sin(double(i) * 0.001) + 0.1 * std::sin(double(i) * 0.37);
+    }
+    s.Append(x, y);
+    c.FitLayerToData(1);
+    c.SetAutoRedraw(true);
+}
+
+// One step of a pan: the time axis moves by a pixel's worth, back and forth.
+void PanStep(TPlotvane& c, int& sign) {
+    const auto& xs = c.XAxisProps(1);
+    const auto& ys = c.YAxisProps(1);
+    const long double d = sign * (xs.RangeHigh() - xs.RangeLow()) / 700;
+    sign = -sign;
+    c.SetLayerRanges(1, false, xs.RangeLow() + d, ys.RangeLow(), xs.RangeHigh() + d, ys.RangeHigh(), false);
+}
+
+void BM_GtkRepaintAfterPan(benchmark::State& state) {
+    if (!gtk_init_check()) {
+        state.SkipWithError("no display: run under Xvfb");
+        return;
+    }
+    GtkChartWidget view;
+    Fill(view.Chart());
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+    gtk_window_set_child(GTK_WINDOW(window), view.Widget());
+    gtk_window_present(GTK_WINDOW(window));
+    for (int i = 0; i < 200 && gtk_widget_get_width(view.Widget()) != kWidth; ++i) g_main_context_iteration(nullptr, TRUE);
+
+    TPlotvane own(nullptr);
+    Fill(own);
+    TEmbedHost host(own);
+    host.SetSize(gtk_widget_get_width(view.Widget()), gtk_widget_get_height(view.Widget()));
+    host.Picture();
+
+    int signA = 1, signB = 1;
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        PanStep(view.Chart(), signA);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        GTK_WIDGET_GET_CLASS(view.Widget())->snapshot(view.Widget(), snapshot);
+        if (GskRenderNode* node = gtk_snapshot_free_to_node(snapshot)) gsk_render_node_unref(node);
+        const double t1 = ThreadSeconds();
+        PanStep(own, signB);
+        benchmark::DoNotOptimize(host.Picture().Pixels);
+        const double t2 = ThreadSeconds();
+        a.push_back(t1 - t0);
+        b.push_back(t2 - t1);
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(a) / median(b);
+    state.counters["widget_us"] = median(a) * 1e6;
+    state.counters["chart_us"] = median(b) * 1e6;
+    gtk_window_destroy(GTK_WINDOW(window));
+}
+BENCHMARK(BM_GtkRepaintAfterPan)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
