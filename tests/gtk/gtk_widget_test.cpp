@@ -182,7 +182,7 @@ TEST(RealWindow, GtkWidgetDragWithTheMousePansByTheDraggedDistance) {
     TPlotvane& c = w.View.Chart();
     const TRect area = c.ChartArea();
     const TPoint start = w.OnScreen(area.Left + 100, area.Top + 80);
-    // The first move with the button held starts the pan; the second moves the diagram 60 pixels.
+    // The pan starts where the button went down: the diagram moves by the whole 70 x 35 dragged.
     Xdo({"mousemove", "--sync", std::to_string(start.X), std::to_string(start.Y)});
     Xdo({"mousedown", "1"});
     Xdo({"mousemove", "--sync", std::to_string(start.X + 10), std::to_string(start.Y + 5)});
@@ -192,7 +192,7 @@ TEST(RealWindow, GtkWidgetDragWithTheMousePansByTheDraggedDistance) {
     for (int layer : {1}) {  // the layer the mouse moves by default
         double x0, y0, x1, y1;
         want.Chart.PixelToData(layer, area.Left + 10, area.Top + 10, x0, y0);
-        want.Chart.PixelToData(layer, area.Left + 70, area.Top + 40, x1, y1);
+        want.Chart.PixelToData(layer, area.Left + 80, area.Top + 45, x1, y1);
         const auto& xs = want.Chart.XAxisProps(layer);
         const auto& ys = want.Chart.YAxisProps(layer);
         want.Chart.SetLayerRanges(layer, false, xs.RangeLow() - (x1 - x0), ys.RangeLow() - (y1 - y0),
