@@ -246,14 +246,37 @@ private:
         const int n = std::snprintf(buf, sizeof buf, "%.6g", v);
         FOut.append(buf, std::size_t(n));
     }
-    // v with at most `decimals` decimals, no trailing zeros.
+    // v with at most `decimals` (0 to 6) decimals, no trailing zeros. A path holds tens of
+    // thousands of these: the value is rounded once as a whole number of the last decimal's
+    // units and written with integer arithmetic. Only a tie of the decimal may round otherwise
+    // than printf's would, by that last unit; values beyond the exact integers go through printf.
     void Fixed(double v, int decimals) {
-        char buf[48];
-        int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-        while (n > 0 && buf[n - 1] == '0') --n;
-        if (n > 0 && buf[n - 1] == '.') --n;
-        if (n == 2 && buf[0] == '-' && buf[1] == '0') buf[0] = '0', n = 1;
-        FOut.append(buf, std::size_t(n));
+        static constexpr long long kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        const long long unit = kUnits[decimals];
+        const double scaled = std::nearbyint(v * double(unit));
+        if (!(std::fabs(scaled) < 0x1p53)) {
+            char buf[400];
+            int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+            while (n > 0 && buf[n - 1] == '0') --n;
+            if (n > 0 && buf[n - 1] == '.') --n;
+            FOut.append(buf, std::size_t(n));
+            return;
+        }
+        long long units = (long long)scaled;
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        if (units < 0) FOut += '-', units = -units;
+        long long whole = units / unit, part = units % unit;
+        int digits = decimals;
+        while (digits > 0 && part % 10 == 0) part /= 10, --digits;
+        if (digits > 0) {
+            for (int i = 0; i < digits; ++i) *--p = char('0' + part % 10), part /= 10;
+            *--p = '.';
+        }
+        do *--p = char('0' + whole % 10), whole /= 10;
+        while (whole > 0);
+        FOut.append(p, std::size_t(end - p));
     }
     // A pixel centre: the integer and a half, written without a float conversion.
     void Centre(int v) {

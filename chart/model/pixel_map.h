@@ -30,7 +30,8 @@ struct TAxisMap {
           FK(double(k)),
           FD(double(d)),
           FSlack(std::fabs(FD)),
-          FClampedTrust(0.5 - Margin(kPixelLimit + 1, FSlack)) {}
+          FClampedTrust(0.5 - Margin(kPixelLimit + 1, FSlack)),
+          FFineInDouble(!logarithmic && Margin(kPixelLimit, FSlack) <= kFineError) {}
 
     int Exact(double v) const;
 
@@ -55,7 +56,17 @@ struct TAxisMap {
 
     int operator()(double v) const { return Logarithmic ? RoundedLog(v) : Rounded(FK * v + FD, v); }
     // The pixel value unrounded, limited as Clamped limits it: for a device that keeps fractions.
-    double Fine(double v) const;
+    // A long line maps millions of these: the double arithmetic serves where it errs by at most
+    // kFineError pixels within the limit (a D small beside 2^50 of them), else the extended one.
+    double Fine(double v) const {
+        if (FFineInDouble) {
+            const double a = FK * v + FD;
+            if (a >= -kPixelLimit && a <= kPixelLimit) return a;  // NaN fails too
+        }
+        return FineExact(v);
+    }
+    // Far below a hundredth of a pixel at the finest resolution a page claims.
+    static constexpr double kFineError = 1e-7;
 
     // The pixel limited to +-kPixelLimit, for drawing. Clamping the double first costs nothing
     // in exactness: a value it moves lies beyond the limit by more than the double can err. So
@@ -110,6 +121,7 @@ private:
     // ways stay small enough to inline where they are used.
     int RoundedLog(double v) const;
     int ClampedLog(double v) const;
+    double FineExact(double v) const;
     // a, the double arithmetic's pixel value of v, rounded where it is trusted.
     int Rounded(double a, double v) const {
         if (std::fabs(a) < 0x1p30) {
@@ -131,6 +143,7 @@ private:
 
     double FK = 0, FD = 0, FSlack = 0;
     double FClampedTrust = 0;  // Clamped trusts a double result closer than this to an integer
+    bool FFineInDouble = false;  // Fine may take the double arithmetic
 };
 
 struct TLayerMap {

@@ -189,7 +189,8 @@ void TElementPass::FineLineThrough(const TPointRun& r, const TLayerMap& m, std::
         c.More = false;
     };
     std::size_t seq = 0;
-    auto take = [&](TFinePoint f) {
+    // Inlined: it runs for every point of a long line.
+    auto take = [&](TFinePoint f) __attribute__((always_inline)) {
         ++seq;
         const double index = std::floor(f.X * perPixel);
         if (!fold || index != c.Index) {
@@ -204,19 +205,20 @@ void TElementPass::FineLineThrough(const TPointRun& r, const TLayerMap& m, std::
         c.More = true;
     };
     int lastSide = side(Batch.FineCurrent.X);
-    std::optional<TFinePoint> held;
+    TFinePoint held;
+    bool holds = false;
     for (std::size_t j = from; j < end; ++j) {
         const TFinePoint f = FineCanvas(m, r.Source.XAt(j), r.Source.YAt(j));
         const int s = side(f.X);
         if (s != 0 && s == lastSide) {
-            held = f;
+            held = f, holds = true;
             continue;
         }
-        if (held) take(*held), held.reset();
+        if (holds) take(held), holds = false;
         take(f);
         lastSide = s;
     }
-    if (held) take(*held);
+    if (holds) take(held);
     endColumn();
 }
 

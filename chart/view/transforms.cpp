@@ -27,7 +27,7 @@ int TAxisMap::Exact(double v) const {
     return RoundToPixel(Floor);
 }
 
-double TAxisMap::Fine(double v) const {
+double TAxisMap::FineExact(double v) const {
     const long double a = !Logarithmic ? K * v + D : v > kLogThreshold ? std::log((long double)v) * K + D : Floor;
     // NaN (a flat axis's infinity) goes where Exact sends it: the far end.
     return std::isnan(double(a)) ? kPixelLimit : std::clamp(double(a), -double(kPixelLimit), double(kPixelLimit));

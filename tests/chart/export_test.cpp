@@ -447,6 +447,38 @@ TEST(Export, VectorPagesKeepTheDataCoordinatesFractions) {
     }
 }
 
+// An SVG writes a fine point with the decimals a hundredth of the output's pixel needs, rounded,
+// without trailing zeros (the point stands for a pixel centre: half a pixel is added).
+TEST(Export, SvgWritesFinePointsRoundedToTheirDecimals) {
+    TExportDir dir;
+    const struct {
+        double Resolution, X;
+        const char* Text;
+    } cases[] = {
+        {1, 1.25, "1.75"},
+        {1, 9.4999, "10"},
+        {1, -3.7, "-3.2"},
+        {1, -0.504, "0"},
+        {1, 123.456, "123.96"},
+        {1, -1234.5678, "-1234.07"},
+        {12.5, 0.00004, "0.5"},
+        {12.5, 0.12344, "0.6234"},
+        {1e4, 1e-6, "0.500001"},
+        {1e4, -20000.25, "-19999.75"},
+        {1, 1e17, "100000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::unique_ptr<TVectorDocument> doc = CreateVectorDocument(vfSvg, dir / "fine.svg", 100, 100, 1);
+        doc->SetResolution(c.Resolution);
+        const std::vector<TFinePoint> points{{c.X, 0}, {0, 0}};
+        doc->StrokeFinePath({{0, 0}, {-30000, -30000, 30000, 30000}}, points, TPen());
+        doc->Finish();
+        EXPECT_NE(FileText(dir / "fine.svg").find("<path d=\"M" + std::string(c.Text) + " 0.5L0.5 0.5\""),
+                  std::string::npos);
+    }
+}
+
 // A long line folded for the page is, at 16 times the page's resolution, the line of all its points.
 TEST(Export, AFoldedLongLineIsExactAtSixteenTimesZoom) {
     if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
