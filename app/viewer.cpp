@@ -40,6 +40,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     std::string read = data.TimeNote;
     for (const std::string& note : data.Notes) read += (read.empty() ? "" : "; ") + note;
     FLayout.SetRead(read);
+    FReadout.SetNotes(FNotes);
 
     // Keys reach the chart when it has the focus, the form otherwise.
     auto keys = [this](TObject*, int& key, TShiftState shift) {

@@ -67,6 +67,7 @@ public:
     // Its lines as shown: the time, then "name: value" for each visible series.
     std::vector<std::string> ReadoutLines() const { return FReadout.Lines(); }
     bool HelpShown() const { return FReadout.HelpShown(); }
+    std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/form1.h"
+#include "base/frame.h"
 #include "platform/dates.h"
 #include "platform/descriptor_watch.h"
 #include "platform/screen.h"
@@ -736,6 +737,30 @@ TEST(Viewer, SavedAndPrintedFiguresHoldNothingOfTheViewer) {
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
 }
 
+// A figure without a title starts at the chart's own top margin, not below a blank row where
+// the viewer's top line was; one with a title keeps that row for it.
+TEST(Viewer, FigureWithoutTitleGivesBackTheTopLineRow) {
+    const TWorkFolder folder("plotvane_untitled_");
+    // The first row from the top, in the column three quarters across the chart area, that is
+    // not white: the chart area's frame, clear of the title and the axes' captions.
+    auto frameTop = [](const std::string& title) {
+        TViewerOptions options;
+        options.Figure.Title = title;
+        TShown v("t,a\n0,1\n1,2\n", options);
+        const std::string path = "figure.png";
+        v.Viewer->SaveFigure(path, {efPng, v.Form.Width(), v.Form.Height(), 0});
+        TBitmap png;
+        png.LoadFromFile(path);
+        const int x = v.Chart.Left() + int(v.Chart.ChartArea().Left + v.Chart.ChartArea().Width() * 3 / 4);
+        int y = 0;
+        while (y < png.Height() && png.Canvas().Pixels(x, y) == clWhite) ++y;
+        EXPECT_EQ(v.Chart.MarginTop(), 20 + TViewerLayout::kTopLineRow) << "the window's look is back";
+        return y;
+    };
+    const int untitled = frameTop(""), titled = frameTop("T");
+    EXPECT_EQ(titled - untitled, TViewerLayout::kTopLineRow) << untitled << " " << titled;
+}
+
 // With the working folder deleted, Ctrl+S and Ctrl+P say in the top line that nothing was saved,
 // and the viewer goes on.
 TEST(Viewer, SavingInADeletedFolderSaysSoAndGoesOn) {
@@ -768,6 +793,32 @@ TEST(Viewer, ChartFollowsTheForm) {
     EXPECT_EQ(v.Chart.MarginRight(), right);
     EXPECT_EQ(v.Chart.ChartArea().Width(), v.Chart.Width() - left - right + 1);
     EXPECT_EQ(paints, 1);
+}
+
+// A top line wider than the chart is shortened in what was read, never in the hint of the
+// help, and starts inside the chart; the help box holds all that was read.
+TEST(Viewer, LongTopLineKeepsItsHintAndItsNotesInTheHelp) {
+    TShown v("Date\tTime\tVal1\n01/06/93\t0000\t0.2\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n"
+             "17/08/93\t0900\t0.3\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n");
+    ASSERT_EQ(v.Viewer->Notes().size(), 2u);
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    for (int width : {895, 1600, 500, 260}) {
+        v.Form.SetBounds(v.Form.Left(), v.Form.Top(), width, v.Form.Height());
+        v.Viewer->SetMessage(width == 260 ? "saved /a/long/folder/name/timedat-1.png" : "");
+        const std::string shown = v.Chart.Caption();
+        c.Font().Assign(v.Chart.Font());
+        ApplyPrinterFontRule(c, v.Chart.Font().Size());
+        const int room = v.Chart.ChartArea().LastColumn() + v.Chart.CaptionPosX();
+        EXPECT_LE(c.TextWidth(shown), room) << width << ": " << shown;
+        EXPECT_TRUE(shown.ends_with("F1: help")) << width << ": " << shown;
+        if (width >= 500) EXPECT_TRUE(shown.starts_with("time column")) << width << ": " << shown;
+        for (const std::string& note : v.Viewer->Notes()) EXPECT_NE(v.Viewer->TopLine().find(note), std::string::npos);
+        if (width == 1600) EXPECT_EQ(shown, v.Viewer->TopLine());
+    }
+    const std::vector<std::string> help = v.Viewer->HelpLines();
+    for (const std::string& note : v.Viewer->Notes())
+        EXPECT_NE(std::find(help.begin(), help.end(), note), help.end()) << note;
 }
 
 // The legend goes to the corner the data crosses least.
