@@ -92,6 +92,12 @@ private:
     // What the top line says of the rows kept: the --keep options, else their memory past 1 GB.
     void SayKept();
     std::string FKeep;
+    double FKeepSpan = 0;  // --keep in the time axis's units
+    // The span of a followed fit grows with the rows (Home starts it, the user's time move or End
+    // ends it); `coming` is the newest time about to be appended.
+    void Grow(double coming);
+    bool FGrowing = false;
+    double FGrowSpan = 0;  // the span it holds; 0 till it knows
     std::string FInputProblem;
     std::vector<std::string> FNotes;
 };

@@ -63,11 +63,11 @@ public:
     std::unique_ptr<TViewer> Viewer;
 };
 
-// A log file of three rows (a gap, and a lone value at its end) shown and followed.
+// A log file shown and followed: by default three rows (a gap, and a lone value at its end).
 struct TFollowedLog {
     static constexpr const char* kFirstRows = "t,a\n0,1\n1,\n2,5\n";
-    TFollowedLog() {
-        std::ofstream(Path) << kFirstRows;
+    explicit TFollowedLog(const char* firstRows = kFirstRows) : Shown(firstRows) {
+        std::ofstream(Path) << firstRows;
         std::unique_ptr<TLiveInput> input = TLiveInput::File(Path, {});
         input->First();
         Shown.Viewer->Follow(std::move(input));
@@ -79,7 +79,7 @@ struct TFollowedLog {
     }
     const test::TTempFolder Dir{"plotvane_log"};
     const std::string Path = Dir / "log.csv";
-    TShown Shown{kFirstRows};
+    TShown Shown;
 };
 
 TEST(Viewer, ColumnsAreSeriesOnTheirAxes) {
@@ -1069,6 +1069,47 @@ TEST(Viewer, FollowedAxesFitTheRowsInView) {
         EXPECT_TRUE(v.Chart.FollowAutoScaling(1)) << key;
         EXPECT_GE(top(), 1000) << key;
     }
+}
+
+// A young log's view grows with its rows, the newest at the right edge: a single time starts at a
+// second, the span doubles when the oldest row would leave it; once the user moves the time axis,
+// End follows with the span the user left.
+TEST(Viewer, FollowedYoungLogGrowsItsSpan) {
+    TFollowedLog log("t,a\n2026-12-14 08:00:00.000,1\n");
+    TShown& v = log.Shown;
+    const double second = 1.0 / 86400, first = v.Data.Times[0];
+    auto span = [&] { return (v.Ranges(1)[1] - v.Ranges(1)[0]) / second; };
+    auto newestAtRight = [&](double t) { EXPECT_NEAR(v.Ranges(1)[1], first + t * second, 1e-6 * second) << t; };
+    struct Step { const char* row; double at, span; };
+    const Step steps[] = {
+        {"", 0, 1},
+        {"2026-12-14 08:00:00.500,2\n", 0.5, 1},
+        {"2026-12-14 08:00:01.200,3\n", 1.2, 2},
+        {"2026-12-14 08:00:05.000,4\n", 5, 5},
+        {"2026-12-14 08:00:09.000,5\n", 9, 10},
+    };
+    for (const Step& k : steps) {
+        if (*k.row) ASSERT_TRUE(log.Add(k.row)) << k.row;
+        EXPECT_NEAR(span(), k.span, 1e-6) << k.at;
+        newestAtRight(k.at);
+    }
+    // A drag of the time axis ends the growth: End scrolls with the span in view.
+    v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 400, 200);
+    v.Mouse(WM_MOUSEMOVE, MK_LBUTTON, 400, 200);
+    v.Mouse(WM_MOUSEMOVE, MK_LBUTTON, 300, 200);
+    v.Mouse(WM_LBUTTONUP, 0, 300, 200);
+    ASSERT_FALSE(v.Chart.FollowNewest());
+    v.Key(VK_END);
+    ASSERT_TRUE(log.Add("2026-12-14 08:00:30.000,6\n"));
+    EXPECT_NEAR(span(), 10, 1e-6);
+    newestAtRight(30);
+    // Home fits all rows; then the view holds them as they come.
+    v.Key(VK_HOME);
+    const double fitted = span();
+    EXPECT_GT(fitted, 30);
+    ASSERT_TRUE(log.Add("2026-12-14 08:00:50.000,7\n"));
+    EXPECT_NEAR(span(), 2 * fitted, 1e-6);
+    newestAtRight(50);
 }
 
 // Rows that come a thousand times a second are painted at most once a frame, and the last of
