@@ -155,6 +155,32 @@ TEST(Viewer, CommandLineOptions) {
     for (const auto& args : bad) EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args[0];
 }
 
+// The usage names every time format the reader takes (as its refusal of an unknown one lists
+// them), the suffix of a time of day in the next column, and the date forms it finds.
+TEST(Viewer, UsageNamesEveryTimeFormat) {
+    TViewerOptions o;
+    TakeViewerOptions({"--time", "bogus"}, o);
+    std::string known;
+    try {
+        ParseCsv("t,a\n0,1\n", "x.csv", 1, CsvOptions(o));
+        FAIL() << "an unknown format was taken";
+    } catch (const ECsvError& e) {
+        known = e.what();
+    }
+    const std::size_t from = known.find("expected "), to = known.find(" or a pattern");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << known;
+    std::vector<std::string> names;
+    for (std::size_t at = from + 9; at < to;) {
+        const std::size_t end = std::min(known.find(", ", at), to);
+        names.push_back(known.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GE(names.size(), 10u) << known;
+    const std::string usage = std::string(kViewerOptionsUsage) + kViewerFileUsage;
+    for (const std::string& name : names) EXPECT_NE(usage.find(" " + name), std::string::npos) << name;
+    for (const char* form : {"+time", "2010/01/31", "17/08/93", "0000"}) EXPECT_NE(usage.find(form), std::string::npos) << form;
+}
+
 // How the file is read: the time column and the series of a long file chosen; a followed file
 // is read as columns, since its first rows fix its series.
 TEST(Viewer, FileShapeOptions) {
