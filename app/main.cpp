@@ -92,11 +92,8 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: timediagram [OPTIONS] [FILE.csv]\n"
-           "       FILE.csv: a time column and one or more columns of numbers, separated by commas, semicolons\n"
-           "       or tabs, with an optional header row of names; lines starting with # are comments. Times:\n"
-           "       ISO 8601 (2026-12-12 14:03, 1958-03), 19580301, 1974Q1, 19-Sep-03, Jan-1-1995, or numbers:\n"
-           "       years, Unix seconds or milliseconds under a name such as year or time, else plain numbers\n"
+    out << "usage: timediagram [OPTIONS] [FILE.csv | -]\n"
+        << kViewerFileUsage << "       options:\n"
         << kViewerOptionsUsage << kViewerFollowUsage;
     return status;
 }

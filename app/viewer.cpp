@@ -9,6 +9,8 @@ namespace plotvane {
 namespace {
 
 constexpr double kLoneTimeMargin = 1.0 / 24;  // an hour each side of a single time
+// A followed view of a single time starts this short: a young log's first rows fill the chart.
+constexpr double kFirstFollowedSeconds = 1;
 // Keeping every row, the top line says how much memory they take from this on.
 constexpr std::size_t kSayMemoryFrom = 1'000'000'000;
 
@@ -28,6 +30,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
         if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
         if (options.KeepRows) s->SetRetention(options.KeepRows);
     }
+    if (options.KeepSeconds > 0) FKeepSpan = FColumns.DateTimes() ? options.KeepSeconds / 86400 : options.KeepSeconds;
     if (options.KeepSeconds > 0) FKeep = "keeping the last " + options.KeepText;
     if (options.KeepRows)
         FKeep += (FKeep.empty() ? "keeping the last " : ", at most ") + std::to_string(options.KeepRows) + " rows";
@@ -40,6 +43,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     std::string read = data.TimeNote;
     for (const std::string& note : data.Notes) read += (read.empty() ? "" : "; ") + note;
     FLayout.SetRead(read);
+    FReadout.SetNotes(FNotes);
 
     // Keys reach the chart when it has the focus, the form otherwise.
     auto keys = [this](TObject*, int& key, TShiftState shift) {
@@ -95,6 +99,49 @@ void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     // vertical axis fits the rows in view until the user moves it; End returns to both.
     FChart.SetFollowAutoScale(true);
     FChart.SetFollowNewest(true);
+    Grow(-INFINITY);
+}
+
+// The view grows with a young log. While the viewer's fit is followed (the newest row at its right
+// edge), its span is kept until the oldest row would leave it, then doubles (with --keep, up to
+// the span kept); a single time starts at a second, a lone number at its fit's margin. Called
+// before rows are appended, with the newest time coming, so that the append's own scroll and
+// vertical fit see the span; the time labels change only when it steps.
+void TViewer::Grow(double coming) {
+    if (!FFeed) return;
+    if (!FChart.FollowNewest()) FGrowing = false;  // the user took the time axis
+    if (!FGrowing) return;
+    double oldest = INFINITY, newest = coming;
+    for (int L : FColumns.Layers()) {
+        double x0, y0, x1, y1;
+        if (!FChart.DataExtent(L, x0, y0, x1, y1)) continue;
+        oldest = std::fmin(oldest, x0);
+        newest = std::fmax(newest, x1);
+    }
+    if (!std::isfinite(newest) || FColumns.Layers().empty()) return;
+    const double span = std::isfinite(oldest) ? newest - oldest : 0;
+    const TScalePropsHoriz& x = FChart.XAxisProps(FColumns.Layers().front());
+    if (FGrowSpan == 0 && span > 0) {
+        FGrowSpan = std::fabs(x.RangeHigh() - x.RangeLow());  // the fit's own view, kept
+        return;
+    }
+    double grown = FGrowSpan;
+    if (grown == 0) {
+        grown = FColumns.DateTimes() ? kFirstFollowedSeconds / 86400 : std::max(1.0, std::fabs(newest) * 1e-3);
+    } else if (span > grown) {
+        grown = 2 * grown;
+        if (FKeepSpan > 0) grown = std::fmin(grown, FKeepSpan);
+        grown = std::fmax(grown, span);
+    } else {
+        return;
+    }
+    if (!std::isfinite(newest - grown) || !(newest - grown < newest)) return;
+    FGrowSpan = grown;
+    TPaintBatch batch(FChart, beRestoreOnly);
+    for (int L : FColumns.Layers()) {
+        const TScalePropsVert& y = FChart.YAxisProps(L);
+        FChart.SetLayerRanges(L, false, newest - grown, y.RangeLow(), newest, y.RangeHigh(), false);
+    }
 }
 
 bool TViewer::InputReady() {
@@ -161,6 +208,11 @@ bool TViewer::ReadInput() {
             FColumns.Clear();
             SetMessage(input->Name() + " was truncated or replaced: read again from its start");
         }
+        double coming = -INFINITY;
+        if (!rows.Times.empty()) coming = rows.Times.back();
+        for (const TCsvSeries& s : rows.Series)
+            if (!s.Times.empty()) coming = std::fmax(coming, s.Times.back());
+        Grow(coming);
         std::size_t leftOut[2] = {0, 0};
         FColumns.Append(rows, leftOut);
         if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
@@ -193,6 +245,9 @@ void TViewer::Fit() {
     TPaintBatch batch(FChart);
     for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
     if (FFeed) FChart.SetFollowAutoScale(true);  // Home resumes the fit of the axes the user moved
+    FGrowing = true;
+    FGrowSpan = 0;
+    Grow(-INFINITY);
     FChart.PushRangeHistory();
     FLayout.PlaceLegend();  // on the new ranges; it fits the margins to the place it takes
 }
@@ -205,6 +260,7 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::Fit: Fit(); break;
         case TViewerAction::FollowNewest:
             if (!FFeed) return false;  // nothing comes to follow
+            FGrowing = false;  // the span in view is kept
             FChart.SetFollowNewest(true);
             break;
         case TViewerAction::Save: FFiles.SaveOrSay(false); break;

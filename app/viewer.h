@@ -67,6 +67,7 @@ public:
     // Its lines as shown: the time, then "name: value" for each visible series.
     std::vector<std::string> ReadoutLines() const { return FReadout.Lines(); }
     bool HelpShown() const { return FReadout.HelpShown(); }
+    std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }
 
@@ -91,6 +92,12 @@ private:
     // What the top line says of the rows kept: the --keep options, else their memory past 1 GB.
     void SayKept();
     std::string FKeep;
+    double FKeepSpan = 0;  // --keep in the time axis's units
+    // The span of a followed fit grows with the rows (Home starts it, the user's time move or End
+    // ends it); `coming` is the newest time about to be appended.
+    void Grow(double coming);
+    bool FGrowing = false;
+    double FGrowSpan = 0;  // the span it holds; 0 till it knows
     std::string FInputProblem;
     std::vector<std::string> FNotes;
 };

@@ -85,9 +85,21 @@ bool TakeFigureOption(const std::vector<std::string>& args, std::size_t& i, TFig
 
 }  // namespace
 
+const char* const kViewerFileUsage =
+    "       FILE.csv: a time column and columns of numbers, separated by commas, semicolons or tabs,\n"
+    "       with an optional header row of names; lines starting with # are comments; columns of\n"
+    "       text are not drawn, and one that names the series of a single column of values gives a\n"
+    "       series per name. The time column is the first that reads as a time, anywhere in the row:\n"
+    "       ISO 8601 (2026-12-12 14:03, 1958-03), 19580301, 1974Q1, 19-Sep-03, Jan-1-1995,\n"
+    "       2010/01/31 00:00 (y/m/d), 17/08/93 (d/m/y, or m/d/y where a cell proves the month first),\n"
+    "       a date and a time of day in two columns (01/06/93, 0000), a year and a month or quarter in\n"
+    "       two columns, or numbers: years, Unix seconds or milliseconds under a name such as year or\n"
+    "       time, else plain numbers\n";
 const char* const kViewerOptionsUsage =
-    "       --time FORMAT   the time column's format: iso, basic, year, quarter, epoch, epoch-ms, days,\n"
-    "                       number, year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M\n"
+    "       --time FORMAT   the time column's format: iso, basic, dmy (19-Sep-03), mdy (Jan-1-1995),\n"
+    "                       y/m/d, d/m/y, m/d/y, year, quarter, epoch, epoch-ms, days, number,\n"
+    "                       year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M; a format\n"
+    "                       of dates then +time (d/m/y+time) reads the next column as their times\n"
     "       --columns A,B   the columns shown, in this order\n"
     "       --right NAME    the column on the right axis\n"
     "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
@@ -102,7 +114,8 @@ const char* const kViewerOptionsUsage =
     "       --ylabel2 TEXT  the right axis's caption (default: the names of its columns)\n"
     "       --line-width N  the series' lines N pixels wide (1 to 50)\n";
 const char* const kViewerFollowUsage =
-    "       --follow        rows added to the file are shown as they come (FILE - : standard input)\n";
+    "       --follow        rows added to the file are shown as they come (FILE - : standard input);\n"
+    "                       the view grows with a young file's rows and then scrolls with the newest\n";
 
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {
     std::vector<std::string> rest;

@@ -47,6 +47,8 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
 TCsvOptions CsvOptions(const TViewerOptions& options);
 // The options' part of a usage text.
 extern const char* const kViewerOptionsUsage;
+// The usage lines of the data file: its shape and the times that are found.
+extern const char* const kViewerFileUsage;
 // The usage line of --follow, an option of the window alone.
 extern const char* const kViewerFollowUsage;
 

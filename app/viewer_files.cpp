@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/viewer_layout.h"
 
 namespace plotvane {
 
@@ -21,8 +22,10 @@ public:
     TFigureLook(TCustomPlotvane& chart, const std::string& title)
         : FChart(chart), FBatch(chart), FCaption(chart.Caption()), FWindColor(chart.WindColor()),
           FAlignment(chart.CaptionAlignment()), FAnchor(chart.CaptionAnchorHoriz()), FCaptionX(chart.CaptionPosX()),
-          FDataRendered(std::move(chart.OnDataRendered)) {
+          FMarginTop(chart.MarginTop()), FDataRendered(std::move(chart.OnDataRendered)) {
         chart.OnDataRendered = nullptr;
+        // Without a title the chart starts at its own top margin: no blank row of the top line.
+        if (title.empty()) chart.SetMarginTop(FMarginTop - TViewerLayout::kTopLineRow);
         chart.SetCaption(title);
         // A title stands over the middle of the chart area.
         chart.SetCaptionAlignment(taCenter);
@@ -37,6 +40,7 @@ public:
         FChart.SetCaptionAnchorHoriz(FAnchor);
         FChart.SetCaptionPosX(FCaptionX);
         FChart.SetWindColor(FWindColor);
+        FChart.SetMarginTop(FMarginTop);
     }
     TFigureLook(const TFigureLook&) = delete;
     TFigureLook& operator=(const TFigureLook&) = delete;
@@ -49,6 +53,7 @@ private:
     TAlignment FAlignment;
     TCaptionAnchorHoriz FAnchor;
     int FCaptionX;
+    int FMarginTop;
     TRenderEvent FDataRendered;
 };
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/frame.h"
 #include "platform/sysutils.h"
 
 namespace plotvane {
 
 namespace {
 
-constexpr int kHelpRow = 16;
+constexpr int kTopLineInset = 4;          // between the top line's start and the control's left edge
 constexpr int kViewerTimeTicks = 4;
 constexpr int kCaptionClearance = 8;       // between the right axis's caption and its top label
 constexpr int kMarginSlack = 6;            // beyond the widest label of a side axis
@@ -39,8 +40,8 @@ TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart
     TPaintBatch batch(chart);
     FLeftMargin = chart.MarginLeft();
     // The top line gets a row of its own above the axis captions.
-    chart.SetMarginTop(chart.MarginTop() + kHelpRow);
-    chart.SetCaptionPosY(chart.CaptionPosY() - kHelpRow);
+    chart.SetMarginTop(chart.MarginTop() + TViewerLayout::kTopLineRow);
+    chart.SetCaptionPosY(chart.CaptionPosY() - TViewerLayout::kTopLineRow);
     chart.SetWheelZoom(true);
     chart.SetChartColor(clWhite);
     chart.SetGridStyle(gsLines);
@@ -108,6 +109,7 @@ void TViewerLayout::FitMargins(bool exact) {
         FChart.SetMarginRight(right);
     }
     FitCaptions();
+    if (moved) UpdateTopLine();  // it ends at the chart area's right edge
 }
 
 // Both captions share the row above the chart area: the left one from its place on, the right
@@ -166,6 +168,7 @@ void TViewerLayout::FollowForm() {
     FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
     FitCaptions();
     PlaceLegend();
+    UpdateTopLine();
 }
 
 void TViewerLayout::SetRead(const std::string& read) {
@@ -184,12 +187,34 @@ void TViewerLayout::SetKept(const std::string& kept) {
     UpdateTopLine();
 }
 
+// The top line ends at the chart area's right edge. Where it is wider than the room, the read
+// notes are shortened first, then what is kept, then the message: the hint of the help always
+// shows, and the notes stay whole in the help box and on standard error.
 void TViewerLayout::UpdateTopLine() {
-    FTopLine = FRead;
-    if (!FKept.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FKept;
-    if (!FMessage.empty()) FTopLine += (FTopLine.empty() ? "" : "   ") + FMessage;
-    FTopLine += std::string(FTopLine.empty() ? "" : "   ") + "F1: help";
-    FChart.SetCaption(FTopLine);
+    const std::string gap = "   ", hint = "F1: help";
+    std::string parts[] = {FRead, FKept, FMessage};
+    auto join = [&] {
+        std::string line;
+        for (const std::string& p : parts)
+            if (!p.empty()) line += p + gap;
+        return line + hint;
+    };
+    FTopLine = join();
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    c.Font().Assign(FChart.Font());
+    ApplyPrinterFontRule(c, FChart.Font().Size());
+    const int room = FChart.ChartArea().LastColumn() + FChart.CaptionPosX() - kTopLineInset;
+    std::string shown = FTopLine;
+    for (std::string& p : parts) {
+        const int over = c.TextWidth(shown) - room;
+        if (over <= 0) break;
+        if (p.empty()) continue;
+        const int width = c.TextWidth(p);
+        p = FittedText(c, p, width - over);
+        shown = join();
+    }
+    if (shown != FChart.Caption()) FChart.SetCaption(shown);
 }
 
 }  // namespace plotvane

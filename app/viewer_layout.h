@@ -13,6 +13,9 @@ namespace plotvane {
 
 class TViewerLayout {
 public:
+    // The row the top line takes above the axes' captions; a figure without title gives it back.
+    static constexpr int kTopLineRow = 16;
+
     // Gives the chart the viewer's look and a row for the top line above the axes' captions. The
     // form and the chart must outlive it.
     TViewerLayout(TForm& form, TCustomPlotvane& chart);
@@ -29,7 +32,8 @@ public:
     // The chart fills the form, its distances to the form's right and bottom edges kept.
     void FollowForm();
 
-    // The top line: what was read, then the last message, then the hint of the help.
+    // The top line: what was read, then the last message, then the hint of the help; shortened
+    // from its start to the chart's width, the hint always whole. TopLine() is all of it.
     void SetRead(const std::string& read);
     void SetMessage(const std::string& message);
     // What is kept of the rows, said after what was read.

@@ -198,11 +198,21 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
     box.Draw(c, std::clamp(bx, 2, std::max(2, w - s.cx - 2)), y0);
 }
 
+std::vector<std::string> TViewerReadout::HelpLines() const {
+    std::vector<std::string> lines{"Gestures"};
+    lines.insert(lines.end(), std::begin(kViewerHelp), std::end(kViewerHelp));
+    if (!FNotes.empty()) {
+        lines.emplace_back("");
+        lines.emplace_back("Read");
+        lines.insert(lines.end(), FNotes.begin(), FNotes.end());
+    }
+    return lines;
+}
+
 void TViewerReadout::DrawHelp(TCanvas& c) const {
     const TRect area = FChart.ChartArea();
     TTextBox box;
-    box.Lines.emplace_back("Gestures", clBlack);
-    for (const char* line : kViewerHelp) box.Lines.emplace_back(line, clBlack);
+    for (const std::string& line : HelpLines()) box.Lines.emplace_back(line, clBlack);
     c.Font().Assign(FChart.Legend().Font());
     const TSize s = box.Size(c);
     box.Draw(c, std::max(2, int(area.Width() - s.cx) / 2), std::max(2, int(area.Height() - s.cy) / 2));

@@ -45,6 +45,10 @@ public:
     std::vector<std::string> Lines() const;
 
     void SetHelpShown(bool shown);
+    // What was read, in full: the help box lists it below the gestures.
+    void SetNotes(std::vector<std::string> notes) { FNotes = std::move(notes); }
+    // The help box's lines as shown.
+    std::vector<std::string> HelpLines() const;
     bool HelpShown() const { return FHelp; }
 
     // Both, over the data; (top, left) is the chart area's corner in the chart's pixels.
@@ -59,6 +63,7 @@ private:
 
     TCustomPlotvane& FChart;
     const TShownColumns& FColumns;
+    std::vector<std::string> FNotes;
     bool FHover = false, FHelp = false;
     int FHoverX = 0, FHoverY = 0;
 };

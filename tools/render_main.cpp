@@ -48,7 +48,7 @@ int Usage(bool asked = false) {
         << "       OUTPUT may be a pipe or a character device (/dev/stdout, with --format)\n"
         << "       --data: the CSV file's time series in the form's first chart, shown as the viewer shows\n"
         << "       them, with the viewer's options:\n"
-        << kViewerOptionsUsage;
+        << kViewerOptionsUsage << kViewerFileUsage;
     return asked ? 0 : 2;
 }
 

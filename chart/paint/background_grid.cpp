@@ -1,4 +1,5 @@
 // The chart area's background (colour, image, coloured area) and the grid.
+#include <algorithm>
 #include <cmath>
 
 #include "base/frame.h"
@@ -116,8 +117,21 @@ void TCustomPlotvane::RenderGrid(TCanvas& c, int ox, int oy) {
     const long double x0 = start(FLook.GridDx, xlo, hx, *FXScales[L]);
     const long double y0 = start(FLook.GridDy, ylo, vx, *FYScales[L]);
     const TRect area = ChartArea();
+    // On a vector page the area's outline stands one column and row short of the frame drawn at
+    // the end, and a line's square cap reaches half a pixel past its end: lines there end short
+    // of that outline, or they show over it as a notch at any zoom. The screen's lines end on
+    // the frame, which covers them.
+    const bool vector = c.Caps().Vector;
+    const int lastX = FChartBitmap.Width() - 2, lastY = FChartBitmap.Height() - 2;
     auto point = [&](long double x, long double y, int& px, int& py) {
         DataToPixel(lay, double(x), double(y), px, py);
+        if (vector) {
+            px = std::clamp(px - area.Left, 0, std::max(0, lastX));
+            py = std::clamp(py - area.Top, 0, std::max(0, lastY));
+            px += ox;
+            py += oy;
+            return;
+        }
         px += ox - area.Left;
         py += oy - area.Top;
     };

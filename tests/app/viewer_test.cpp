@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/form1.h"
+#include "base/frame.h"
 #include "platform/dates.h"
 #include "platform/descriptor_watch.h"
 #include "platform/screen.h"
@@ -62,11 +63,11 @@ public:
     std::unique_ptr<TViewer> Viewer;
 };
 
-// A log file of three rows (a gap, and a lone value at its end) shown and followed.
+// A log file shown and followed: by default three rows (a gap, and a lone value at its end).
 struct TFollowedLog {
     static constexpr const char* kFirstRows = "t,a\n0,1\n1,\n2,5\n";
-    TFollowedLog() {
-        std::ofstream(Path) << kFirstRows;
+    explicit TFollowedLog(const char* firstRows = kFirstRows) : Shown(firstRows) {
+        std::ofstream(Path) << firstRows;
         std::unique_ptr<TLiveInput> input = TLiveInput::File(Path, {});
         input->First();
         Shown.Viewer->Follow(std::move(input));
@@ -78,7 +79,7 @@ struct TFollowedLog {
     }
     const test::TTempFolder Dir{"plotvane_log"};
     const std::string Path = Dir / "log.csv";
-    TShown Shown{kFirstRows};
+    TShown Shown;
 };
 
 TEST(Viewer, ColumnsAreSeriesOnTheirAxes) {
@@ -152,6 +153,32 @@ TEST(Viewer, CommandLineOptions) {
                                                        {"--title"}, {"--line-width", "0"}, {"--line-width", "51"},
                                                        {"--line-width", "2.5"}, {"--line-width", ""}};
     for (const auto& args : bad) EXPECT_THROW(TakeViewerOptions(args, o), EViewerUsage) << args[0];
+}
+
+// The usage names every time format the reader takes (as its refusal of an unknown one lists
+// them), the suffix of a time of day in the next column, and the date forms it finds.
+TEST(Viewer, UsageNamesEveryTimeFormat) {
+    TViewerOptions o;
+    TakeViewerOptions({"--time", "bogus"}, o);
+    std::string known;
+    try {
+        ParseCsv("t,a\n0,1\n", "x.csv", 1, CsvOptions(o));
+        FAIL() << "an unknown format was taken";
+    } catch (const ECsvError& e) {
+        known = e.what();
+    }
+    const std::size_t from = known.find("expected "), to = known.find(" or a pattern");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << known;
+    std::vector<std::string> names;
+    for (std::size_t at = from + 9; at < to;) {
+        const std::size_t end = std::min(known.find(", ", at), to);
+        names.push_back(known.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GE(names.size(), 10u) << known;
+    const std::string usage = std::string(kViewerOptionsUsage) + kViewerFileUsage;
+    for (const std::string& name : names) EXPECT_NE(usage.find(" " + name), std::string::npos) << name;
+    for (const char* form : {"+time", "2010/01/31", "17/08/93", "0000"}) EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
 
 // How the file is read: the time column and the series of a long file chosen; a followed file
@@ -736,6 +763,30 @@ TEST(Viewer, SavedAndPrintedFiguresHoldNothingOfTheViewer) {
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
 }
 
+// A figure without a title starts at the chart's own top margin, not below a blank row where
+// the viewer's top line was; one with a title keeps that row for it.
+TEST(Viewer, FigureWithoutTitleGivesBackTheTopLineRow) {
+    const TWorkFolder folder("plotvane_untitled_");
+    // The first row from the top, in the column three quarters across the chart area, that is
+    // not white: the chart area's frame, clear of the title and the axes' captions.
+    auto frameTop = [](const std::string& title) {
+        TViewerOptions options;
+        options.Figure.Title = title;
+        TShown v("t,a\n0,1\n1,2\n", options);
+        const std::string path = "figure.png";
+        v.Viewer->SaveFigure(path, {efPng, v.Form.Width(), v.Form.Height(), 0});
+        TBitmap png;
+        png.LoadFromFile(path);
+        const int x = v.Chart.Left() + int(v.Chart.ChartArea().Left + v.Chart.ChartArea().Width() * 3 / 4);
+        int y = 0;
+        while (y < png.Height() && png.Canvas().Pixels(x, y) == clWhite) ++y;
+        EXPECT_EQ(v.Chart.MarginTop(), 20 + TViewerLayout::kTopLineRow) << "the window's look is back";
+        return y;
+    };
+    const int untitled = frameTop(""), titled = frameTop("T");
+    EXPECT_EQ(titled - untitled, TViewerLayout::kTopLineRow) << untitled << " " << titled;
+}
+
 // With the working folder deleted, Ctrl+S and Ctrl+P say in the top line that nothing was saved,
 // and the viewer goes on.
 TEST(Viewer, SavingInADeletedFolderSaysSoAndGoesOn) {
@@ -768,6 +819,32 @@ TEST(Viewer, ChartFollowsTheForm) {
     EXPECT_EQ(v.Chart.MarginRight(), right);
     EXPECT_EQ(v.Chart.ChartArea().Width(), v.Chart.Width() - left - right + 1);
     EXPECT_EQ(paints, 1);
+}
+
+// A top line wider than the chart is shortened in what was read, never in the hint of the
+// help, and starts inside the chart; the help box holds all that was read.
+TEST(Viewer, LongTopLineKeepsItsHintAndItsNotesInTheHelp) {
+    TShown v("Date\tTime\tVal1\n01/06/93\t0000\t0.2\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n"
+             "17/08/93\t0900\t0.3\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n");
+    ASSERT_EQ(v.Viewer->Notes().size(), 2u);
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    for (int width : {895, 1600, 500, 260}) {
+        v.Form.SetBounds(v.Form.Left(), v.Form.Top(), width, v.Form.Height());
+        v.Viewer->SetMessage(width == 260 ? "saved /a/long/folder/name/timedat-1.png" : "");
+        const std::string shown = v.Chart.Caption();
+        c.Font().Assign(v.Chart.Font());
+        ApplyPrinterFontRule(c, v.Chart.Font().Size());
+        const int room = v.Chart.ChartArea().LastColumn() + v.Chart.CaptionPosX();
+        EXPECT_LE(c.TextWidth(shown), room) << width << ": " << shown;
+        EXPECT_TRUE(shown.ends_with("F1: help")) << width << ": " << shown;
+        if (width >= 500) EXPECT_TRUE(shown.starts_with("time column")) << width << ": " << shown;
+        for (const std::string& note : v.Viewer->Notes()) EXPECT_NE(v.Viewer->TopLine().find(note), std::string::npos);
+        if (width == 1600) EXPECT_EQ(shown, v.Viewer->TopLine());
+    }
+    const std::vector<std::string> help = v.Viewer->HelpLines();
+    for (const std::string& note : v.Viewer->Notes())
+        EXPECT_NE(std::find(help.begin(), help.end(), note), help.end()) << note;
 }
 
 // The legend goes to the corner the data crosses least.
@@ -1018,6 +1095,47 @@ TEST(Viewer, FollowedAxesFitTheRowsInView) {
         EXPECT_TRUE(v.Chart.FollowAutoScaling(1)) << key;
         EXPECT_GE(top(), 1000) << key;
     }
+}
+
+// A young log's view grows with its rows, the newest at the right edge: a single time starts at a
+// second, the span doubles when the oldest row would leave it; once the user moves the time axis,
+// End follows with the span the user left.
+TEST(Viewer, FollowedYoungLogGrowsItsSpan) {
+    TFollowedLog log("t,a\n2026-12-14 08:00:00.000,1\n");
+    TShown& v = log.Shown;
+    const double second = 1.0 / 86400, first = v.Data.Times[0];
+    auto span = [&] { return (v.Ranges(1)[1] - v.Ranges(1)[0]) / second; };
+    auto newestAtRight = [&](double t) { EXPECT_NEAR(v.Ranges(1)[1], first + t * second, 1e-6 * second) << t; };
+    struct Step { const char* row; double at, span; };
+    const Step steps[] = {
+        {"", 0, 1},
+        {"2026-12-14 08:00:00.500,2\n", 0.5, 1},
+        {"2026-12-14 08:00:01.200,3\n", 1.2, 2},
+        {"2026-12-14 08:00:05.000,4\n", 5, 5},
+        {"2026-12-14 08:00:09.000,5\n", 9, 10},
+    };
+    for (const Step& k : steps) {
+        if (*k.row) ASSERT_TRUE(log.Add(k.row)) << k.row;
+        EXPECT_NEAR(span(), k.span, 1e-6) << k.at;
+        newestAtRight(k.at);
+    }
+    // A drag of the time axis ends the growth: End scrolls with the span in view.
+    v.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 400, 200);
+    v.Mouse(WM_MOUSEMOVE, MK_LBUTTON, 400, 200);
+    v.Mouse(WM_MOUSEMOVE, MK_LBUTTON, 300, 200);
+    v.Mouse(WM_LBUTTONUP, 0, 300, 200);
+    ASSERT_FALSE(v.Chart.FollowNewest());
+    v.Key(VK_END);
+    ASSERT_TRUE(log.Add("2026-12-14 08:00:30.000,6\n"));
+    EXPECT_NEAR(span(), 10, 1e-6);
+    newestAtRight(30);
+    // Home fits all rows; then the view holds them as they come.
+    v.Key(VK_HOME);
+    const double fitted = span();
+    EXPECT_GT(fitted, 30);
+    ASSERT_TRUE(log.Add("2026-12-14 08:00:50.000,7\n"));
+    EXPECT_NEAR(span(), 2 * fitted, 1e-6);
+    newestAtRight(50);
 }
 
 // Rows that come a thousand times a second are painted at most once a frame, and the last of

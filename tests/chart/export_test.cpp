@@ -479,6 +479,41 @@ TEST(Export, SvgWritesFinePointsRoundedToTheirDecimals) {
     }
 }
 
+// On a vector page the grid ends inside the area's outline: it never shows over the frame lines
+// at the right and the bottom, whatever the zoom.
+TEST(Export, VectorGridStaysInsideTheFrame) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.SetGridStyle(gsLines);
+    chart.SetGridDx(0);
+    chart.SetGridDy(0);
+    chart.SetGridColor(0x00E4E4E4);
+    for (int ppi : {Screen().PixelsPerInch(), 300}) {
+        SCOPED_TRACE(ppi);
+        chart.SaveImage(dir / "grid.svg", {efSvg, 0, 0, ppi});
+        const std::string svg = FileText(dir / "grid.svg");
+        // The area's outline: the rectangle at the area's corner drawn before its grid.
+        const std::size_t outline = svg.rfind("<rect x=\"0.5\" y=\"0.5\"", svg.find("stroke=\"#e4e4e4\""));
+        ASSERT_NE(outline, std::string::npos) << svg;
+        const std::vector<double> box = Numbers(svg.substr(outline, svg.find('>', outline) - outline));
+        ASSERT_GE(box.size(), 4u);
+        const double right = 0.5 + box[2], bottom = 0.5 + box[3];
+        int lines = 0;
+        for (std::size_t at = svg.find("stroke=\"#e4e4e4\""); at != std::string::npos; at = svg.find("stroke=\"#e4e4e4\"", at + 1)) {
+            const std::size_t from = svg.rfind("<path d=\"", at);
+            ASSERT_NE(from, std::string::npos);
+            const std::vector<double> xy = Numbers(svg.substr(from + 9, svg.find('"', from + 9) - from - 9));
+            for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+                // A square cap reaches half a pixel past the end: short of the outline's column.
+                EXPECT_LE(xy[k] + 0.5, right - 0.5) << svg.substr(from, 80);
+                EXPECT_LE(xy[k + 1] + 0.5, bottom - 0.5) << svg.substr(from, 80);
+            }
+            ++lines;
+        }
+        EXPECT_GT(lines, 4);
+    }
+}
+
 // A long line folded for the page is, at 16 times the page's resolution, the line of all its points.
 TEST(Export, AFoldedLongLineIsExactAtSixteenTimesZoom) {
     if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
