@@ -244,7 +244,13 @@ void TCsvStream::SetHeader(const TCsvData& first, std::string_view record, std::
     }
     TCsvOptions options = FOptions;
     options.More = true;
-    const std::size_t cells = ParseCsv(record, FName, 1, options).Series.size() + FTimeColumns;
+    // A first row that does not read alone (its time read only beside the rows below it) has
+    // as many cells as the columns the first rows gave.
+    std::size_t cells = first.Series.size() + FTimeColumns;
+    try {
+        cells = ParseCsv(record, FName, 1, options).Series.size() + FTimeColumns;
+    } catch (const ECsvError&) {
+    }
     FHeader.assign(cells - 1, FOptions.Separator);
     FHeader += '\n';
     FHeaderLines = 1;
