@@ -93,6 +93,7 @@ TEmbedHost::TEmbedHost(TWinControl& control, TMessageLoop& loop) : FControl(cont
     TEmbedHost*& slot = Hosts()[&control];
     if (slot) throw Exception("the control is embedded already");
     slot = this;
+    SetEmbeddedWindowFactory(&EmbeddedWindowFor);
     if (FControl.HandleAllocated()) FControl.DestroyHandle();
     if (auto* form = dynamic_cast<TForm*>(&FControl)) form->Show();
     else FControl.HandleNeeded();

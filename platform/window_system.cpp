@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/embed.h"
 #include "platform/message_loop.h"
 
 namespace plotvane {
@@ -57,10 +56,19 @@ std::unique_ptr<TWindowSystem>& Installed() {
 
 TWindowSystem& WindowSystem() { return *Installed(); }
 
+namespace {
+TEmbeddedWindowFactory& EmbeddedFactory() {
+    static TEmbeddedWindowFactory factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+void SetEmbeddedWindowFactory(TEmbeddedWindowFactory factory) { EmbeddedFactory() = factory; }
+
 // Defined here, beside the window systems, so that controls need not know them.
 // A control embedded in another toolkit's window gets its window from its host.
 void TWinControl::CreateWnd() {
-    FHandle = EmbeddedWindowFor(*this);
+    if (TEmbeddedWindowFactory embedded = EmbeddedFactory()) FHandle = embedded(*this);
     if (!FHandle) FHandle = WindowSystem().CreateWindowFor(*this);
 }
 

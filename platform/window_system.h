@@ -54,6 +54,11 @@ private:
 };
 
 TWindowSystem& WindowSystem();
+// Where a control asks first for its window: a host of controls in another toolkit's window
+// answers for the controls it embeds and null for the rest. Registered by that host, so that
+// the window systems need not know it.
+using TEmbeddedWindowFactory = std::unique_ptr<TWindowHandle> (*)(TWinControl& control);
+void SetEmbeddedWindowFactory(TEmbeddedWindowFactory factory);
 // Installs another window system (the application's); returns the previous one.
 std::unique_ptr<TWindowSystem> SetWindowSystem(std::unique_ptr<TWindowSystem> system);
 
