@@ -163,6 +163,9 @@ public:
     int ShadowWidth() const { return FLayout.ShadowWidth; }
     void SetShadowWidth(int v);
     void SetBounds(int left, int top, int width, int height) override;
+    // Margins, shadow, positions of captions and axes, tick lengths, gaps, fonts and pens are
+    // logical pixels, drawn at this many device pixels each; the bounds stay device pixels.
+    void SetDeviceScale(double scale) override;
     TpvLayout StandardLayout() const { return FLayout.StandardLayout; }
     void SetStandardLayout(TpvLayout v);
     // The chart area in control pixels, end-exclusive like every TRect: columns MarginLeft up to
@@ -444,6 +447,8 @@ protected:
     void ScalePropsChanged(TObject* sender);
     // A chart setter's repaint: when AutoRedraw is on or the control is being designed.
     void Repaint_();
+    // A size measured in device pixels as logical pixels, rounded up.
+    int Logical(int device) const;
     void ApplyIsometric(int layer);
     enum TMarginSide : std::uint8_t { mgLeft, mgRight, mgTop, mgBottom };
     void ApplyMargin(TMarginSide side);

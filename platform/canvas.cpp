@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -110,6 +111,18 @@ TCanvas::TCanvas() {
 
 TCanvas::~TCanvas() = default;
 
+int TCanvas::ScaledPx(int logical, double scale) {
+    const double v = std::round(double(logical) * scale);
+    return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+}
+
+void TCanvas::SetDeviceScale(double scale) {
+    scale = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    if (scale == FScale) return;
+    FScale = scale;
+    FFace = nullptr;
+}
+
 void TCanvas::SetSurface(std::uint32_t* pixels, int width, int height) {
     FPixels = pixels;
     FWidth = pixels ? std::max(width, 0) : 0;
@@ -203,7 +216,7 @@ void TCanvas::WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const {
 // A pixel belongs when its centre lies within Width/2 of the segment.
 template <class Span>
 void TCanvas::WideLine(int x0, int y0, int x1, int y1, Span&& span) const {
-    const int w = FPen.Width();
+    const int w = PenWidth();
     const long double r = w / 2.0L;
     const long double c = (w & 1) ? 0.5L : 0.0L;  // odd widths centre on pixels, even on edges
     const long double ax = x0 + c, ay = y0 + c, bx = x1 + c, by = y1 + c;
@@ -263,7 +276,11 @@ void TCanvas::StrokeSegment(int x0, int y0, int x1, int y1) {
     if (!FPixels || FPen.Style() == psClear) return;
     const std::uint32_t pen = ColorToPixel(FPen.Color());
     const TPenMode mode = FPen.Mode();
-    if (FPen.Width() > 1) {
+    if (FScale != 1 && PatternOf(FPen.Style())) {
+        StrokeScaledDashes(x0, y0, x1, y1);
+        return;
+    }
+    if (PenWidth() > 1) {
         WideLine(x0, y0, x1, y1, [&](int y, int xa, int xb) { FillSpan(y, xa, xb, pen, mode); });
         return;
     }
@@ -282,6 +299,45 @@ void TCanvas::StrokeSegment(int x0, int y0, int x1, int y1) {
     });
     const i64 steps = std::max(std::llabs(i64(x1) - x0), std::llabs(i64(y1) - y0));
     FDashPhase = (phase + steps) % kDashPeriod;
+}
+
+// A styled pen at a device scale: the dashes are as many times longer and each is stroked at the
+// pen's device width. The phase counts device steps over the scaled period.
+void TCanvas::StrokeScaledDashes(int x0, int y0, int x1, int y1) {
+    const DashPattern& pattern = *PatternOf(FPen.Style());
+    const i64 period = std::max<i64>(1, std::lround(kDashPeriod * FScale));
+    const std::uint32_t pen = ColorToPixel(FPen.Color()), back = ColorToPixel(FBrush.Color());
+    const bool opaque = FBrush.Style() == bsSolid;
+    const TPenMode mode = FPen.Mode();
+    const bool wide = PenWidth() > 1;
+    const i64 phase = FDashPhase;
+    // A run of steps in one state, from its first pixel to its last, is stroked wide when the
+    // state changes.
+    bool runOn = false, inRun = false;
+    TPoint first{}, last{};
+    auto flush = [&] {
+        if (!inRun || (!runOn && !opaque)) return;
+        const std::uint32_t px = runOn ? pen : back;
+        WideLine(first.X, first.Y, last.X, last.Y, [&](int y, int xa, int xb) { FillSpan(y, xa, xb, px, mode); });
+    };
+    WalkLine(x0, y0, x1, y1, [&](int x, int y, i64 t) {
+        const bool on = DashOn(pattern, (phase + t) % period * kDashPeriod / period);
+        if (!wide) {
+            if (on) PlotPixel(x, y, pen, mode);
+            else if (opaque) PlotPixel(x, y, back, mode);
+            return;
+        }
+        if (!inRun || on != runOn) {
+            flush();
+            inRun = true;
+            runOn = on;
+            first = {x, y};
+        }
+        last = {x, y};
+    });
+    flush();
+    const i64 steps = std::max(std::llabs(i64(x1) - x0), std::llabs(i64(y1) - y0));
+    FDashPhase = (phase + steps) % period;
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -305,7 +361,7 @@ bool TCanvas::SolidCopyPen() const {
 }
 
 bool TCanvas::ClearDashPen() const {
-    return FPixels && !Caps().DashesRestartPerCall && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid &&
+    return FPixels && FScale == 1 && !Caps().DashesRestartPerCall && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid &&
            PatternOf(FPen.Style());
 }
 
@@ -589,8 +645,8 @@ void TCanvas::StrokePath(std::span<const TPoint> pts, bool closed) {
     const std::size_t n = closed ? pts.size() : pts.size() - 1;
     auto at = [&](std::size_t k) { return PathPoint(pts, k); };
     const TPoint saved = FPenPos;
-    const bool wide = FPen.Width() > 1;
-    const bool mask = wide && FPen.Mode() == pmXor;
+    const bool wide = PenWidth() > 1 || (FScale != 1 && PatternOf(FPen.Style()));
+    const bool mask = PenWidth() > 1 && FPen.Mode() == pmXor;
     if (mask) FCoverage.assign(std::size_t(FWidth) * FHeight, 0);
     // Consecutive vertical segments of one column, which a dense line has many of, are drawn as
     // one run: a solid wide pen's pixels are the union of theirs, which the one segment from the
@@ -697,7 +753,7 @@ void TCanvas::Polygon(std::span<const TPoint> pts) {
     };
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
-        if (FPen.Width() > 1) WideLine(a.X, a.Y, b.X, b.Y, mark);
+        if (PenWidth() > 1) WideLine(a.X, a.Y, b.X, b.Y, mark);
         else WalkLine(a.X, a.Y, b.X, b.Y, [&](int x, int y, i64) { mark(y, x, x); });
     }
     for (std::size_t i = 0; i < FCoverage.size(); ++i)
@@ -749,7 +805,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         if (fill) FrameRect(r, 0, false, true, FPen.Mode());
         return;
     }
-    const int w = FPen.Width();
+    const int w = PenWidth();
     if (w > 1 && FPen.Style() != psInsideFrame) {
         // A wide pen is centred on the one-pixel outline.
         r = {SaturatedInt(i64(r.Left) - (w - 1) / 2), SaturatedInt(i64(r.Top) - (w - 1) / 2),
@@ -816,7 +872,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (box.IsEmpty() || !FPixels) return;
     const bool outline = FPen.Style() != psClear;
     const bool fill = FBrush.Style() == bsSolid;
-    const int w = outline ? FPen.Width() : 0;
+    const int w = outline ? PenWidth() : 0;
     const long double grow = (w > 1 && FPen.Style() != psInsideFrame) ? (w - 1) / 2 : 0;
     // The outer ellipse, with pixels in when their centre is inside.
     const long double cx = (box.Left + (long double)box.Right) / 2, cy = (box.Top + (long double)box.Bottom) / 2;
@@ -883,7 +939,15 @@ TColor TCanvas::Pixels(int x, int y) const {
 }
 
 TFontFace& TCanvas::Face() {
-    if (!FFace) FFace = ResolveFontFace(FFont);
+    if (!FFace) {
+        if (FScale == 1) FFace = ResolveFontFace(FFont);
+        else {
+            TFont scaled;
+            scaled.Assign(FFont);
+            scaled.SetHeight(ScaledPx(FFont.Height(), FScale));
+            FFace = ResolveFontFace(scaled);
+        }
+    }
     return *FFace;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -103,6 +104,16 @@ public:
     }
     TVectorDevice* VectorDevice() const { return FVector; }
 
+    // Device pixels per logical pixel of what is drawn here (2 on a doubled screen). Coordinates
+    // stay device pixels; the sizes the drawing does not state in them follow the scale: the
+    // pen's width (a 1-pixel pen strokes 2 pixels wide at scale 2) and its dash lengths, and the
+    // font's pixel height. Drawing code takes its own sizes through Px. 1 changes nothing.
+    void SetDeviceScale(double scale);
+    double DeviceScale() const { return FScale; }
+    // A size of `logical` pixels in device pixels: `logical` itself at scale 1.
+    int Px(int logical) const { return FScale == 1 ? logical : ScaledPx(logical, FScale); }
+    static int ScaledPx(int logical, double scale);
+
     // What the device drawn on can do: the attached vector device's, else the surface's (its
     // owner's to set: raster by default).
     const TDeviceCaps& Caps() const { return FVector ? FVectorCaps : FCaps; }
@@ -113,7 +124,7 @@ public:
     // any order, however it is cut into pieces (a width-1 line leaves out its last point).
     bool SolidCopyPen() const;
     // The same, of width 1.
-    bool ThinSolidPen() const { return SolidCopyPen() && FPen.Width() <= 1; }
+    bool ThinSolidPen() const { return SolidCopyPen() && PenWidth() <= 1; }
     // True when a path stroked now is the union of its segments' dashes in the pen's colour: a
     // styled width-1 pen in copy mode with a clear brush, on a surface whose dashes go on from
     // call to call. Then its segments may be
@@ -151,11 +162,15 @@ private:
     void FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode);
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
+    void StrokeScaledDashes(int x0, int y0, int x1, int y1);
+    // The pen's width in device pixels.
+    int PenWidth() const { return FScale == 1 ? FPen.Width() : std::max(1, ScaledPx(FPen.Width(), FScale)); }
     TFontFace& Face();
 
     TVectorDevice* FVector = nullptr;
     TVectorFrame FFrame;
     TDeviceCaps FCaps = kRasterCaps, FVectorCaps = kVectorCaps;
+    double FScale = 1;
     std::uint32_t* FPixels = nullptr;
     int FWidth = 0, FHeight = 0;
     TPen FPen;

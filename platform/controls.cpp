@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/window_handle.h"
 
@@ -169,6 +170,21 @@ void TControl::FontChanged() {
     // A font set on the control itself is its own from now on.
     if (!FFontFromParent) FParentFont = false;
     Invalidate();
+}
+
+void TControl::SetDeviceScale(double scale) {
+    FDeviceScale = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    Invalidate();
+}
+
+void TWinControl::SetDeviceScale(double scale) {
+    TControl::SetDeviceScale(scale);
+    for (TControl* c : FControls) c->SetDeviceScale(DeviceScale());
+}
+
+void TCustomControl::SetDeviceScale(double scale) {
+    Canvas().SetDeviceScale(scale);
+    TWinControl::SetDeviceScale(scale);
 }
 
 void TControl::SetColor(TColor v) {

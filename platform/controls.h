@@ -97,6 +97,14 @@ public:
     int ClientWidth() const { return FWidth; }
     int ClientHeight() const { return FHeight; }
 
+    // Device pixels per logical pixel of the screen the control shows on (2 on a doubled screen),
+    // set by the host that shows it, for its children too. Its bounds stay device pixels; what it
+    // draws keeps its logical sizes (TCanvas::SetDeviceScale), so that the layout stays the same.
+    double DeviceScale() const { return FDeviceScale; }
+    virtual void SetDeviceScale(double scale);
+    // A size of `logical` pixels in device pixels: `logical` itself at scale 1.
+    int Px(int logical) const { return FDeviceScale == 1 ? logical : TCanvas::ScaledPx(logical, FDeviceScale); }
+
     bool Visible() const { return FVisible; }
     virtual void SetVisible(bool v);
     bool Enabled() const { return FEnabled; }
@@ -183,6 +191,7 @@ protected:
 private:
     friend class TWinControl;
     TWinControl* FParent = nullptr;
+    double FDeviceScale = 1;
     bool FVisible = true, FEnabled = true;
     TFont FFont;
     bool FParentFont = true;
@@ -231,6 +240,7 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool v) override;
+    void SetDeviceScale(double scale) override;
     void WndProc(TMessage& message) override;
 
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -278,6 +288,7 @@ public:
     void Repaint();
     // Shows a part of the canvas drawn outside a paint; nothing before the window exists.
     void PresentRect(const TRect& r);
+    void SetDeviceScale(double scale) override;
 
 protected:
     virtual void Paint();

@@ -117,6 +117,7 @@ TEmbedHost::~TEmbedHost() {
 void TEmbedHost::SetSize(int width, int height, double scale) {
     FScale = std::isfinite(scale) ? std::clamp(scale, 0.25, 8.0) : 1.0;
     const int w = int(std::lround(std::max(1, width) * FScale)), h = int(std::lround(std::max(1, height) * FScale));
+    if (FControl.DeviceScale() != FScale) FControl.SetDeviceScale(FScale);
     if (w != FControl.Width() || h != FControl.Height()) FControl.SetBounds(0, 0, w, h);
     FControl.Invalidate();
     if (auto* form = dynamic_cast<TForm*>(&FControl))

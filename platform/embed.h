@@ -61,8 +61,9 @@ public:
     TMessageLoop& Loop() { return FLoop; }
 
     // The area the host gives, in logical pixels, and its device pixels per logical pixel (2 on a
-    // doubled screen). The control is laid out in device pixels, so that lines and text are drawn
-    // at the screen's resolution; sizes below 1 count as 1 and scales outside 0.25..8 are clamped.
+    // doubled screen). The control gets the area in device pixels and draws at that resolution
+    // with the layout it has at scale 1 (TControl::SetDeviceScale): fonts, margins, pens and gaps
+    // grow by the scale. Sizes below 1 count as 1 and scales outside 0.25..8 are clamped.
     void SetSize(int width, int height, double scale = 1);
     double Scale() const { return FScale; }
 

@@ -19,7 +19,11 @@ struct ScaleDrawing {
     bool Drawing;  // false: the labels are planned, nothing is drawn, stored or raised
     bool Horiz = S.IsHorizontal();
     int Dir = S.ScaleType() == sctXT || S.ScaleType() == sctYL ? 1 : -1;  // away from the base line
-    int LongLen = Horiz ? 7 : 6;
+    // Lengths and gaps are logical pixels, in the canvas's device pixels here.
+    int LongLen = C.Px(Horiz ? 7 : 6);
+    int ShortLen = C.Px(kShortLen);
+    int LabelOffset = C.Px(Horiz ? 7 : kVertLabelOffset);  // from the base line to the labels
+    int EdgeGap = C.Px(2);                                    // labels keep inside the control
     int H0 = 0;   // height of "0", centres vertical labels
     int Gap = 0;  // what labels keep between them along the scale
     TScaleNeighbours* N = Drawing ? S.FNeighbours : nullptr;
@@ -62,11 +66,11 @@ struct ScaleDrawing {
         if (Horiz) {
             const int half = w / 2;
             const long long y = role == lrDate ? (long long)Base + (long long)Dir * h : Base;
-            left = (long long)pos + half < S.Width() - 2 ? (long long)pos - std::min<long long>(half, (long long)pos - 2)
-                                                         : (long long)S.Width() - 2LL * half - 2;
-            top = S.ScaleType() == sctXT ? y + 7 : y - 7 - h;
+            left = (long long)pos + half < S.Width() - EdgeGap ? (long long)pos - std::min<long long>(half, (long long)pos - EdgeGap)
+                                                               : (long long)S.Width() - 2LL * half - EdgeGap;
+            top = S.ScaleType() == sctXT ? y + LabelOffset : y - LabelOffset - h;
         } else {
-            left = S.ScaleType() == sctYR ? (long long)Base - w - kVertLabelOffset : (long long)Base + kVertLabelOffset;
+            left = S.ScaleType() == sctYR ? (long long)Base - w - LabelOffset : (long long)Base + LabelOffset;
             top = role == lrDate ? (long long)pos - 3LL * (h / 2) : (long long)pos - (role == lrTick ? H0 : h) / 2;
         }
         return {SaturatedInt(left), SaturatedInt(top), SaturatedInt(left + w), SaturatedInt(top + h)};
@@ -169,7 +173,7 @@ struct ScaleDrawing {
             ForEachShortTick(sp, low, high, [&](long double w) {
                 S.StoreTick(double(w));
                 const int px = S.ValueToPixel(double(w));
-                Tick(px, kShortLen);
+                Tick(px, ShortLen);
                 TickDrawn(double(w), px);
             });
         ForEachLongTick(sp, high, [&](int i, long double v) {
@@ -211,7 +215,7 @@ struct ScaleDrawing {
             if (!minor || shortTicks) S.StoreTick(double(t.Value));
             const int px = S.ValueToPixel(double(t.Value));
             if (!minor || !Horiz) Tick(px, LongLen);
-            else if (shortTicks) Tick(px, kShortLen);
+            else if (shortTicks) Tick(px, ShortLen);
             TickDrawn(double(t.Value), px);
             if (!minor) DrawLabelsOf(++counter);
         });
@@ -266,7 +270,7 @@ struct ScaleDrawing {
                 Tick(px, LongLen);
                 DrawLabelsOf(k);
             } else {
-                Tick(px, kShortLen);
+                Tick(px, ShortLen);
             }
             TickDrawn(v, px);
         }
@@ -286,7 +290,7 @@ struct ScaleDrawing {
         const int pos = S.ValueToPixel((S.RangeLow() + S.RangeHigh()) / 2);
         if (Horiz) {
             const std::string text = invalid ? "invalid DateTime scale" : "DateTime range is below 1 second";
-            C.TextOut(SaturatedInt((long long)pos - C.TextWidth(text) / 2), SaturatedInt((long long)Base + 7), text);
+            C.TextOut(SaturatedInt((long long)pos - C.TextWidth(text) / 2), SaturatedInt((long long)Base + C.Px(7)), text);
             return;
         }
         static const char* const invalidLines[] = {"invalid", "DateTime", "scale"};
@@ -296,7 +300,7 @@ struct ScaleDrawing {
         for (int i = 0; i < count; ++i) {
             const std::string line = invalid ? invalidLines[i] : belowLines[i];
             const int left =
-                SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - C.TextWidth(line) - 2 : (long long)Base + 2);
+                SaturatedInt(S.ScaleType() == sctYR ? (long long)Base - C.TextWidth(line) - C.Px(2) : (long long)Base + C.Px(2));
             C.TextOut(left, SaturatedInt((long long)pos + (long long)(i - 1) * h), line);
         }
     }
@@ -349,7 +353,7 @@ struct ScaleDrawing {
         x = labels.Left;
         if (x >= box.Left && x + w <= box.Right) return;
         x = std::max<long long>(std::min<long long>(x, (long long)box.Right - w), box.Left);
-        y = std::max<long long>((long long)keepOut.Top - 2 - h, box.Top);
+        y = std::max<long long>((long long)keepOut.Top - EdgeGap - h, box.Top);
     }
 
     // Positions are any int: the sums are taken wide and saturated once.
@@ -357,14 +361,14 @@ struct ScaleDrawing {
         const std::string& text = S.Caption();
         long long x, y;
         if (Horiz) {
-            x = (long long)S.CaptionPosX() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
+            x = (long long)C.Px(S.CaptionPosX()) + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
                                               : S.CaptionAnchor() == uaSclCenter
                                                   ? S.MarginLeft() + ((long long)S.Width() - S.MarginLeft() - S.MarginRight()) / 2
                                                   : (long long)S.Width() - S.MarginRight());
-            y = (long long)S.CaptionPosY() + Base;
+            y = (long long)C.Px(S.CaptionPosY()) + Base;
         } else {
-            x = (long long)S.CaptionPosX() + Base;
-            y = (long long)S.CaptionPosY() + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
+            x = (long long)C.Px(S.CaptionPosX()) + Base;
+            y = (long long)C.Px(S.CaptionPosY()) + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
                                               : S.CaptionAnchor() == uaSclCenter
                                                   ? S.MarginTop() + ((long long)S.Height() - S.MarginTop() - S.MarginBottom()) / 2
                                                   : (long long)S.Height() - S.MarginBottom());
@@ -390,7 +394,7 @@ struct ScaleDrawing {
             S.ResetTicks();
         }
         if (!Horiz) H0 = C.TextHeight("0");
-        Gap = Horiz ? C.TextWidth(" ") : kStackGap;
+        Gap = Horiz ? C.TextWidth(" ") : C.Px(kStackGap);
         const bool caption = !S.Caption().empty();
         if (caption) PlaceCaption();
         bool done = false;

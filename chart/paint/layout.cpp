@@ -1,4 +1,7 @@
 // Margins, shadow width, bounds and the standard layouts.
+#include <climits>
+#include <cmath>
+
 #include "chart/plotvane.h"
 
 namespace plotvane {
@@ -10,8 +13,21 @@ constexpr int kMinAreaWidth = 81, kMinAreaHeight = 21;
 
 TRect TCustomPlotvane::ChartArea() const {
     // Margins are not bounded: wide sums, saturated rather than wrapped.
-    return {FLayout.MarginLeft, FLayout.MarginTop, SaturatedInt((long long)Width() - FLayout.MarginRight - FLayout.ShadowWidth + 1),
-            SaturatedInt((long long)Height() - FLayout.MarginBottom - FLayout.ShadowWidth + 1)};
+    const int shadow = Px(FLayout.ShadowWidth);
+    return {Px(FLayout.MarginLeft), Px(FLayout.MarginTop), SaturatedInt((long long)Width() - Px(FLayout.MarginRight) - shadow + 1),
+            SaturatedInt((long long)Height() - Px(FLayout.MarginBottom) - shadow + 1)};
+}
+
+int TCustomPlotvane::Logical(int device) const {
+    return DeviceScale() == 1 ? device : int(std::clamp(std::ceil(device / DeviceScale() - 1e-9), double(INT_MIN), double(INT_MAX)));
+}
+
+void TCustomPlotvane::SetDeviceScale(double scale) {
+    TCustomControl::SetDeviceScale(scale);
+    for (TBitmap* b : {&FImageBitmap, &FChartBitmap, &FControlBitmap}) b->Canvas().SetDeviceScale(DeviceScale());
+    // The layout in device pixels follows: the chart area, the axes' places, the transforms.
+    SetBounds(Left(), Top(), Width(), Height());
+    Repaint_();
 }
 
 TSize TCustomPlotvane::ChartBitmapSize(int cut) const {
@@ -61,8 +77,8 @@ void TCustomPlotvane::SetShadowWidth(int v) {
 
 void TCustomPlotvane::SetBounds(int left, int top, int width, int height) {
     TPaintBatch batch(*this, beRestoreOnly);
-    const long long minH = (long long)FLayout.MarginTop + FLayout.MarginBottom + FLayout.ShadowWidth + kMinAreaHeight - 1;
-    const long long minW = (long long)FLayout.MarginLeft + FLayout.MarginRight + FLayout.ShadowWidth + kMinAreaWidth - 1;
+    const long long minH = (long long)Px(FLayout.MarginTop) + Px(FLayout.MarginBottom) + Px(FLayout.ShadowWidth) + kMinAreaHeight - 1;
+    const long long minW = (long long)Px(FLayout.MarginLeft) + Px(FLayout.MarginRight) + Px(FLayout.ShadowWidth) + kMinAreaWidth - 1;
     if (height < minH) height = SaturatedInt(minH);
     if (width < minW) width = SaturatedInt(minW);
     TCustomControl::SetBounds(left, top, width, height);

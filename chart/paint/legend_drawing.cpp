@@ -50,6 +50,9 @@ private:
 struct TLegend::TLayout {
     long long Width = 0, Height = 0, RowHeight = 0, TextHeight = 0, ColumnWidth = 0;
     long long Rows = 0, Columns = 0;
+    // The fixed sizes in the canvas's device pixels.
+    long long Frame = 1, Pad = kPad, RowGap = kRowGap, Sample = kSample, NameGap = kNameGap, ColumnGap = 0, Inset = TLegend::kInset,
+              OutsideGap = 0;
 };
 
 namespace {
@@ -65,7 +68,7 @@ std::string Label(const TLegendEntry& e) {
 }
 
 // The height the box may take in a chart area of that height: inside it, clear of the frame.
-long long RowsRoom(long long areaHeight) { return areaHeight - 2 * (TLegend::kInset + 1); }
+long long RowsRoom(const TCanvas& c, long long areaHeight) { return areaHeight - 2 * (c.Px(TLegend::kInset) + c.Px(1)); }
 
 }  // namespace
 
@@ -92,23 +95,25 @@ TLegend::TLayout TLegend::Measure(TCanvas& c, const std::vector<TLegendEntry>& e
     c.Font().Assign(FFont);
     ApplyPrinterFontRule(c, FFont.Size());
     TLayout l;
+    l.Frame = c.Px(1), l.Pad = c.Px(kPad), l.RowGap = c.Px(kRowGap), l.Sample = c.Px(kSample), l.NameGap = c.Px(kNameGap);
+    l.ColumnGap = c.Px(kColumnGap), l.Inset = c.Px(kInset), l.OutsideGap = c.Px(FOutsideGap);
     long long nameWidth = 0;
     int widest = 1;
     for (const TLegendEntry& e : entries) {
         nameWidth = std::max<long long>(nameWidth, c.TextWidth(e.Name) + (e.Right ? c.TextWidth(kRightMark) : 0));
-        if (e.Line) widest = std::max(widest, e.LineWidth);
+        if (e.Line) widest = std::max(widest, c.Px(e.LineWidth));
     }
     l.TextHeight = c.TextHeight("");
-    l.RowHeight = std::max<long long>({l.TextHeight, kMarkerHeight, widest});
+    l.RowHeight = std::max<long long>({l.TextHeight, c.Px(kMarkerHeight), widest});
     const long long n = (long long)entries.size();
     // As many rows as the room holds (one at least), then the columns balanced.
     long long rows = n;
-    if (rowsHeight < LLONG_MAX) rows = std::clamp((rowsHeight - 2 - 2 * kPad + kRowGap) / (l.RowHeight + kRowGap), 1LL, std::max(n, 1LL));
+    if (rowsHeight < LLONG_MAX) rows = std::clamp((rowsHeight - 2 * l.Frame - 2 * l.Pad + l.RowGap) / (l.RowHeight + l.RowGap), 1LL, std::max(n, 1LL));
     l.Columns = (n + rows - 1) / rows;
     l.Rows = (n + l.Columns - 1) / l.Columns;
-    l.ColumnWidth = kSample + kNameGap + nameWidth;
-    l.Width = 2 + 2 * kPad + l.Columns * l.ColumnWidth + (l.Columns - 1) * kColumnGap;
-    l.Height = 2 + 2 * kPad + l.Rows * l.RowHeight + (l.Rows - 1) * kRowGap;
+    l.ColumnWidth = l.Sample + l.NameGap + nameWidth;
+    l.Width = 2 * l.Frame + 2 * l.Pad + l.Columns * l.ColumnWidth + (l.Columns - 1) * l.ColumnGap;
+    l.Height = 2 * l.Frame + 2 * l.Pad + l.Rows * l.RowHeight + (l.Rows - 1) * l.RowGap;
     return l;
 }
 
@@ -119,14 +124,14 @@ TSize TLegend::Extent(TCanvas& canvas, int areaHeight) const {
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return {};
     const TCanvasState keep(canvas);
-    const TLayout l = Measure(canvas, entries, areaHeight == INT_MAX ? LLONG_MAX : RowsRoom(areaHeight));
+    const TLayout l = Measure(canvas, entries, areaHeight == INT_MAX ? LLONG_MAX : RowsRoom(canvas, areaHeight));
     return {SaturatedInt(l.Width), SaturatedInt(l.Height)};
 }
 
 void TLegend::Corner(const TLayout& l, const TRect& area, TLegendPosition position, long long& x, long long& y) const {
     // kInset pixels clear of the frame.
-    const long long left = (long long)area.Left + 1 + kInset, right = area.LastColumn() - kInset - l.Width,
-                    top = (long long)area.Top + 1 + kInset, bottom = area.LastRow() - kInset - l.Height,
+    const long long left = (long long)area.Left + l.Frame + l.Inset, right = area.LastColumn() - l.Inset - l.Width,
+                    top = (long long)area.Top + l.Frame + l.Inset, bottom = area.LastRow() - l.Inset - l.Height,
                     middleX = (long long)area.Left + (area.Width() - l.Width) / 2,
                     middleY = (long long)area.Top + (area.Height() - l.Height) / 2;
     switch (position) {
@@ -139,7 +144,7 @@ void TLegend::Corner(const TLayout& l, const TRect& area, TLegendPosition positi
         case lpLeftCenter: x = left; y = middleY; break;
         case lpRightCenter: x = right; y = middleY; break;
         case lpOutsideRight:
-            x = (long long)area.Right + FOutsideGap;
+            x = (long long)area.Right + l.OutsideGap;
             y = area.Top;
             break;
     }
@@ -150,7 +155,7 @@ TRect TLegend::Box(TCanvas& c, const TRect& area, TLegendPosition position) cons
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return {};
     const TCanvasState keep(c);
-    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    const TLayout l = Measure(c, entries, RowsRoom(c, area.Height()));
     long long x = 0, y = 0;
     Corner(l, area, position, x, y);
     return {LimitCoordinate(x), LimitCoordinate(y), LimitCoordinate(x + l.Width), LimitCoordinate(y + l.Height)};
@@ -161,14 +166,14 @@ int TLegend::SeriesAt(TCanvas& c, const TRect& area, int px, int py) const {
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return -1;
     const TCanvasState keep(c);
-    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    const TLayout l = Measure(c, entries, RowsRoom(c, area.Height()));
     long long x = 0, y = 0;
     Corner(l, area, FPosition, x, y);
     // Each entry's cell: its column's width and its row with half the gaps around it.
-    const long long dx = px - (x + 1 + kPad), dy = py - (y + 1 + kPad) + kRowGap / 2;
+    const long long dx = px - (x + l.Frame + l.Pad), dy = py - (y + l.Frame + l.Pad) + l.RowGap / 2;
     if (dx < 0 || dy < 0) return -1;
-    const long long column = dx / (l.ColumnWidth + kColumnGap), row = dy / (l.RowHeight + kRowGap);
-    if (column >= l.Columns || row >= l.Rows || dx - column * (l.ColumnWidth + kColumnGap) >= l.ColumnWidth) return -1;
+    const long long column = dx / (l.ColumnWidth + l.ColumnGap), row = dy / (l.RowHeight + l.RowGap);
+    if (column >= l.Columns || row >= l.Rows || dx - column * (l.ColumnWidth + l.ColumnGap) >= l.ColumnWidth) return -1;
     const long long k = column * l.Rows + row;
     return k < (long long)entries.size() ? entries[std::size_t(k)].Series : -1;
 }
@@ -178,7 +183,7 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
     const std::vector<TLegendEntry> entries = FEntries();
     if (entries.empty()) return;
     const TCanvasState keep(c);
-    const TLayout l = Measure(c, entries, RowsRoom(area.Height()));
+    const TLayout l = Measure(c, entries, RowsRoom(c, area.Height()));
     long long x = 0, y = 0;
     Corner(l, area, FPosition, x, y);
     c.Pen().SetMode(pmCopy);
@@ -191,20 +196,20 @@ void TLegend::Paint(TCanvas& c, const TRect& area, bool blackAndWhite) const {
     const TColor text = blackAndWhite ? clBlack : FFont.Color();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const TLegendEntry& e = entries[k];
-        const long long column = (long long)k / l.Rows, row = y + 1 + kPad + ((long long)k % l.Rows) * (l.RowHeight + kRowGap);
-        const long long sampleLeft = x + 1 + kPad + column * (l.ColumnWidth + kColumnGap), nameLeft = sampleLeft + kSample + kNameGap;
+        const long long column = (long long)k / l.Rows, row = y + l.Frame + l.Pad + ((long long)k % l.Rows) * (l.RowHeight + l.RowGap);
+        const long long sampleLeft = x + l.Frame + l.Pad + column * (l.ColumnWidth + l.ColumnGap), nameLeft = sampleLeft + l.Sample + l.NameGap;
         const TColor color = blackAndWhite ? clBlack : e.Color;
-        const int cx = LimitCoordinate(sampleLeft + kSample / 2), cy = LimitCoordinate(row + l.RowHeight / 2);
+        const int cx = LimitCoordinate(sampleLeft + l.Sample / 2), cy = LimitCoordinate(row + l.RowHeight / 2);
         c.Pen().SetColor(color);
         c.Pen().SetWidth(e.LineWidth);
         if (e.Line && !e.Hidden) {
             // The round caps of a wide pen stay within the sample's columns.
-            const int half = std::min(e.LineWidth / 2, kSample / 2);
+            const long long half = std::min<long long>(c.Px(e.LineWidth) / 2, l.Sample / 2);
             c.Pen().SetStyle(e.PenStyle);
             // The gaps of a styled pen show the box.
             c.Brush().SetStyle(bsClear);
             c.MoveTo(LimitCoordinate(sampleLeft + half), cy);
-            c.LineTo(LimitCoordinate(sampleLeft + kSample - half), cy);
+            c.LineTo(LimitCoordinate(sampleLeft + l.Sample - half), cy);
         }
         if (e.Marker >= 0 && !e.Hidden) {
             c.Pen().SetStyle(psSolid);

@@ -35,7 +35,7 @@ void TCustomPlotvane::WMPaint(TMessage&) { Paint(); }
 
 void TCustomPlotvane::RenderScales(TCanvas& c) {
     ApplyAutoLayout();
-    const int W = Width(), H = Height(), SW = FLayout.ShadowWidth;
+    const int W = Width(), H = Height(), SW = Px(FLayout.ShadowWidth);
     FControlBitmap.SetSize(W, H);
     c.Pen().SetStyle(psSolid);
     c.Pen().SetMode(pmCopy);
@@ -98,7 +98,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
     const TRect area = ChartArea();
     const long long lastX = area.LastColumn(), lastY = area.LastRow();
     // Positions are any int: the anchor is added in 64 bits and the result saturated.
-    long long x = FLook.CaptionPosX, y = FLook.CaptionPosY;
+    long long x = c.Px(FLook.CaptionPosX), y = c.Px(FLook.CaptionPosY);
     switch (FLook.CaptionAnchorHoriz) {
         case cahControlLeft: break;
         case cahChartLeft: x += area.Left; break;
@@ -111,7 +111,7 @@ void TCustomPlotvane::RenderScales(TCanvas& c) {
         case cavChartTop: y += area.Top; break;
         case cavChartCenter: y += area.Top + (lastY - area.Top) / 2; break;
         // Counted from the bottom margin alone: the shadow is not taken off here.
-        case cavChartBottom: y += (long long)H - FLayout.MarginBottom; break;
+        case cavChartBottom: y += (long long)H - Px(FLayout.MarginBottom); break;
         case cavControlBottom: y += H; break;
     }
     SetTextAlign(c.Handle(), TA_LEFT | TA_TOP);
@@ -146,6 +146,16 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions opti
     // The frame covers the first and last columns and rows of the area.
     const int right = SaturatedInt(ox + (area.LastColumn() - area.Left)),
               bottom = SaturatedInt(oy + (area.LastRow() - area.Top));
+    if (c.Px(1) > 1) {
+        // A frame of a wider pen lies wholly inside the area, as the 1-pixel one does.
+        const TBrushStyle brush = c.Brush().Style();
+        c.Pen().SetStyle(psInsideFrame);
+        c.Brush().SetStyle(bsClear);
+        c.Rectangle(ox, oy, SaturatedInt((long long)right + 1), SaturatedInt((long long)bottom + 1));
+        c.Pen().SetStyle(psSolid);
+        c.Brush().SetStyle(brush);
+        return;
+    }
     c.MoveTo(ox, oy);
     c.LineTo(right, oy);
     c.LineTo(right, bottom);
@@ -172,7 +182,7 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
             c.Pen().SetWidth(ch.LineWid());
             c.Pen().SetStyle(ch.LineType());
             c.Brush().SetColor(FLook.ChartColor);
-            const int hw = ch.LineWid() / 2;
+            const int hw = c.Px(ch.LineWid()) / 2, arm = c.Px(10), box = c.Px(2);
             const TCrossHMode m = ch.Mode();
             // Crosshair lines stay off the frame, however wide the pen.
             if ((m == chHoriz || m == chBoth) && area.Top + hw < Y && Y < lastY - hw) {
@@ -184,11 +194,11 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
                 c.LineTo(X - dx, lastY - hw - dy);
             }
             if (m == chBox) {
-                c.MoveTo(X - 10 - dx, Y - dy);
-                c.LineTo(X + 10 - dx, Y - dy);
-                c.MoveTo(X - dx, Y - 10 - dy);
-                c.LineTo(X - dx, Y + 10 - dy);
-                c.Rectangle(X - 2 - dx, Y - 2 - dy, X + 3 - dx, Y + 3 - dy);
+                c.MoveTo(X - arm - dx, Y - dy);
+                c.LineTo(X + arm - dx, Y - dy);
+                c.MoveTo(X - dx, Y - arm - dy);
+                c.LineTo(X - dx, Y + arm - dy);
+                c.Rectangle(X - box - dx, Y - box - dy, X + box + 1 - dx, Y + box + 1 - dy);
             }
         }
         c.Pen().SetColor(savedColor);

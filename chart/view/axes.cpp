@@ -9,7 +9,7 @@ void TCustomPlotvane::ApplyScaleProps(TScale& s, const TScaleProps& p) {
     // The axis line lies ScalePos pixels outside the chart area's first or last row or column;
     // the scale is as large as the chart, so its margin puts the base line there.
     const TRect area = ChartArea();
-    const long long pos = p.ScalePos();
+    const long long pos = Px(p.ScalePos());
     switch (p.ScaleType()) {
         case sctXB: s.SetMarginBottom(SaturatedInt(Height() - 1 - (area.Top - pos))); break;
         case sctXT: s.SetMarginTop(SaturatedInt(pos + area.LastRow())); break;
@@ -80,7 +80,7 @@ void TCustomPlotvane::ApplyAutoLayout() {
             if (!axis.Visible()) axis.SetVisible(true);
             if (axis.ScaleLocation() != slRight) axis.SetScaleLocation(slRight);
             if (axis.ScalePos() != pos) axis.SetScalePos(pos);
-            pos += kVertLabelOffset + YAxisLabelWidth(n) + kLabelSlack;
+            pos += Logical(Px(kVertLabelOffset) + YAxisLabelWidth(n) + Px(kLabelSlack));
         }
     }
     if (!FAuto.Margins) return;
@@ -91,39 +91,43 @@ void TCustomPlotvane::ApplyAutoLayout() {
     };
     // Above: the captions (the chart's and the vertical axes'), else half a label, where the top
     // tick's label reaches; below: the horizontal axes' labels and captions.
-    int top = 0, bottom = kLeastMargin;
+    // Measured in device pixels, kept as logical ones.
+    int top = 0, bottom = Px(kLeastMargin);
     bool captions = !FLook.Caption.empty();
     for (int n = 1; n <= kLayers; ++n) {
         const TScalePropsVert& y = *FYProps[std::size_t(n)];
         if (!y.Visible()) continue;
-        top = std::max(top, textHeight(y.Font()) / 2 + 2);
+        top = std::max(top, textHeight(y.Font()) / 2 + Px(2));
         captions = captions || !y.Caption().empty();
         const TScalePropsHoriz& x = *FXProps[std::size_t(n)];
         if (!x.Visible() || x.ScaleLocation() != slBottom) continue;
         const int h = textHeight(x.Font()), rows = x.LabelType() == ftDateTime ? 2 : 1;
-        int need = x.ScalePos() + kHorzLabelOffset + rows * h + 2;
-        if (!x.Caption().empty()) need = std::max(need, x.ScalePos() + x.CaptionPosY() + h + 2);
+        int need = Px(x.ScalePos()) + Px(kHorzLabelOffset) + rows * h + Px(2);
+        if (!x.Caption().empty()) need = std::max(need, Px(x.ScalePos()) + Px(x.CaptionPosY()) + h + Px(2));
         bottom = std::max(bottom, need);
     }
-    if (captions) top = std::max(top, textHeight(Font()) + 2 * kLabelSlack);
-    top = std::max(top, kLeastMargin);
+    if (captions) top = std::max(top, textHeight(Font()) + 2 * Px(kLabelSlack));
+    top = Logical(std::max(top, Px(kLeastMargin)));
+    bottom = Logical(bottom);
     if (top != FLayout.MarginTop) SetMarginTop(top);
     if (bottom != FLayout.MarginBottom) SetMarginBottom(bottom);
     // The sides, once the height is known: it decides the ticks and so the labels' widths.
-    int left = kLeastMargin, right = kLeastMargin;
+    int left = Px(kLeastMargin), right = Px(kLeastMargin);
     for (int n = 1; n <= kLayers; ++n) {
         const TScalePropsVert& y = *FYProps[std::size_t(n)];
         if (!y.Visible()) continue;
         int& side = y.ScaleLocation() == slRight ? right : left;
-        side = std::max(side, y.ScalePos() + kVertLabelOffset + YAxisLabelWidth(n) + kLabelSlack);
+        side = std::max(side, Px(y.ScalePos()) + Px(kVertLabelOffset) + YAxisLabelWidth(n) + Px(kLabelSlack));
     }
     if (FLegend->Visible() && FLegend->Position() == lpOutsideRight) {
         const TSize legend = FLegend->Extent(c, int(ChartArea().Height()));
         if (legend.cx > 0) {
-            FLegend->SetOutsideGap(right);
-            right += legend.cx + TLegend::kInset;
+            FLegend->SetOutsideGap(Logical(right));
+            right += legend.cx + Px(TLegend::kInset);
         }
     }
+    left = Logical(left);
+    right = Logical(right);
     if (left != FLayout.MarginLeft) SetMarginLeft(left);
     if (right != FLayout.MarginRight) SetMarginRight(right);
 }

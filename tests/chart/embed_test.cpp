@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -101,6 +103,7 @@ TEST(Embed, GesturesGiveTheSamePictureAsInOurOwnWindow) {
             c->SetMouseAction(k.Action);
             c->SetWheelZoom(true);
         }
+        own.SetDeviceScale(k.Scale);
         own.SetBounds(0, 0, own.Width() / 2 * 2, own.Height() / 2 * 2);  // whole at scale 2
         own.HandleNeeded();
         TEmbedHost host(embedded);
@@ -170,13 +173,14 @@ TEST(Embed, TellsTheHostOfRepaintsCursorsAndTimers) {
 TEST(Embed, HostileSizesAndPositionsStayBounded) {
     TMouseChart chart;
     TEmbedHost host(chart);
-    // The chart keeps its own smallest size (200 x 80) below what the host gives.
+    // The chart keeps its own smallest size (200 x 80 at scale 1; its margins grow with the
+    // scale) below what the host gives.
     const struct {
         int W, H;
         double Scale, Clamped;
         int DeviceW, DeviceH;
-    } sizes[] = {{0, -5, 1, 1, 200, 80},     {1000, 300, 0, 0.25, 250, 80},
-                 {150, 50, 1e9, 8, 1200, 400}, {300, 100, std::nan(""), 1, 300, 100},
+    } sizes[] = {{0, -5, 1, 1, 200, 80},     {1000, 300, 0, 0.25, 250, 75},
+                 {150, 50, 1e9, 8, 1200, 500}, {300, 100, std::nan(""), 1, 300, 100},
                  {301, 101, 1.5, 1.5, 452, 152}};
     for (const auto& s : sizes) {
         host.SetSize(s.W, s.H, s.Scale);
@@ -240,6 +244,132 @@ TEST(Embed, AFormGetsItsChildrenAtTheirPlaces) {
     host.MouseUp(mbLeft, 0, 120, 60);
     host.MouseMove(0, 100, 50);
     host.Leave();
+}
+
+// The pixels of `r` that differ from `ground`: their bounding box and how many they are.
+struct TInk {
+    TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    int Count = 0;
+};
+TInk InkIn(const TEmbedPicture& p, const TRect& r, TColor ground) {
+    TInk ink;
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, p.Height); ++y)
+        for (int x = std::max(r.Left, 0); x < std::min(r.Right, p.Width); ++x) {
+            if (reinterpret_cast<const std::uint32_t*>(p.Pixels + std::size_t(y) * std::size_t(p.Stride))[x] ==
+                ColorToPixel(ground))
+                continue;
+            ++ink.Count;
+            ink.Box = {std::min(ink.Box.Left, x), std::min(ink.Box.Top, y), std::max(ink.Box.Right, x + 1),
+                       std::max(ink.Box.Bottom, y + 1)};
+        }
+    return ink;
+}
+
+// A chart with a caption, axes and margins laid out from its fonts, a flat red line of width 1
+// and the legend, embedded at 400 x 250 logical pixels.
+struct TScaledChart {
+    TPlotvane Chart{nullptr};
+    TEmbedHost Host{Chart};
+    TEmbedPicture Shown;
+    explicit TScaledChart(double scale) {
+        Chart.SetAutoAxes(true);
+        Chart.SetAutoMargins(true);
+        Chart.SetCaption("Weather station");
+        TSeries& level = Chart.AddSeries(1, "Level");
+        level.SetColor(clRed);
+        level.Append(0, 5);
+        level.Append(10, 5);
+        Chart.Scale1X().SetRangeHigh(10);
+        Chart.Scale1Y().SetRangeHigh(10);
+        Chart.Legend().SetVisible(true);
+        Chart.Legend().SetPosition(lpTopLeft);
+        Host.SetSize(400, 250, scale);
+        Shown = Host.Picture();
+    }
+    TRect Legend() { return Chart.Legend().Box(Chart.ControlBitmap().Canvas(), Chart.ChartArea(), lpTopLeft); }
+    // Where the caption, the horizontal axis's labels and the vertical axis's labels are drawn.
+    TInk Caption() { return InkIn(Shown, {Chart.ChartArea().Left, 0, Shown.Width, Chart.ChartArea().Top - 1}, Chart.WindColor()); }
+    TInk XLabels() { return InkIn(Shown, {0, Chart.ChartArea().Bottom + 1, Shown.Width, Shown.Height}, Chart.WindColor()); }
+    TInk YLabels() {
+        const TRect a = Chart.ChartArea();
+        return InkIn(Shown, {0, a.Top, a.Left - 2, a.Bottom}, Chart.WindColor());
+    }
+    // Rows of the line in a column of the chart area, away from the legend and the frame.
+    int LineRows() {
+        const TRect a = Chart.ChartArea();
+        const int x = a.Left + a.Width() * 3 / 4;
+        return InkIn(Shown, {x, a.Top + 4, x + 1, a.Bottom - 4}, Chart.ChartColor()).Count;
+    }
+    // Rows of the chart area's top frame line, at its middle.
+    int FrameRows() {
+        const TRect a = Chart.ChartArea();
+        const int x = a.Left + a.Width() / 2;
+        int rows = 0;
+        for (int y = a.Top - 3; y < a.Top + 4; ++y)
+            rows += reinterpret_cast<const std::uint32_t*>(Shown.Pixels + std::size_t(y) * std::size_t(Shown.Stride))[x] ==
+                    ColorToPixel(Chart.ChartFrameColor());
+        return rows;
+    }
+};
+
+// At another device scale the picture has that many more pixels each way and the same layout:
+// margins, axes, labels, caption and legend where they were at scale 1, in type of that size and
+// lines of that width.
+TEST(Embed, AScaleKeepsThePicturesLayout) {
+    TScaledChart one(1);
+    ASSERT_EQ(one.LineRows(), 1);
+    ASSERT_EQ(one.FrameRows(), 1);
+    for (const double s : {2.0, 1.5, 1.25}) {
+        SCOPED_TRACE(s);
+        TScaledChart scaled(s);
+        ASSERT_EQ(scaled.Shown.Width, std::lround(400 * s));
+        ASSERT_EQ(scaled.Shown.Height, std::lround(250 * s));
+        // Sizes laid out by rule are within a pixel; those measured from text within what the
+        // rounding of each glyph's advance adds up to.
+        auto expectScaled = [&](const TRect& at1, const TRect& at, int tolerance, const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_NEAR(at.Left, at1.Left * s, tolerance);
+            EXPECT_NEAR(at.Top, at1.Top * s, tolerance);
+            EXPECT_NEAR(at.Right, at1.Right * s, tolerance);
+            EXPECT_NEAR(at.Bottom, at1.Bottom * s, tolerance);
+        };
+        // A scale between whole numbers rounds each margin once more.
+        expectScaled(one.Chart.ChartArea(), scaled.Chart.ChartArea(), s == std::floor(s) ? 1 : 2, "chart area");
+        expectScaled(one.Legend(), scaled.Legend(), 3, "legend");
+        expectScaled(one.Caption().Box, scaled.Caption().Box, 4, "caption");
+        expectScaled(one.XLabels().Box, scaled.XLabels().Box, 4, "horizontal axis");
+        expectScaled(one.YLabels().Box, scaled.YLabels().Box, 4, "vertical axis");
+        // Text drawn at the larger size: about s * s times the ink.
+        const double ink = double(scaled.Caption().Count) / one.Caption().Count;
+        EXPECT_GT(ink, 0.7 * s * s);
+        EXPECT_LT(ink, 1.4 * s * s);
+        EXPECT_EQ(scaled.LineRows(), std::max(1L, std::lround(s)));
+        EXPECT_EQ(scaled.FrameRows(), std::max(1L, std::lround(s)));
+    }
+    // Not the picture at scale 1 enlarged: the glyphs are drawn anew at twice the size.
+    TScaledChart two(2);
+    if (std::getenv("DUMP")) {
+        TBitmap b; b.SetSize(two.Shown.Width, two.Shown.Height);
+        for (int y = 0; y < two.Shown.Height; ++y) std::memcpy(b.ScanLine(y), two.Shown.Pixels + y * two.Shown.Stride, two.Shown.Width * 4);
+        WritePngFile("/tmp/scale2.png", b);
+        b.SetSize(one.Shown.Width, one.Shown.Height);
+        for (int y = 0; y < one.Shown.Height; ++y) std::memcpy(b.ScanLine(y), one.Shown.Pixels + y * one.Shown.Stride, one.Shown.Width * 4);
+        WritePngFile("/tmp/scale1.png", b);
+    }
+    const TInk caption = one.Caption();
+    int copied = 0;
+    for (int y = caption.Box.Top; y < caption.Box.Bottom; ++y)
+        for (int x = caption.Box.Left; x < caption.Box.Right; ++x) {
+            const TRect at{x * 2, y * 2, x * 2 + 2, y * 2 + 2};
+            const TEmbedPicture& p = one.Shown;
+            const std::uint32_t want = reinterpret_cast<const std::uint32_t*>(p.Pixels + std::size_t(y) * std::size_t(p.Stride))[x];
+            bool same = true;
+            for (int v = at.Top; v < at.Bottom; ++v)
+                for (int u = at.Left; u < at.Right; ++u)
+                    same = same && reinterpret_cast<const std::uint32_t*>(two.Shown.Pixels + std::size_t(v) * std::size_t(two.Shown.Stride))[u] == want;
+            copied += same;
+        }
+    EXPECT_LT(copied, caption.Box.Width() * caption.Box.Height() * 9 / 10);
 }
 
 TEST(Embed, KeysAndFocusReachTheControl) {
