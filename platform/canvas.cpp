@@ -117,7 +117,7 @@ int TCanvas::ScaledPx(int logical, double scale) {
 }
 
 void TCanvas::SetDeviceScale(double scale) {
-    scale = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    scale = std::isfinite(scale) ? std::clamp(scale, 0.25, 8.0) : 1.0;
     if (scale == FScale) return;
     FScale = scale;
     FFace = nullptr;

@@ -113,6 +113,8 @@ public:
     // A size of `logical` pixels in device pixels: `logical` itself at scale 1.
     int Px(int logical) const { return FScale == 1 ? logical : ScaledPx(logical, FScale); }
     static int ScaledPx(int logical, double scale);
+    // The pen's width in device pixels.
+    int PenWidth() const { return FScale == 1 ? FPen.Width() : std::max(1, ScaledPx(FPen.Width(), FScale)); }
 
     // What the device drawn on can do: the attached vector device's, else the surface's (its
     // owner's to set: raster by default).
@@ -163,8 +165,6 @@ private:
     void PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode);
     void FrameRect(TRect outer, int thickness, bool outline, bool fill, TPenMode mode);
     void StrokeScaledDashes(int x0, int y0, int x1, int y1);
-    // The pen's width in device pixels.
-    int PenWidth() const { return FScale == 1 ? FPen.Width() : std::max(1, ScaledPx(FPen.Width(), FScale)); }
     TFontFace& Face();
 
     TVectorDevice* FVector = nullptr;

@@ -173,7 +173,7 @@ void TControl::FontChanged() {
 }
 
 void TControl::SetDeviceScale(double scale) {
-    FDeviceScale = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    FDeviceScale = std::isfinite(scale) ? std::clamp(scale, 0.25, 8.0) : 1.0;
     Invalidate();
 }
 

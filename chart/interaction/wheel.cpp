@@ -39,7 +39,7 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
         // Later steps of a burst rewrite the burst's entry instead of adding one; the first
         // records the view it starts from, which may have been set without history.
         const bool sameBurst =
-            FPointer.WheelBurst.Active && std::abs(pos.X - FPointer.WheelBurst.X) + std::abs(pos.Y - FPointer.WheelBurst.Y) <= kBurstSlack;
+            FPointer.WheelBurst.Active && std::abs(pos.X - FPointer.WheelBurst.X) + std::abs(pos.Y - FPointer.WheelBurst.Y) <= Px(kBurstSlack);
         if (!sameBurst) RecordShownView();
         for (int L = 1; L <= kLayers; ++L) {
             if (!MouseAffectsLayer(L)) continue;

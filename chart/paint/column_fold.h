@@ -42,7 +42,7 @@ public:
     // How far beyond the canvas's side edges a point may stand and still draw: a wide pen's
     // edges are a pen width further out (in 64 bits: a pen may be as wide as an int goes).
     static std::int64_t Reach(const TCanvas& c) {
-        const std::int64_t pen = c.Pen().Width();
+        const std::int64_t pen = c.PenWidth();
         return pen > 1 ? pen : 0;
     }
     // Inlined: the block strategies call them per point, and a call costs more than the map.

@@ -255,7 +255,7 @@ inline void TElementPass::Append(TPoint q, TFinePoint f) {
 // pixels across for a line 1 pixel wide); the reach is how far beyond the canvas its point may
 // stand and still draw.
 inline int LoneDotSize(int penWidth) { return std::clamp(penWidth, 1, 1 << 20) + 4; }
-inline std::int64_t LoneDotReach(int penWidth) { return LoneDotSize(penWidth) / 2 + 1; }
+inline std::int64_t LoneDotReach(const TCanvas& c) { return c.Px(LoneDotSize(c.Pen().Width())) / 2 + 1; }
 
 // Marker runs from this length on go through the canvas mask.
 inline constexpr std::size_t kMaskedRun = 256;

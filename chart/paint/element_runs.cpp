@@ -97,7 +97,7 @@ void TElementPass::DrawLineRun(const TPointRun& r, const TLayerMap& m) {
     auto ahead = [&](std::size_t j) { return order.Ahead(m.X.Clamped(r.Source.XAt(j)) + ShiftX); };
     // The columns a point may stand in and still draw: a wide pen's reach included, as the fold
     // has them, and the reach of a dot too.
-    const std::int64_t reach = std::max(TColumnFold::Reach(C), r.LoneDots ? LoneDotReach(C.Pen().Width()) : 0);
+    const std::int64_t reach = std::max(TColumnFold::Reach(C), r.LoneDots ? LoneDotReach(C) : 0);
     const TColumnOrder::TRange inside = order.Range(-reach, std::int64_t(C.SurfaceWidth()) + reach);
     for (std::size_t i = r.Begin; i < r.End;) {
         const std::size_t end = r.NextGap(i);

@@ -210,7 +210,7 @@ void TElementPass::FoldColumns(const TPointRun& run, TMonotoneRuns& runs, const 
 // thin and solid for it, and put back after.
 void TElementPass::LoneDot(TPoint q, TColor c) {
     Flush();
-    const int d = LoneDotSize(Cache.PenWidth), r = d / 2;
+    const int d = C.Px(LoneDotSize(Cache.PenWidth)), r = d / 2;
     const TBrushStyle brushStyle = C.Brush().Style();
     C.Pen().SetWidth(1);
     C.Pen().SetStyle(psSolid);

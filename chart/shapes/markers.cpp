@@ -41,8 +41,12 @@ void DrawBits(TCanvas& c, const TBitRows& rows, int x, int y, TColor color) {
     for (int r = 1; r <= 7; ++r) {
         const unsigned bits = rows[std::size_t(r - 1)];
         if (bits == 0) continue;
-        for (int b = 0; b <= 6; ++b)
-            if (bits & (1u << b)) c.SetPixel(x + 3 - b, y - 4 + r, color);
+        for (int b = 0; b <= 6; ++b) {
+            if (!(bits & (1u << b))) continue;
+            // At a device scale each bit is a block of that many pixels each way.
+            if (c.DeviceScale() == 1) c.SetPixel(x + 3 - b, y - 4 + r, color);
+            else c.FillSolid({x + c.Px(3 - b), y + c.Px(r - 4), x + c.Px(4 - b), y + c.Px(r - 3)}, color);
+        }
     }
 }
 
@@ -53,11 +57,17 @@ void Path(TCanvas& c, std::initializer_list<TPoint> pts) {
     for (++p; p != pts.end(); ++p) c.LineTo(p->X, p->Y);
 }
 
-void Square(TCanvas& c, int x, int y, int k) { Path(c, {{x - k, y - k}, {x - k, y + k}, {x + k, y + k}, {x + k, y - k}, {x - k, y - k}}); }
-void Diamond(TCanvas& c, int x, int y) { Path(c, {{x - 3, y}, {x, y + 3}, {x + 3, y}, {x, y - 3}, {x - 3, y}}); }
+void Square(TCanvas& c, int x, int y, int k) {
+    const int d = c.Px(k);
+    Path(c, {{x - d, y - d}, {x - d, y + d}, {x + d, y + d}, {x + d, y - d}, {x - d, y - d}});
+}
+void Diamond(TCanvas& c, int x, int y) {
+    const int d = c.Px(3);
+    Path(c, {{x - d, y}, {x, y + d}, {x + d, y}, {x, y - d}, {x - d, y}});
+}
 void Plus(TCanvas& c, int x, int y, int lo, int hi) {
-    Path(c, {{x - lo, y}, {x + hi, y}});
-    Path(c, {{x, y - lo}, {x, y + hi}});
+    Path(c, {{x - c.Px(lo), y}, {x + c.Px(hi), y}});
+    Path(c, {{x, y - c.Px(lo)}, {x, y + c.Px(hi)}});
 }
 
 // The lines the printer draws instead of the bit patterns, so that they scale with its pen.
@@ -121,6 +131,7 @@ bool MakeMarkerStamp(const TCanvas& c, int type, TMarkerStamp& stamp, std::array
     for (int k = 0; k < 2; ++k) {
         ground[k].SetSize(n, n);
         TCanvas& d = ground[k].Canvas();
+        d.SetDeviceScale(c.DeviceScale());
         d.FillPixels({0, 0, n, n}, k ? 0xFFFFFFu : 0u);
         d.Pen().Assign(c.Pen());
         d.Brush().Assign(c.Brush());
@@ -167,7 +178,7 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
         // A filled square outlined in its own fill colour: its rows in one colour, without the
         // brush round trip (which leaves the brush solid).
         const int k = type - 6;
-        c.FillSolid({x - k, y - k, x + k + 1, y + k + 1}, color);
+        c.FillSolid({x - c.Px(k), y - c.Px(k), x + c.Px(k + 1), y + c.Px(k + 1)}, color);
         if (c.Brush().Style() != bsSolid) c.Brush().SetStyle(bsSolid);
         return;
     }
@@ -198,7 +209,7 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
             case 9: {
                 const int k = type - 6;
                 filled();
-                c.Rectangle(x - k, y - k, x + k + 1, y + k + 1);
+                c.Rectangle(x - c.Px(k), y - c.Px(k), x + c.Px(k + 1), y + c.Px(k + 1));
                 break;
             }
             case 10:
@@ -208,88 +219,88 @@ void DrawMarker(TCanvas& c, int type, int x, int y) {
                 Diamond(c, x, y);
                 c.SetPixel(x, y, color);
                 break;
-            case 14: polygon(true, {{x - 2, y}, {x, y + 2}, {x + 2, y}, {x, y - 2}}); break;
-            case 15: polygon(true, {{x - 3, y}, {x, y + 3}, {x + 3, y}, {x, y - 3}}); break;
-            case 16: hollow([&] { c.Ellipse(x - 2, y - 2, x + 3, y + 3); }); break;
-            case 17: hollow([&] { c.Ellipse(x - 3, y - 3, x + 4, y + 4); }); break;
+            case 14: polygon(true, {{x - c.Px(2), y}, {x, y + c.Px(2)}, {x + c.Px(2), y}, {x, y - c.Px(2)}}); break;
+            case 15: polygon(true, {{x - c.Px(3), y}, {x, y + c.Px(3)}, {x + c.Px(3), y}, {x, y - c.Px(3)}}); break;
+            case 16: hollow([&] { c.Ellipse(x - c.Px(2), y - c.Px(2), x + c.Px(3), y + c.Px(3)); }); break;
+            case 17: hollow([&] { c.Ellipse(x - c.Px(3), y - c.Px(3), x + c.Px(4), y + c.Px(4)); }); break;
             case 19: Diamond(c, x, y); break;
             case 20:
             case 21: {
                 const int k = type - 17;
-                Path(c, {{x, y}, {x - k, y + k}});
-                Path(c, {{x, y}, {x + k, y + k}});
+                Path(c, {{x, y}, {x - c.Px(k), y + c.Px(k)}});
+                Path(c, {{x, y}, {x + c.Px(k), y + c.Px(k)}});
                 break;
             }
             case 22:
             case 23: {
                 const int k = type - 19;
-                Path(c, {{x, y}, {x - k, y - k}});
-                Path(c, {{x, y}, {x + k, y - k}});
+                Path(c, {{x, y}, {x - c.Px(k), y - c.Px(k)}});
+                Path(c, {{x, y}, {x + c.Px(k), y - c.Px(k)}});
                 break;
             }
             case 24:
                 filled();
-                c.Ellipse(x - 3, y - 3, x + 4, y + 4);
+                c.Ellipse(x - c.Px(3), y - c.Px(3), x + c.Px(4), y + c.Px(4));
                 break;
             case 26:
                 filled();
-                c.Ellipse(x - 2, y - 2, x + 3, y + 3);
+                c.Ellipse(x - c.Px(2), y - c.Px(2), x + c.Px(3), y + c.Px(3));
                 break;
-            case 27: hollow([&] { c.Ellipse(x - 2, y - 2, x + 2, y + 2); }); break;
+            case 27: hollow([&] { c.Ellipse(x - c.Px(2), y - c.Px(2), x + c.Px(2), y + c.Px(2)); }); break;
             case 28:
                 filled();
-                c.Ellipse(x - 2, y - 2, x + 2, y + 2);
+                c.Ellipse(x - c.Px(2), y - c.Px(2), x + c.Px(2), y + c.Px(2));
                 break;
             case 29:
-            case 31: polygon(type == 29, {{x - 2, y}, {x, y + 2}, {x + 2, y}}); break;
+            case 31: polygon(type == 29, {{x - c.Px(2), y}, {x, y + c.Px(2)}, {x + c.Px(2), y}}); break;
             case 30:
-            case 32: polygon(type == 30, {{x - 3, y}, {x, y + 3}, {x + 3, y}}); break;
+            case 32: polygon(type == 30, {{x - c.Px(3), y}, {x, y + c.Px(3)}, {x + c.Px(3), y}}); break;
             case 33:
-            case 34: polygon(type == 34, {{x - 4, y - 3}, {x, y + 4}, {x + 4, y - 3}}); break;
+            case 34: polygon(type == 34, {{x - c.Px(4), y - c.Px(3)}, {x, y + c.Px(4)}, {x + c.Px(4), y - c.Px(3)}}); break;
             case 35:
-            case 36: polygon(type == 36, {{x - 4, y + 3}, {x, y - 4}, {x + 4, y + 3}}); break;
+            case 36: polygon(type == 36, {{x - c.Px(4), y + c.Px(3)}, {x, y - c.Px(4)}, {x + c.Px(4), y + c.Px(3)}}); break;
             case 37:
-                Path(c, {{x - 3, y}, {x + 4, y}});
-                Path(c, {{x, y}, {x, y - 8}});
+                Path(c, {{x - c.Px(3), y}, {x + c.Px(4), y}});
+                Path(c, {{x, y}, {x, y - c.Px(8)}});
                 break;
             case 38:
-                Path(c, {{x - 3, y - 2}, {x + 4, y - 2}});
-                Path(c, {{x - 3, y + 2}, {x + 4, y + 2}});
-                Path(c, {{x, y - 2}, {x, y + 2}});
+                Path(c, {{x - c.Px(3), y - c.Px(2)}, {x + c.Px(4), y - c.Px(2)}});
+                Path(c, {{x - c.Px(3), y + c.Px(2)}, {x + c.Px(4), y + c.Px(2)}});
+                Path(c, {{x, y - c.Px(2)}, {x, y + c.Px(2)}});
                 break;
             case 39:
-                hollow([&] { c.Ellipse(x - 3, y - 3, x + 4, y + 4); });
+                hollow([&] { c.Ellipse(x - c.Px(3), y - c.Px(3), x + c.Px(4), y + c.Px(4)); });
                 Plus(c, x, y, 3, 4);
                 break;
             case 40:
-            case 41: polygon(type == 41, {{x + 3, y - 2}, {x - 2, y}, {x + 3, y + 2}}); break;
+            case 41: polygon(type == 41, {{x + c.Px(3), y - c.Px(2)}, {x - c.Px(2), y}, {x + c.Px(3), y + c.Px(2)}}); break;
             case 42:
-            case 43: polygon(type == 43, {{x + 4, y - 3}, {x - 3, y}, {x + 4, y + 3}}); break;
+            case 43: polygon(type == 43, {{x + c.Px(4), y - c.Px(3)}, {x - c.Px(3), y}, {x + c.Px(4), y + c.Px(3)}}); break;
             case 44:
-            case 45: polygon(type == 45, {{x - 3, y - 2}, {x + 2, y}, {x - 3, y + 2}}); break;
+            case 45: polygon(type == 45, {{x - c.Px(3), y - c.Px(2)}, {x + c.Px(2), y}, {x - c.Px(3), y + c.Px(2)}}); break;
             case 46:
-            case 47: polygon(type == 47, {{x - 4, y - 3}, {x + 3, y}, {x - 4, y + 3}}); break;
+            case 47: polygon(type == 47, {{x - c.Px(4), y - c.Px(3)}, {x + c.Px(3), y}, {x - c.Px(4), y + c.Px(3)}}); break;
             case 48:
-                hollow([&] { c.Rectangle(x - 3, y - 3, x + 4, y + 4); });
+                hollow([&] { c.Rectangle(x - c.Px(3), y - c.Px(3), x + c.Px(4), y + c.Px(4)); });
                 Plus(c, x, y, 3, 4);
                 break;
             case 49:
-                hollow([&] { c.Rectangle(x - 2, y - 2, x + 3, y + 3); });
+                hollow([&] { c.Rectangle(x - c.Px(2), y - c.Px(2), x + c.Px(3), y + c.Px(3)); });
                 Plus(c, x, y, 4, 5);
                 break;
             case 50:
                 brush.SetStyle(bsSolid);
                 Plus(c, x, y, 4, 5);
-                Path(c, {{x - 3, y - 3}, {x + 4, y + 4}});
-                Path(c, {{x - 3, y + 3}, {x + 4, y - 4}});
+                Path(c, {{x - c.Px(3), y - c.Px(3)}, {x + c.Px(4), y + c.Px(4)}});
+                Path(c, {{x - c.Px(3), y + c.Px(3)}, {x + c.Px(4), y - c.Px(4)}});
                 break;
             case 51:
                 brush.SetStyle(bsSolid);
                 Plus(c, x, y, 4, 5);
-                Path(c, {{x - 1, y - 3}, {x + 2, y - 3}});
-                Path(c, {{x - 1, y + 3}, {x + 2, y + 3}});
-                Path(c, {{x - 3, y - 1}, {x - 3, y + 2}});
-                Path(c, {{x + 3, y - 1}, {x + 3, y + 2}});
+                Path(c, {{x - c.Px(1), y - c.Px(3)}, {x + c.Px(2), y - c.Px(3)}});
+                Path(c, {{x - c.Px(1), y + c.Px(3)}, {x + c.Px(2), y + c.Px(3)}});
+                Path(c, {{x - c.Px(3), y - c.Px(1)}, {x - c.Px(3), y + c.Px(2)}});
+                Path(c, {{x + c.Px(3), y - c.Px(1)}, {x + c.Px(3), y + c.Px(2)}});
                 break;
             default: break;
         }

@@ -25,8 +25,9 @@ constexpr TLegendPosition kPlaces[] = {lpTopRight,     lpTopLeft,      lpBottomR
 
 std::vector<std::uint8_t> TCustomPlotvane::DataCells(int& columns, int& rows) const {
     const TRect area = ChartArea();
-    columns = int((area.Width() + kCell - 1) / kCell);
-    rows = int((area.Height() + kCell - 1) / kCell);
+    const int cell = std::max(1, Px(kCell));  // the same cells at any device scale
+    columns = int((area.Width() + cell - 1) / cell);
+    rows = int((area.Height() + cell - 1) / cell);
     std::vector<std::uint8_t> cells(std::size_t(std::max(columns, 0)) * std::size_t(std::max(rows, 0)), 0);
     if (cells.empty()) return cells;
     std::vector<double> edges(std::size_t(columns) + 1);
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> TCustomPlotvane::DataCells(int& columns, int& rows) co
         // The bands' edges in data x, ascending whichever way the axis runs.
         for (int c = 0; c <= columns; ++c) {
             double y = 0;
-            PixelToData(s->Layer, area.Left + c * kCell, area.Top, edges[std::size_t(c)], y);
+            PixelToData(s->Layer, area.Left + c * cell, area.Top, edges[std::size_t(c)], y);
         }
         const bool reversed = edges.front() > edges.back();
         if (reversed) std::reverse(edges.begin(), edges.end());
@@ -49,8 +50,8 @@ std::vector<std::uint8_t> TCustomPlotvane::DataCells(int& columns, int& rows) co
             int x = 0, y0 = 0, y1 = 0;
             DataToPixel(s->Layer, edges[0], b.Min, x, y0);
             DataToPixel(s->Layer, edges[0], b.Max, x, y1);
-            const long long top = std::max<long long>(0, (std::min(y0, y1) - (long long)area.Top) / kCell);
-            const long long bottom = std::min<long long>(rows - 1, (std::max(y0, y1) - (long long)area.Top) / kCell);
+            const long long top = std::max<long long>(0, (std::min(y0, y1) - (long long)area.Top) / cell);
+            const long long bottom = std::min<long long>(rows - 1, (std::max(y0, y1) - (long long)area.Top) / cell);
             for (long long r = top; r <= bottom; ++r) cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)] = 1;
         }
     }
@@ -63,6 +64,7 @@ void TCustomPlotvane::PlaceLegend() {
     int columns = 0, rows = 0;
     const std::vector<std::uint8_t> cells = DataCells(columns, rows);
     TCanvas& c = FControlBitmap.Canvas();
+    const int cell = std::max(1, Px(kCell)), clearance = Px(kClearance);
     TLegendPosition best = lpTopLeft;
     long long fewest = -1;
     for (TLegendPosition place : kPlaces) {
@@ -70,10 +72,10 @@ void TCustomPlotvane::PlaceLegend() {
         if (box.IsEmpty()) return;  // no entries: nothing to place
         // A box that the area cannot hold is no candidate.
         if (box.Left <= area.Left || box.Right >= area.Right || box.Top <= area.Top || box.Bottom >= area.Bottom) continue;
-        const long long c0 = std::max<long long>(0, (box.Left - kClearance - (long long)area.Left) / kCell),
-                        c1 = std::min<long long>(columns - 1, (box.Right + kClearance - (long long)area.Left) / kCell),
-                        r0 = std::max<long long>(0, (box.Top - kClearance - (long long)area.Top) / kCell),
-                        r1 = std::min<long long>(rows - 1, (box.Bottom + kClearance - (long long)area.Top) / kCell);
+        const long long c0 = std::max<long long>(0, (box.Left - clearance - (long long)area.Left) / cell),
+                        c1 = std::min<long long>(columns - 1, (box.Right + clearance - (long long)area.Left) / cell),
+                        r0 = std::max<long long>(0, (box.Top - clearance - (long long)area.Top) / cell),
+                        r1 = std::min<long long>(rows - 1, (box.Bottom + clearance - (long long)area.Top) / cell);
         long long covered = 0;
         for (long long r = r0; r <= r1; ++r)
             for (long long k = c0; k <= c1; ++k) covered += cells[std::size_t(r) * std::size_t(columns) + std::size_t(k)];

@@ -265,8 +265,8 @@ TInk InkIn(const TEmbedPicture& p, const TRect& r, TColor ground) {
     return ink;
 }
 
-// A chart with a caption, axes and margins laid out from its fonts, a flat red line of width 1
-// and the legend, embedded at 400 x 250 logical pixels.
+// A chart with a caption, axes and margins laid out from its fonts, a flat red line of width 1,
+// a blue circle marker and the legend, embedded at 400 x 250 logical pixels.
 struct TScaledChart {
     TPlotvane Chart{nullptr};
     TEmbedHost Host{Chart};
@@ -279,6 +279,11 @@ struct TScaledChart {
         level.SetColor(clRed);
         level.Append(0, 5);
         level.Append(10, 5);
+        TSeries& mark = Chart.AddSeries(1, "Mark");
+        mark.SetColor(clBlue);
+        mark.SetDraw(sdMarkers);
+        mark.SetMarker(17);
+        mark.Append(1, 2);
         Chart.Scale1X().SetRangeHigh(10);
         Chart.Scale1Y().SetRangeHigh(10);
         Chart.Legend().SetVisible(true);
@@ -299,6 +304,17 @@ struct TScaledChart {
         const TRect a = Chart.ChartArea();
         const int x = a.Left + a.Width() * 3 / 4;
         return InkIn(Shown, {x, a.Top + 4, x + 1, a.Bottom - 4}, Chart.ChartColor()).Count;
+    }
+    // The marker's pixels.
+    int MarkerInk() {
+        int x = 0, y = 0;
+        Chart.DataToPixel(1, 1, 2, x, y);
+        int n = 0;
+        for (int v = y - 20; v <= y + 20; ++v)
+            for (int u = x - 20; u <= x + 20; ++u)
+                n += reinterpret_cast<const std::uint32_t*>(Shown.Pixels + std::size_t(v) * std::size_t(Shown.Stride))[u] ==
+                     ColorToPixel(clBlue);
+        return n;
     }
     // Rows of the chart area's top frame line, at its middle.
     int FrameRows() {
@@ -339,23 +355,22 @@ TEST(Embed, AScaleKeepsThePicturesLayout) {
         expectScaled(one.Caption().Box, scaled.Caption().Box, 4, "caption");
         expectScaled(one.XLabels().Box, scaled.XLabels().Box, 4, "horizontal axis");
         expectScaled(one.YLabels().Box, scaled.YLabels().Box, 4, "vertical axis");
-        // Text drawn at the larger size: about s * s times the ink.
-        const double ink = double(scaled.Caption().Count) / one.Caption().Count;
-        EXPECT_GT(ink, 0.7 * s * s);
-        EXPECT_LT(ink, 1.4 * s * s);
+        // Text drawn at the larger size has about s * s times the ink; a hollow marker's outline
+        // is s times as long, in a pen of the width rounded.
+        const double pen = double(std::max(1L, std::lround(s)));
+        const struct {
+            double Ratio, Want;
+        } inks[] = {{double(scaled.Caption().Count) / one.Caption().Count, s * s},
+                    {double(scaled.MarkerInk()) / one.MarkerInk(), s * pen}};
+        for (const auto& ink : inks) {
+            EXPECT_GT(ink.Ratio, 0.7 * ink.Want);
+            EXPECT_LT(ink.Ratio, 1.4 * ink.Want);
+        }
         EXPECT_EQ(scaled.LineRows(), std::max(1L, std::lround(s)));
         EXPECT_EQ(scaled.FrameRows(), std::max(1L, std::lround(s)));
     }
     // Not the picture at scale 1 enlarged: the glyphs are drawn anew at twice the size.
     TScaledChart two(2);
-    if (std::getenv("DUMP")) {
-        TBitmap b; b.SetSize(two.Shown.Width, two.Shown.Height);
-        for (int y = 0; y < two.Shown.Height; ++y) std::memcpy(b.ScanLine(y), two.Shown.Pixels + y * two.Shown.Stride, two.Shown.Width * 4);
-        WritePngFile("/tmp/scale2.png", b);
-        b.SetSize(one.Shown.Width, one.Shown.Height);
-        for (int y = 0; y < one.Shown.Height; ++y) std::memcpy(b.ScanLine(y), one.Shown.Pixels + y * one.Shown.Stride, one.Shown.Width * 4);
-        WritePngFile("/tmp/scale1.png", b);
-    }
     const TInk caption = one.Caption();
     int copied = 0;
     for (int y = caption.Box.Top; y < caption.Box.Bottom; ++y)
