@@ -85,8 +85,13 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
         throw EZelvoPlotvaneError("Resolution " + std::to_string(ppi) + " ppi is out of range " +
                                   std::to_string(kMinExportPpi) + " to " + std::to_string(kMaxExportPpi) + ".");
     const double scale = double(ppi) / screenPpi;
-    const long long w = options.Width != 0 ? options.Width : std::llround(Width() * scale);
-    const long long h = options.Height != 0 ? options.Height : std::llround(Height() * scale);
+    // A figure does not depend on the screen's device scale: it is laid out at scale 1, at the
+    // control's size in logical pixels.
+    const double device = DeviceScale();
+    const long long logicalW = device == 1 ? Width() : std::max(1LL, std::llround(Width() / device)),
+                    logicalH = device == 1 ? Height() : std::max(1LL, std::llround(Height() / device));
+    const long long w = options.Width != 0 ? options.Width : std::llround(logicalW * scale);
+    const long long h = options.Height != 0 ? options.Height : std::llround(logicalH * scale);
     if (w < 1 || h < 1 || w > kMaxExportSide || h > kMaxExportSide)
         throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range 1 to " +
                                   std::to_string(kMaxExportSide) + ".");
@@ -107,17 +112,20 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
         struct TSizeBack {
             TCustomPlotvane& Chart;
             int W, H;
+            double Scale;
             ~TSizeBack() {
-                if (Chart.Width() == W && Chart.Height() == H) return;
+                if (Chart.Width() == W && Chart.Height() == H && Chart.DeviceScale() == Scale) return;
                 // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
                 try {
+                    if (Chart.DeviceScale() != Scale) Chart.SetDeviceScale(Scale);
                     Chart.SetBounds(Chart.Left(), Chart.Top(), W, H);
                     Chart.Paint();
                 } catch (const Exception&) {
                 }
             }
-        } back{*this, oldW, oldH};
-        if (lw != oldW || lh != oldH) {
+        } back{*this, oldW, oldH, device};
+        if (device != 1) SetDeviceScale(1);
+        if (lw != Width() || lh != Height()) {
             SetBounds(Left(), Top(), lw, lh);
             if (Width() != lw || Height() != lh)
                 throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +

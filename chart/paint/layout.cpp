@@ -23,11 +23,14 @@ int TCustomPlotvane::Logical(int device) const {
 }
 
 void TCustomPlotvane::SetDeviceScale(double scale) {
+    // Painted when the window asks (TControl::SetDeviceScale invalidates it), not now: a host
+    // sets the size next, and an export sets the scale back.
+    TPaintBatch batch(*this, beRestoreOnly);
     TCustomControl::SetDeviceScale(scale);
     for (TBitmap* b : {&FImageBitmap, &FChartBitmap, &FControlBitmap}) b->Canvas().SetDeviceScale(DeviceScale());
     // The layout in device pixels follows: the chart area, the axes' places, the transforms.
     SetBounds(Left(), Top(), Width(), Height());
-    Repaint_();
+    FAppendSnapshot.Valid = false;
 }
 
 TSize TCustomPlotvane::ChartBitmapSize(int cut) const {

@@ -246,6 +246,29 @@ TEST(Export, PngAtTheChartsSizeIsThePaintsPicture) {
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.png"});
 }
 
+// A chart shown at a device scale (a doubled screen) saves the figure it saves at scale 1, and is
+// given back its scale and size.
+TEST(Export, AFigureDoesNotDependOnTheDeviceScale) {
+    TExportDir dir;
+    TExportChart chart;
+    chart.SaveImage(dir / "one.png");
+    chart.SetDeviceScale(2);
+    chart.SetBounds(0, 0, 1200, 800);
+    chart.Render();
+    const std::vector<TColor> shown = chart.Shown();
+    chart.SaveImage(dir / "two.png");
+    TBitmap one, two;
+    one.LoadFromFile(dir / "one.png");
+    two.LoadFromFile(dir / "two.png");
+    ASSERT_EQ(two.Width(), 600);
+    ASSERT_EQ(two.Height(), 400);
+    EXPECT_TRUE(std::equal(one.PixelData().begin(), one.PixelData().end(), two.PixelData().begin()));
+    EXPECT_EQ(chart.DeviceScale(), 2);
+    EXPECT_EQ(chart.Width(), 1200);
+    EXPECT_EQ(chart.Height(), 800);
+    EXPECT_TRUE(chart.Shown() == shown);
+}
+
 TEST(Export, SizeAndResolutionScaleThePicture) {
     if (!VectorFormatAvailable(vfPdf)) GTEST_SKIP() << "built without Cairo";
     TExportDir dir;
