@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "gtk/gtk_chart_widget.h"
 #include "platform/embed.h"
@@ -245,6 +246,7 @@ TEST(RealWindow, GtkWidgetCursorChangesOverTheChartArea) {
     EXPECT_EQ(serialAt(area.Left / 2, area.Top + 20), margin);
 }
 
+// At scale 2 the window has twice the pixels and shows the chart at them, with its layout.
 TEST(RealWindow, GtkWidgetScaleTwoDoublesThePixels) {
     NEED_SERVER();
     // A second connection to the server, opened with the scale that GDK_SCALE sets.
@@ -260,6 +262,18 @@ TEST(RealWindow, GtkWidgetScaleTwoDoublesThePixels) {
         EXPECT_EQ(c.Height(), 400);
         TOffscreen want(300, 200, 2);
         EXPECT_EQ(w.AwaitPicture(want.Picture()), "");
+        // Laid out as at scale 1: the chart area and the legend at twice their places.
+        TOffscreen one(300, 200);
+        TCanvas& c1 = one.Chart.ControlBitmap().Canvas();
+        const TRect area1 = one.Chart.ChartArea(), area2 = c.ChartArea();
+        const TRect legend1 = one.Chart.Legend().Box(c1, area1, one.Chart.Legend().Position()),
+                    legend2 = c.Legend().Box(c.ControlBitmap().Canvas(), area2, c.Legend().Position());
+        for (const auto& [at1, at2, slack] : {std::tuple{area1, area2, 1}, {legend1, legend2, 4}}) {
+            EXPECT_NEAR(at2.Left, 2 * at1.Left, slack);
+            EXPECT_NEAR(at2.Top, 2 * at1.Top, slack);
+            EXPECT_NEAR(at2.Right, 2 * at1.Right, slack);
+            EXPECT_NEAR(at2.Bottom, 2 * at1.Bottom, slack);
+        }
     }
     gdk_display_close(doubled);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "chart/series_feed.h"
 #include "platform/timer.h"
@@ -161,7 +162,8 @@ TEST(QtWidget, ALiveSeriesGrowsWhileQtsLoopRuns) {
     EXPECT_GT(series.Count(), first);
 }
 
-// At scale 2 the window has twice the pixels and shows the chart at them.
+// At scale 2 the window has twice the pixels and shows the chart at them, laid out as at scale 1:
+// its chart area and its type twice the size.
 TEST(QtWidget, ScaleTwoDoublesThePixels) {
     NEED_QT();
     if (!std::getenv("PLOTVANE_QT_CHILD")) {
@@ -183,6 +185,16 @@ TEST(QtWidget, ScaleTwoDoublesThePixels) {
     EXPECT_EQ(s.Chart.Width(), 640);
     EXPECT_EQ(s.Chart.Height(), 400);
     EXPECT_EQ(s.Widget->Host().Scale(), 2);
+    TMouseChart one;
+    one.SetBounds(0, 0, 320, 200);
+    const TRect at1 = one.ChartArea(), at2 = s.Chart.ChartArea();
+    for (const auto& [edge1, edge2] : {std::pair{at1.Left, at2.Left}, {at1.Top, at2.Top}, {at1.Right, at2.Right}, {at1.Bottom, at2.Bottom}})
+        EXPECT_NEAR(edge2, 2 * edge1, 1);
+    TCanvas& c1 = one.ControlBitmap().Canvas();
+    TCanvas& c2 = s.Chart.ControlBitmap().Canvas();
+    c1.Font().Assign(one.Font());
+    c2.Font().Assign(s.Chart.Font());
+    EXPECT_NEAR(c2.TextHeight("Ag"), 2 * c1.TextHeight("Ag"), 2);
 }
 
 }  // namespace
