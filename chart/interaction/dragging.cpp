@@ -60,8 +60,9 @@ void TCustomPlotvane::DragItemStep(int x, int y) {
             double dx = t.PosX(), dy = t.PosY();
             PixelToData(t.Layer(), x, y, dx, dy);
             const TTxtLblAttachMode m = t.AttachToData();
-            t.SetPosX(m == tlamXOnly || m == tlamBoth ? dx : x);
-            t.SetPosY(m == tlamYOnly || m == tlamBoth ? dy : y);
+            // Off the data, a position is kept in logical pixels.
+            t.SetPosX(m == tlamXOnly || m == tlamBoth ? dx : x / DeviceScale());
+            t.SetPosY(m == tlamYOnly || m == tlamBoth ? dy : y / DeviceScale());
         }
         if (OnTextLabelMove) OnTextLabelMove(this, t);
     }

@@ -25,8 +25,9 @@ TPoint TCustomPlotvane::TextLabelAnchor(int k) const {
     const TTxtLblAttachMode m = t.AttachToData();
     int px = 0, py = 0;
     if (m != tlamNone) DataToPixel(t.Layer(), t.PosX(), t.PosY(), px, py);
-    return {m == tlamXOnly || m == tlamBoth ? px : RoundToPixel(t.PosX()),
-            m == tlamYOnly || m == tlamBoth ? py : RoundToPixel(t.PosY())};
+    // A position not on the data is in logical pixels.
+    return {m == tlamXOnly || m == tlamBoth ? px : Px(RoundToPixel(t.PosX())),
+            m == tlamYOnly || m == tlamBoth ? py : Px(RoundToPixel(t.PosY()))};
 }
 
 void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
@@ -59,7 +60,7 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
         if (t.Alignment() == taRightJustify) x -= bw;
         else if (t.Alignment() == taCenter) x -= bw / 2;
 
-        const long long left = x - 4, top = y - blockH - 2, right = x + bw + 4, bottom = y + 2;
+        const long long left = x - c.Px(4), top = y - blockH - c.Px(2), right = x + bw + c.Px(4), bottom = y + c.Px(2);
         auto box = [&](long long dx, long long dy) {
             c.Rectangle(LimitCoordinate(left + dx), LimitCoordinate(top + dy), LimitCoordinate(right + dx),
                         LimitCoordinate(bottom + dy));
@@ -82,7 +83,7 @@ void TCustomPlotvane::RenderTextLabels(TCanvas& c, int ox, int oy) {
                 // Setting the colours makes the brush solid: both boxes are filled, transparent or not.
                 c.Pen().SetColor(t.ColorShadow());
                 c.Brush().SetColor(t.ColorShadow());
-                box(t.ShadowDx(), t.ShadowDy());
+                box(c.Px(t.ShadowDx()), c.Px(t.ShadowDy()));
                 c.Pen().SetColor(t.ColorBorder());
                 c.Brush().SetColor(t.ColorBkg());
                 box(0, 0);

@@ -387,6 +387,31 @@ TEST(Embed, AScaleKeepsThePicturesLayout) {
     EXPECT_LT(copied, caption.Box.Width() * caption.Box.Height() * 9 / 10);
 }
 
+// What the pointer finds at a logical place is what it finds there at scale 1: a legend entry, a
+// text label to drag (placed and moved in logical pixels).
+TEST(Embed, ThePointerFindsWhatItFindsAtScaleOne) {
+    TScaledChart one(1), two(2);
+    const TRect entry = one.Legend();
+    two.Host.MouseDown(mbLeft, emLeft, entry.Left + 12, entry.Top + 8);
+    two.Host.MouseUp(mbLeft, 0, entry.Left + 12, entry.Top + 8);
+    EXPECT_FALSE(two.Chart.Series(0).Visible());
+    EXPECT_TRUE(two.Chart.Series(1).Visible());
+
+    TTextLabel& label = two.Chart.TextLabel(1);
+    label.SetMode(tlBox);
+    label.SetAttachToData(tlamNone);
+    label.SetCaption("Here");
+    label.SetPosX(300);
+    label.SetPosY(150);
+    two.Chart.SetMouseAction(maDragLabel);
+    EXPECT_EQ(two.Chart.TextLabelAnchor(1), (TPoint{600, 300}));
+    two.Host.MouseDown(mbLeft, emLeft, 302, 151);
+    two.Host.MouseMove(emLeft, 252, 121);
+    two.Host.MouseUp(mbLeft, 0, 252, 121);
+    EXPECT_EQ(label.PosX(), 252);
+    EXPECT_EQ(label.PosY(), 121);
+}
+
 TEST(Embed, KeysAndFocusReachTheControl) {
     TMouseChart chart;
     TEmbedHost host(chart);
