@@ -12,6 +12,16 @@ inline bool Avx2Available() {
     }();
     return available;
 }
+
+// Whether AVX-512 runs here with the 64-bit lanes' extras (VL, DQ, BW), looked up once.
+inline bool Avx512Available() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    }();
+    return available;
+}
 #endif
 
 }  // namespace plotvane
