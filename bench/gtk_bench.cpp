@@ -1,26 +1,19 @@
 // A repaint of the GTK widget after a pan step against the chart's own paint of the same size,
-// timed in turns in one loop in the thread's CPU time (`ratio`: the medians' ratio). The widget's
+// timed in turns in one loop in the thread's CPU time (bench/paired.h). The widget's
 // repaint is the pan's paint, the texture made of the picture and the snapshot GTK asks for; the
 // upload to the screen is GTK's. Needs a display: under Xvfb, `DISPLAY=:N build/gtk_bench`.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "bench/paired.h"
 #include "gtk/gtk_chart_widget.h"
 #include "platform/embed.h"
 
 using namespace plotvane;
 
 namespace {
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 constexpr int kWidth = 900, kHeight = 500;
 
@@ -68,27 +61,18 @@ void BM_GtkRepaintAfterPan(benchmark::State& state) {
     host.Picture();
 
     int signA = 1, signB = 1;
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        PanStep(view.Chart(), signA);
-        GtkSnapshot* snapshot = gtk_snapshot_new();
-        GTK_WIDGET_GET_CLASS(view.Widget())->snapshot(view.Widget(), snapshot);
-        if (GskRenderNode* node = gtk_snapshot_free_to_node(snapshot)) gsk_render_node_unref(node);
-        const double t1 = ThreadSeconds();
-        PanStep(own, signB);
-        benchmark::DoNotOptimize(host.Picture().Pixels);
-        const double t2 = ThreadSeconds();
-        a.push_back(t1 - t0);
-        b.push_back(t2 - t1);
-    }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["ratio"] = median(a) / median(b);
-    state.counters["widget_us"] = median(a) * 1e6;
-    state.counters["chart_us"] = median(b) * 1e6;
+    bench::Paired(
+        state,
+        [&] {
+            PanStep(view.Chart(), signA);
+            GtkSnapshot* snapshot = gtk_snapshot_new();
+            GTK_WIDGET_GET_CLASS(view.Widget())->snapshot(view.Widget(), snapshot);
+            if (GskRenderNode* node = gtk_snapshot_free_to_node(snapshot)) gsk_render_node_unref(node);
+        },
+        [&] {
+            PanStep(own, signB);
+            benchmark::DoNotOptimize(host.Picture().Pixels);
+        });
     gtk_window_destroy(GTK_WINDOW(window));
 }
 BENCHMARK(BM_GtkRepaintAfterPan)->Iterations(1000)->Unit(benchmark::kMicrosecond);

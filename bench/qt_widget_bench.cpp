@@ -5,25 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <time.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/paired.h"
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
 
 using namespace plotvane;
-
-// The UI thread's processor time: both paints run on it alone, and on a shared machine the wall
-// clock mostly measures the other programs.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 namespace {
 
@@ -53,27 +43,19 @@ void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
     own.Down(w / 2, h / 2);
     own.Move(w / 2, h / 2);
     widget.Host().MouseDown(mbLeft, emLeft, w / 2, h / 2);
-    double ownTotal = 0, widgetTotal = 0;
-    int step = 0;
-    for (auto _ : state) {
-        const int x = w / 2 + (++step % 2);
-        const double t0 = ThreadSeconds();
-        own.Move(x, h / 2);
-        MessageLoop().PaintPending();
-        const double t1 = ThreadSeconds();
-        widget.Host().MouseMove(emLeft, x, h / 2);
-        widget.repaint();
-        const double t2 = ThreadSeconds();
-        const double a = t1 - t0, b = t2 - t1;
-        ownTotal += a;
-        widgetTotal += b;
-        state.SetIterationTime(b);
-    }
-    state.counters["own_paint_us"] = ownTotal / double(state.iterations()) * 1e6;
-    state.counters["widget_repaint_us"] = widgetTotal / double(state.iterations()) * 1e6;
-    state.counters["ratio"] = widgetTotal / ownTotal;
+    int stepA = 0, stepB = 0;
+    bench::Paired(
+        state,
+        [&] {
+            widget.Host().MouseMove(emLeft, w / 2 + (++stepA % 2), h / 2);
+            widget.repaint();
+        },
+        [&] {
+            own.Move(w / 2 + (++stepB % 2), h / 2);
+            MessageLoop().PaintPending();
+        });
 }
-BENCHMARK(BM_QtWidgetRepaintAfterPan)->Args({800, 500})->Args({1600, 1000})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtWidgetRepaintAfterPan)->Args({800, 500})->Args({1600, 1000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
