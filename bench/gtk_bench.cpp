@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "bench/own_window.h"
 #include "bench/paired.h"
 #include "gtk/gtk_chart_widget.h"
 #include "platform/embed.h"
@@ -54,11 +56,23 @@ void BM_GtkRepaintAfterPan(benchmark::State& state) {
     gtk_window_present(GTK_WINDOW(window));
     for (int i = 0; i < 200 && gtk_widget_get_width(view.Widget()) != kWidth; ++i) g_main_context_iteration(nullptr, TRUE);
 
+    // The reference: the same chart painted off screen (0), or in our own X11 window (1).
+    bench::TOwnWindow ownWindow;  // outlives the chart that has a window there
     TPlotvane own(nullptr);
     Fill(own);
-    TEmbedHost host(own);
-    host.SetSize(gtk_widget_get_width(view.Widget()), gtk_widget_get_height(view.Widget()));
-    host.Picture();
+    std::unique_ptr<TEmbedHost> host;
+    const int ww = gtk_widget_get_width(view.Widget()), wh = gtk_widget_get_height(view.Widget());
+    if (state.range(0) == 0) {
+        host = std::make_unique<TEmbedHost>(own);
+        host->SetSize(ww, wh);
+        host->Picture();
+    } else if (ownWindow.Open()) {
+        ownWindow.Show(own, ww, wh);
+    } else {
+        state.SkipWithError("no X11 display for our own window");
+        gtk_window_destroy(GTK_WINDOW(window));
+        return;
+    }
 
     int signA = 1, signB = 1;
     bench::Paired(
@@ -71,11 +85,12 @@ void BM_GtkRepaintAfterPan(benchmark::State& state) {
         },
         [&] {
             PanStep(own, signB);
-            benchmark::DoNotOptimize(host.Picture().Pixels);
+            if (host) benchmark::DoNotOptimize(host->Picture().Pixels);
+            else MessageLoop().PaintPending();
         });
     gtk_window_destroy(GTK_WINDOW(window));
 }
-BENCHMARK(BM_GtkRepaintAfterPan)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GtkRepaintAfterPan)->ArgName("own_window")->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

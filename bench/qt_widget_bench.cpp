@@ -1,7 +1,8 @@
 // A repaint of the Qt widget after a pan step against the chart's own paint of the same size
 // after the same step, paired in one loop so that the ratio holds on a noisy machine. Qt's
 // offscreen platform stands for the screen (QT_QPA_PLATFORM=offscreen is set here): the widget's
-// repaint is the chart's paint plus the one upload into Qt's backing store.
+// repaint is the chart's paint plus the one upload into Qt's backing store. With DISPLAY set
+// (Xvfb) the chart is also held against its paint in our own X11 window, upload included.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/own_window.h"
 #include "bench/paired.h"
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
@@ -29,9 +31,16 @@ void AddData(TPlotvane& chart) {
 
 void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
+    // The reference: the same chart painted off screen (0), or in our own X11 window (1).
+    bench::TOwnWindow ownWindow;  // outlives the chart that has a window there
+    if (state.range(2) && !ownWindow.Open()) {
+        state.SkipWithError("no X11 display for our own window: run with DISPLAY set (Xvfb)");
+        return;
+    }
     test::TMouseChart own, embedded;
     AddData(own);
     AddData(embedded);
+    if (state.range(2)) ownWindow.Show(own, w, h);
     own.SetBounds(0, 0, w, h);
     own.HandleNeeded();
     QtChartWidget widget(embedded);
@@ -55,7 +64,12 @@ void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
             MessageLoop().PaintPending();
         });
 }
-BENCHMARK(BM_QtWidgetRepaintAfterPan)->Args({800, 500})->Args({1600, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtWidgetRepaintAfterPan)
+    ->ArgNames({"w", "h", "own_window"})
+    ->ArgsProduct({{800}, {500}, {0, 1}})
+    ->Args({1600, 1000, 0})
+    ->Args({1600, 1000, 1})
+   ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
