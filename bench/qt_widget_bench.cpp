@@ -6,10 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/live_feed.h"
 #include "bench/own_window.h"
 #include "bench/paired.h"
 #include "qt/chart_widget.h"
@@ -70,6 +73,61 @@ BENCHMARK(BM_QtWidgetRepaintAfterPan)
     ->Args({1600, 1000, 0})
     ->Args({1600, 1000, 1})
    ->Unit(benchmark::kMicrosecond);
+
+// A feed of a million points a second into the widget's chart, flushed on a Qt timer 60 times a
+// second, for ten seconds of Qt's loop: how long a call posted to the loop waits (as input would),
+// the points kept, the paints, and what the process grew by. Arguments: seconds, the retention,
+// whether the series reserves it (a series that grows moves its points to a larger block now and
+// then, on the UI thread).
+void BM_QtWidgetLiveFeedLatency(benchmark::State& state) {
+    const double seconds = double(state.range(0));
+    for (auto _ : state) {
+        const long residentBefore = bench::ResidentBytes();
+        TPlotvane chart(nullptr);
+        TSeries& series = chart.AddSeries(1, "live");
+        series.SetRetention(std::size_t(state.range(1)));
+        if (state.range(2)) series.Reserve(std::size_t(state.range(1)));
+        chart.SetLayerRanges(1, false, 0, -1.5, 10, 1.5, false);
+        chart.SetFollowNewest(true);
+        QtChartWidget widget(chart);
+        widget.resize(800, 500);
+        widget.show();
+        int paints = 0;
+        chart.OnDataRendered = [&](TObject*, TCanvas*, int, int) { ++paints; };
+
+        TSeriesFeed feed(series);
+        QTimer flush;
+        QObject::connect(&flush, &QTimer::timeout, [&] {
+            TPaintBatch batch(chart);
+            feed.Flush();
+        });
+        flush.start(16);
+        bench::TLatencies latencies;
+        QObject receiver;
+        {
+            bench::TFeedThread producer(feed, 1e6);
+            latencies.Run([&](bench::TStampClock::time_point t) {
+                QMetaObject::invokeMethod(&receiver, [&latencies, t] { latencies.Handled(t); }, Qt::QueuedConnection);
+            });
+            QEventLoop loop;
+            QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+            latencies.Stop();
+            state.counters["points_pushed"] = double(producer.Pushed);
+        }
+        QCoreApplication::processEvents();  // the calls posted last
+        latencies.Report(state);
+        state.counters["points_kept"] = double(series.Count());
+        state.counters["paints_per_s"] = paints / seconds;
+        state.counters["grew_mb"] = double(bench::ResidentBytes() - residentBefore) / 1e6;
+    }
+}
+BENCHMARK(BM_QtWidgetLiveFeedLatency)
+    ->ArgNames({"s", "retention", "reserve"})
+    ->Args({10, 10'000'000, 0})
+    ->Args({10, 10'000'000, 1})
+    ->Args({10, 1'000'000, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
