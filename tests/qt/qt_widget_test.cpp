@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -159,6 +160,56 @@ TEST(QtWidget, ALiveSeriesGrowsWhileQtsLoopRuns) {
     producer.join();
     EXPECT_TRUE(grew) << series.Count();
     EXPECT_GT(series.Count(), first);
+}
+
+// The chart has no keys of its own: the history keys are a host's, bound in the chart's OnKeyDown
+// (the viewer binds Backspace and Alt+Left to Back, Alt+Right to Forward). The widget hands them
+// over with their modifiers; a key the chart takes stops there, any other goes on to Qt.
+TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
+    NEED_QT();
+    TShown s(640, 400);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    int passedOn = 0;
+    s.Chart.OnKeyDown = [&](TObject*, int& key, TShiftState shift) {
+        const bool alt = shift.Contains(ssAlt);
+        if (key == VK_BACK || (alt && key == VK_LEFT)) s.Chart.HistoryBack();
+        else if (alt && key == VK_RIGHT) s.Chart.HistoryForward();
+        else return;
+        key = 0;
+    };
+    struct TParent : QWidget {
+        int* Keys;
+        void keyPressEvent(QKeyEvent* e) override {
+            if (e->key() != Qt::Key_Alt) ++*Keys;  // the modifier's own press goes on too
+        }
+    } parent;
+    parent.Keys = &passedOn;
+    s.Widget->setParent(&parent);
+    parent.resize(640, 400);
+    parent.move(0, 0);
+    parent.show();
+    s.Widget->show();
+    s.Widget->setFocus();
+    ASSERT_TRUE(Pump([&] { return s.Widget->isVisible() && ShowsChart(*s.Widget, s.Chart); }));
+    // Three views: 0..1, 2..3 (two steps of the history), 4..5.
+    s.Chart.SetLayerRanges(1, true, 2, 0, 3, 1, false);
+    s.Chart.SetLayerRanges(1, true, 4, 0, 5, 1, false);
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(parent.winId())});
+    struct TStep {
+        const char* Keys;
+        double Low;  // the view's left end after the key
+    };
+    const TStep steps[] = {{"alt+Left", 2}, {"BackSpace", 0}, {"alt+Right", 2}, {"alt+Right", 4}, {"alt+Left", 2}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Keys);
+        XdoTool(gServer->Display, {"key", "--clearmodifiers", step.Keys});
+        EXPECT_TRUE(Pump([&] { return double(s.Chart.Scale1X().RangeLow()) == step.Low; }))
+            << double(s.Chart.Scale1X().RangeLow());
+    }
+    EXPECT_EQ(passedOn, 0) << "a key the chart took went on";
+    XdoTool(gServer->Display, {"key", "--clearmodifiers", "alt+Up"});
+    EXPECT_TRUE(Pump([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
+    s.Widget->setParent(nullptr);
 }
 
 // At scale 2 the window has twice the pixels and shows the chart at them.
