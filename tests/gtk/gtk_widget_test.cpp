@@ -10,6 +10,7 @@
 
 #include "gtk/gtk_chart_widget.h"
 #include "platform/embed.h"
+#include "tests/support/history_keys.h"
 #include "tests/x11/x11_harness.h"
 
 // X11's macros last: they would rename our names (FocusIn, Bool, ...).
@@ -264,20 +265,13 @@ TEST(RealWindow, GtkWidgetScaleTwoDoublesThePixels) {
     gdk_display_close(doubled);
 }
 
-// The chart has no keys of its own: the history keys are a host's, bound in the chart's OnKeyDown
-// (the viewer binds Backspace and Alt+Left to Back, Alt+Right to Forward). The widget hands them
-// over with their modifiers; a key the chart takes stops there, any other goes on to GTK.
+// The history keys a host binds (tests/support/history_keys.h) reach the chart with their
+// modifiers; a key the chart takes stops there, any other goes on to GTK.
 TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
     NEED_SERVER();
     TWindow w(420, 300);
     TPlotvane& c = w.View.Chart();
-    c.OnKeyDown = [&](TObject*, int& key, TShiftState shift) {
-        const bool alt = shift.Contains(ssAlt);
-        if (key == VK_BACK || (alt && key == VK_LEFT)) c.HistoryBack();
-        else if (alt && key == VK_RIGHT) c.HistoryForward();
-        else return;
-        key = 0;
-    };
+    test::BindHistoryKeys(c);
     int passedOn = 0;
     GtkEventController* window = gtk_event_controller_key_new();
     g_signal_connect(window, "key-pressed",
@@ -287,18 +281,11 @@ TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
                      }),
                      &passedOn);
     gtk_widget_add_controller(w.Top, window);
-    // Three views: 0..1, 2..3 (two steps of the history), 4..5.
-    c.SetLayerRanges(1, true, 2, 0, 3, 1, false);
-    c.SetLayerRanges(1, true, 4, 0, 5, 1, false);
+    test::AddTwoViews(c);
     Xdo({"windowfocus", "--sync", std::to_string(w.Xid())});
     gtk_widget_grab_focus(w.View.Widget());
     Pump(50);
-    struct TStep {
-        const char* Keys;
-        double Low;  // the view's left end after the key
-    };
-    const TStep steps[] = {{"alt+Left", 2}, {"BackSpace", 0}, {"alt+Right", 2}, {"alt+Right", 4}, {"alt+Left", 2}};
-    for (const TStep& step : steps) {
+    for (const test::THistoryKeyStep& step : test::kHistoryKeySteps) {
         SCOPED_TRACE(step.Keys);
         Xdo({"key", "--clearmodifiers", step.Keys});
         EXPECT_TRUE(PumpUntil([&] { return double(c.XAxisProps(1).RangeLow()) == step.Low; }))

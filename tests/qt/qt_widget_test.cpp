@@ -18,6 +18,7 @@
 #include "platform/timer.h"
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
+#include "tests/support/history_keys.h"
 #include "tests/x11/x11_harness.h"
 
 namespace plotvane::test {
@@ -162,21 +163,14 @@ TEST(QtWidget, ALiveSeriesGrowsWhileQtsLoopRuns) {
     EXPECT_GT(series.Count(), first);
 }
 
-// The chart has no keys of its own: the history keys are a host's, bound in the chart's OnKeyDown
-// (the viewer binds Backspace and Alt+Left to Back, Alt+Right to Forward). The widget hands them
-// over with their modifiers; a key the chart takes stops there, any other goes on to Qt.
+// The history keys a host binds (tests/support/history_keys.h) reach the chart with their
+// modifiers; a key the chart takes stops there, any other goes on to Qt.
 TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     NEED_QT();
     TShown s(640, 400);
     ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
     int passedOn = 0;
-    s.Chart.OnKeyDown = [&](TObject*, int& key, TShiftState shift) {
-        const bool alt = shift.Contains(ssAlt);
-        if (key == VK_BACK || (alt && key == VK_LEFT)) s.Chart.HistoryBack();
-        else if (alt && key == VK_RIGHT) s.Chart.HistoryForward();
-        else return;
-        key = 0;
-    };
+    BindHistoryKeys(s.Chart);
     struct TParent : QWidget {
         int* Keys;
         void keyPressEvent(QKeyEvent* e) override {
@@ -191,16 +185,9 @@ TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     s.Widget->show();
     s.Widget->setFocus();
     ASSERT_TRUE(Pump([&] { return s.Widget->isVisible() && ShowsChart(*s.Widget, s.Chart); }));
-    // Three views: 0..1, 2..3 (two steps of the history), 4..5.
-    s.Chart.SetLayerRanges(1, true, 2, 0, 3, 1, false);
-    s.Chart.SetLayerRanges(1, true, 4, 0, 5, 1, false);
+    AddTwoViews(s.Chart);
     XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(parent.winId())});
-    struct TStep {
-        const char* Keys;
-        double Low;  // the view's left end after the key
-    };
-    const TStep steps[] = {{"alt+Left", 2}, {"BackSpace", 0}, {"alt+Right", 2}, {"alt+Right", 4}, {"alt+Left", 2}};
-    for (const TStep& step : steps) {
+    for (const THistoryKeyStep& step : kHistoryKeySteps) {
         SCOPED_TRACE(step.Keys);
         XdoTool(gServer->Display, {"key", "--clearmodifiers", step.Keys});
         EXPECT_TRUE(Pump([&] { return double(s.Chart.Scale1X().RangeLow()) == step.Low; }))
