@@ -14,11 +14,11 @@ class TOwnWindow {
 public:
     // False when no display is open ($DISPLAY unset): the caller skips.
     bool Open() {
-        if (!FSystem) {
-            auto x11 = CreateX11WindowSystem();
-            if (!x11) return false;
-            FPrevious = SetWindowSystem(std::move(x11));
-            FSystem = true;
+        if (!FOpen) {
+            if (!Cache()) Cache() = CreateX11WindowSystem();
+            if (!Cache()) return false;
+            FPrevious = SetWindowSystem(std::move(Cache()));
+            FOpen = true;
         }
         return true;
     }
@@ -28,12 +28,18 @@ public:
         chart.HandleNeeded();
         chart.Repaint();
     }
+    // The window system goes back to what it was; the display stays open for the next benchmark.
     ~TOwnWindow() {
-        if (FSystem) SetWindowSystem(std::move(FPrevious));
+        if (FOpen) Cache() = SetWindowSystem(std::move(FPrevious));
     }
 
 private:
-    bool FSystem = false;
+    // Never destroyed: at the program's end the screen it tells about may be gone already.
+    static std::unique_ptr<TWindowSystem>& Cache() {
+        static auto* x11 = new std::unique_ptr<TWindowSystem>;
+        return *x11;
+    }
+    bool FOpen = false;
     std::unique_ptr<TWindowSystem> FPrevious;
 };
 
