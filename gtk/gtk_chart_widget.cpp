@@ -136,6 +136,11 @@ void AttachLoop() {
     if (d.Source) return;
     d.Source = g_source_new(&kLoopFuncs, sizeof(GSource));
     g_source_set_name(d.Source, "plotvane message loop");
+    // Below GTK's input, layout and drawing: a timer whose handler outlasts its interval (a feed's
+    // flush when points come faster than they are drawn) is due again at once, and at the
+    // default priority GLib would run it for ever instead of drawing. Here GTK draws between its
+    // ticks, as our own window paints between them.
+    g_source_set_priority(d.Source, GDK_PRIORITY_REDRAW + 1);
     g_source_attach(d.Source, nullptr);
     // Fonts in points: the resolution GTK renders text at (Xft.dpi) before any scale, 96 when it says none.
     int dpi = 0;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
@@ -197,6 +199,39 @@ TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     XdoTool(gServer->Display, {"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(Pump([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
     s.Widget->setParent(nullptr);
+}
+
+// A timer whose handler outlasts its interval is due again as soon as it returns (a feed's flush
+// when points come faster than they are drawn): Qt still paints the widget between the ticks.
+TEST(QtWidget, PaintsWhileATimerHandlerOutlastsItsInterval) {
+    NEED_QT();
+    TShown s(400, 300);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++Count;
+            return false;
+        }
+    } paints;
+    s.Widget->installEventFilter(&paints);
+    int ticks = 0;
+    TTimer slow(nullptr);
+    slow.SetInterval(5);
+    slow.OnTimer = [&](TObject*) {
+        ++ticks;
+        const auto& xs = s.Chart.Scale1X();
+        s.Chart.SetLayerRanges(1, false, xs.RangeLow() + 0.01, s.Chart.Scale1Y().RangeLow(), xs.RangeHigh() + 0.01,
+                               s.Chart.Scale1Y().RangeHigh(), false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    // Qt's own loop, which tells the chart's loop's timers to Qt when it is about to wait.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(ticks, 20);
+    EXPECT_GE(paints.Count, 3) << "in " << ticks << " ticks";
+    s.Widget->removeEventFilter(&paints);
 }
 
 // At scale 2 the window has twice the pixels and shows the chart at them.
