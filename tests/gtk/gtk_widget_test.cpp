@@ -295,6 +295,7 @@ TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
     EXPECT_EQ(passedOn, 0) << "a key the chart took went on";
     Xdo({"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(PumpUntil([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
+    gtk_widget_remove_controller(w.Top, window);
 }
 
 // A timer whose handler takes longer than its interval is due again as soon as it returns, as a
