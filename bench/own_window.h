@@ -1,7 +1,6 @@
 #pragma once
-// The chart in our own X11 window: the reference a toolkit widget's repaint is held against when
-// both end with the upload of the picture to the server (our window's paint puts its image to the
-// server on the paint's thread, as a toolkit does with its backing store).
+// The chart in our own X11 window: a reference that, like a widget's repaint, ends with the picture
+// leaving the chart (our window puts it to the server with XPutImage, on the paint's thread).
 #include <memory>
 
 #include "chart/plotvane.h"
