@@ -1,29 +1,24 @@
 // A repaint of the Qt widget after a pan step against the chart's own paint of the same size
 // after the same step, paired in one loop so that the ratio holds on a noisy machine. Qt's
 // offscreen platform stands for the screen (QT_QPA_PLATFORM=offscreen is set here): the widget's
-// repaint is the chart's paint plus the one upload into Qt's backing store.
+// repaint is the chart's paint plus the one upload into Qt's backing store. With DISPLAY set
+// (Xvfb) the chart is also held against its paint in our own X11 window, upload included.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <time.h>
-
-#include <chrono>
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/live_feed.h"
+#include "bench/own_window.h"
+#include "bench/paired.h"
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
 
 using namespace plotvane;
-
-// The UI thread's processor time: both paints run on it alone, and on a shared machine the wall
-// clock mostly measures the other programs.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 namespace {
 
@@ -39,9 +34,16 @@ void AddData(TPlotvane& chart) {
 
 void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
+    // The reference: the same chart painted off screen (0), or in our own X11 window (1).
+    bench::TOwnWindow ownWindow;  // outlives the chart that has a window there
+    if (state.range(2) && !ownWindow.Open()) {
+        state.SkipWithError("no X11 display for our own window: run with DISPLAY set (Xvfb)");
+        return;
+    }
     test::TMouseChart own, embedded;
     AddData(own);
     AddData(embedded);
+    if (state.range(2)) ownWindow.Show(own, w, h);
     own.SetBounds(0, 0, w, h);
     own.HandleNeeded();
     QtChartWidget widget(embedded);
@@ -53,27 +55,79 @@ void BM_QtWidgetRepaintAfterPan(benchmark::State& state) {
     own.Down(w / 2, h / 2);
     own.Move(w / 2, h / 2);
     widget.Host().MouseDown(mbLeft, emLeft, w / 2, h / 2);
-    double ownTotal = 0, widgetTotal = 0;
-    int step = 0;
-    for (auto _ : state) {
-        const int x = w / 2 + (++step % 2);
-        const double t0 = ThreadSeconds();
-        own.Move(x, h / 2);
-        MessageLoop().PaintPending();
-        const double t1 = ThreadSeconds();
-        widget.Host().MouseMove(emLeft, x, h / 2);
-        widget.repaint();
-        const double t2 = ThreadSeconds();
-        const double a = t1 - t0, b = t2 - t1;
-        ownTotal += a;
-        widgetTotal += b;
-        state.SetIterationTime(b);
-    }
-    state.counters["own_paint_us"] = ownTotal / double(state.iterations()) * 1e6;
-    state.counters["widget_repaint_us"] = widgetTotal / double(state.iterations()) * 1e6;
-    state.counters["ratio"] = widgetTotal / ownTotal;
+    int stepA = 0, stepB = 0;
+    bench::Paired(
+        state,
+        [&] {
+            widget.Host().MouseMove(emLeft, w / 2 + (++stepA % 2), h / 2);
+            widget.repaint();
+        },
+        [&] {
+            own.Move(w / 2 + (++stepB % 2), h / 2);
+            MessageLoop().PaintPending();
+        });
 }
-BENCHMARK(BM_QtWidgetRepaintAfterPan)->Args({800, 500})->Args({1600, 1000})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtWidgetRepaintAfterPan)
+    ->ArgNames({"w", "h", "own_window"})
+    ->ArgsProduct({{800}, {500}, {0, 1}})
+    ->Args({1600, 1000, 0})
+    ->Args({1600, 1000, 1})
+   ->Unit(benchmark::kMicrosecond);
+
+// A feed of a million points a second into the widget's chart, flushed on a Qt timer 60 times a
+// second, for ten seconds of Qt's loop: how long a call posted to the loop waits (as input would),
+// the points kept, the paints, and what the process grew by. Arguments: seconds, the retention,
+// whether the series reserves it (a series that grows moves its points to a larger block now and
+// then, on the UI thread).
+void BM_QtWidgetLiveFeedLatency(benchmark::State& state) {
+    const double seconds = double(state.range(0));
+    for (auto _ : state) {
+        const long residentBefore = bench::ResidentBytes();
+        TPlotvane chart(nullptr);
+        TSeries& series = chart.AddSeries(1, "live");
+        series.SetRetention(std::size_t(state.range(1)));
+        if (state.range(2)) series.Reserve(std::size_t(state.range(1)));
+        chart.SetLayerRanges(1, false, 0, -1.5, 10, 1.5, false);
+        chart.SetFollowNewest(true);
+        QtChartWidget widget(chart);
+        widget.resize(800, 500);
+        widget.show();
+        int paints = 0;
+        chart.OnDataRendered = [&](TObject*, TCanvas*, int, int) { ++paints; };
+
+        TSeriesFeed feed(series);
+        QTimer flush;
+        QObject::connect(&flush, &QTimer::timeout, [&] {
+            TPaintBatch batch(chart);
+            feed.Flush();
+        });
+        flush.start(16);
+        bench::TLatencies latencies;
+        QObject receiver;
+        {
+            bench::TFeedThread producer(feed, 1e6);
+            latencies.Run([&](bench::TStampClock::time_point t) {
+                QMetaObject::invokeMethod(&receiver, [&latencies, t] { latencies.Handled(t); }, Qt::QueuedConnection);
+            });
+            QEventLoop loop;
+            QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+            latencies.Stop();
+            state.counters["points_pushed"] = double(producer.Pushed);
+        }
+        QCoreApplication::processEvents();  // the calls posted last
+        latencies.Report(state);
+        state.counters["points_kept"] = double(series.Count());
+        state.counters["paints_per_s"] = paints / seconds;
+        state.counters["grew_mb"] = double(bench::ResidentBytes() - residentBefore) / 1e6;
+    }
+}
+BENCHMARK(BM_QtWidgetLiveFeedLatency)
+    ->ArgNames({"s", "retention", "reserve"})
+    ->Args({10, 10'000'000, 0})
+    ->Args({10, 10'000'000, 1})
+    ->Args({10, 1'000'000, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

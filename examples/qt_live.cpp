@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     chart.Scale2Y().SetVisible(true);
     TSeries& temperature = chart.AddSeries(1, "Temperature");
     TSeries& pressure = chart.AddSeries(2, "Pressure");
+    // The last minute of readings: the memory stays the same however long the window is open.
+    for (TSeries* s : {&temperature, &pressure}) s->SetRetention(60'000);
     chart.SetLayerRanges(1, false, 0, -2, 10, 2, false);
     chart.SetLayerRanges(2, false, 0, 900, 10, 1100, false);
     chart.SetFollowNewest(true);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -135,6 +136,11 @@ void AttachLoop() {
     if (d.Source) return;
     d.Source = g_source_new(&kLoopFuncs, sizeof(GSource));
     g_source_set_name(d.Source, "plotvane message loop");
+    // Below GTK's input, layout and drawing: a timer whose handler outlasts its interval (a feed's
+    // flush when points come faster than they are drawn) is due again at once, and at the
+    // default priority GLib would run it for ever instead of drawing. Here GTK draws between its
+    // ticks, as our own window paints between them.
+    g_source_set_priority(d.Source, GDK_PRIORITY_REDRAW + 1);
     g_source_attach(d.Source, nullptr);
     // Fonts in points: the resolution GTK renders text at (Xft.dpi) before any scale, 96 when it says none.
     int dpi = 0;
@@ -224,6 +230,25 @@ void FocusOut(GtkEventControllerFocus* c, gpointer) { StateOf(c).Host->FocusOut(
 
 // ---- The picture ----
 
+// Copies `n` of our pixels with their high byte set: GDK's opaque BGRA. Eight at a time in the
+// widest registers the target has (the compiler's plain loop stays scalar here, and this pass is
+// most of what the widget adds to the chart's paint).
+void OpaqueRow(std::uint32_t* dst, const std::uint8_t* src, std::size_t n) {
+    using TEight = std::uint32_t __attribute__((vector_size(32)));
+    std::size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        TEight v;
+        std::memcpy(&v, src + x * 4, sizeof v);
+        v |= 0xFF000000u;
+        std::memcpy(dst + x, &v, sizeof v);
+    }
+    for (; x < n; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, src + x * 4, sizeof v);
+        dst[x] = v | 0xFF000000u;
+    }
+}
+
 // The chart's picture as a texture that GTK uploads as it is: our words are 0x00RRGGBB, which
 // GDK's native order reads as BGRA once the alpha byte is set opaque. The one pass that sets it
 // fills a buffer the texture keeps; buffers come back when GTK drops their textures.
@@ -241,10 +266,7 @@ GdkTexture* TextureOf(TViewState& s) {
     const std::size_t w = std::size_t(p.Width), h = std::size_t(p.Height);
     buffer->resize(w * h);
     std::uint32_t* dst = buffer->data();
-    for (std::size_t y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(p.Pixels + y * std::size_t(p.Stride));
-        for (std::size_t x = 0; x < w; ++x) dst[y * w + x] = row[x] | 0xFF000000u;
-    }
+    for (std::size_t y = 0; y < h; ++y) OpaqueRow(dst + y * w, p.Pixels + y * std::size_t(p.Stride), w);
     using THold = std::shared_ptr<std::vector<std::uint32_t>>;
     GBytes* bytes = g_bytes_new_with_free_func(dst, w * h * 4, +[](gpointer hold) { delete static_cast<THold*>(hold); },
                                                new THold(buffer));

@@ -379,24 +379,27 @@ __attribute__((target("avx2"))) inline __m256i Times24(__m256i q) {
 // one window from base, with the phase p (reduced) moved on by their lengths. Returns how many
 // segments it took; none, with nothing done, where the rows spread farther. Each lane takes a
 // segment as DashRows does; the phases of the four come from their lengths' running sum.
+// Whether n rows (n at least 8) all lie within 64 of the least, `base`.
+__attribute__((target("avx2"))) inline bool RowsInOneWindow(const int* rows, std::size_t n, i64& base) {
+    __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows)), most = least;
+    for (std::size_t i = 0;; i += 8) {
+        // The last eight may overlap the ones before.
+        if (i + 8 > n) i = n - 8;
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + i));
+        least = _mm256_min_epi32(least, r);
+        most = _mm256_max_epi32(most, r);
+        if (i + 8 == n) break;
+    }
+    alignas(32) int lo[8], hi[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lo), least);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(hi), most);
+    base = *std::min_element(lo, lo + 8);
+    return i64(*std::max_element(hi, hi + 8)) - base < 64;
+}
+
 __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pattern, const int* rows, std::size_t n,
                                                            i64& base, i64& p, std::uint64_t& bits) {
-    {
-        __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows)), most = least;
-        for (std::size_t i = 0;; i += 8) {
-            // The last eight may overlap the ones before.
-            if (i + 8 > n) i = n - 8;
-            const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + i));
-            least = _mm256_min_epi32(least, r);
-            most = _mm256_max_epi32(most, r);
-            if (i + 8 == n) break;
-        }
-        alignas(32) int lo[8], hi[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lo), least);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(hi), most);
-        base = *std::min_element(lo, lo + 8);
-        if (i64(*std::max_element(hi, hi + 8)) - base >= 64) return 0;
-    }
+    if (!RowsInOneWindow(rows, n, base)) return 0;
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), ones = _mm256_set1_epi64x(-1);
     const __m256i bases = _mm256_set1_epi64x(base), downRow = _mm256_set1_epi64x(kDashSteps);
     // x / 24 as (x * 2731) >> 16, exact for x below 8192: here below 24 + 3 * 64.
@@ -437,6 +440,60 @@ __attribute__((target("avx2"))) std::size_t DashWindowWide(const DashPattern& pa
     return k;
 }
 
+const bool kWiderDashes = Avx512Available();
+
+// GCC 12 takes the AVX-512 intrinsics' own undefined operands for uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// DashWindowWide eight at a time with AVX-512, where it runs: the same lanes' arithmetic, the
+// lengths' running sum over eight, the direction in a mask.
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw"))) std::size_t DashWindowWider(
+    const DashPattern& pattern, const int* rows, std::size_t n, i64& base, i64& p, std::uint64_t& bits) {
+    if (!RowsInOneWindow(rows, n, base)) return 0;
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi64(1), ones = _mm512_set1_epi64(-1);
+    const __m512i bases = _mm512_set1_epi64(base), downRow = _mm512_set1_epi64(kDashSteps);
+    // x / 24 as (x * 2731) >> 16, exact for x below 8192.
+    const __m512i inverse = _mm512_set1_epi64(2731);
+    // The lane before each (lane 0 takes none), two before, four before; and the last lane.
+    const __m512i before1 = _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 0), before2 = _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0);
+    const __m512i before4 = _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), lastLane = _mm512_set1_epi64(7);
+    const long long* steps = reinterpret_cast<const long long*>(&pattern.Steps[0][0]);
+    __m512i window = zero;
+    // The phase in every lane, reduced every 8 rounds: each adds less than 8 * 64, so it stays
+    // below 24 + 8 * 512 and, with the lengths before a lane, below 8192.
+    __m512i phases = _mm512_set1_epi64(p);
+    std::size_t k = 0;
+    for (; k + 8 < n; k += 8) {
+        const __m512i y0 = _mm512_cvtepi32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + k)));
+        const __m512i y1 = _mm512_cvtepi32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + k + 1)));
+        const __m512i d = _mm512_sub_epi64(y1, y0);
+        const __mmask8 up = _mm512_cmplt_epi64_mask(d, zero);
+        const __m512i length = _mm512_abs_epi64(d);
+        const __m512i top = _mm512_mask_add_epi64(y0, up, y1, one);
+        __m512i sum = _mm512_add_epi64(length, _mm512_maskz_permutexvar_epi64(0xFE, before1, length));
+        sum = _mm512_add_epi64(sum, _mm512_maskz_permutexvar_epi64(0xFC, before2, sum));
+        sum = _mm512_add_epi64(sum, _mm512_maskz_permutexvar_epi64(0xF0, before4, sum));
+        const __m512i at = _mm512_add_epi64(phases, _mm512_sub_epi64(sum, length));
+        const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(at, inverse), 16);
+        const __m512i phase = _mm512_sub_epi64(at, _mm512_add_epi64(_mm512_slli_epi64(q, 4), _mm512_slli_epi64(q, 3)));
+        const __m512i index = _mm512_add_epi64(phase, _mm512_mask_blend_epi64(up, downRow, _mm512_sub_epi64(length, one)));
+        const __m512i pattern8 = _mm512_i64gather_epi64(index, steps, 8);
+        const __m512i on = _mm512_andnot_si512(_mm512_sllv_epi64(ones, length), pattern8);
+        window = _mm512_or_si512(window, _mm512_sllv_epi64(on, _mm512_sub_epi64(top, bases)));
+        phases = _mm512_add_epi64(phases, _mm512_permutexvar_epi64(lastLane, sum));
+        if (k % 64 == 56) {
+            const __m512i r = _mm512_srli_epi64(_mm512_mul_epu32(phases, inverse), 16);
+            phases = _mm512_sub_epi64(phases, _mm512_add_epi64(_mm512_slli_epi64(r, 4), _mm512_slli_epi64(r, 3)));
+        }
+    }
+    p = _mm_cvtsi128_si64(_mm512_castsi512_si128(phases)) % kDashPeriod;
+    bits = std::uint64_t(_mm512_reduce_or_epi64(window));
+    return k;
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
 #endif
 
@@ -448,7 +505,9 @@ int TCanvas::DashColumn(int x, std::span<const int> rows, int phase) {
     i64 base = 0, p = phase % kDashPeriod;
     std::uint64_t bits = 0;
     if (kWideDashes && rows.size() >= 8 && x >= 0 && x < FWidth) {
-        if (const std::size_t done = DashWindowWide(*PatternOf(FPen.Style()), rows.data(), rows.size(), base, p, bits)) {
+        const DashPattern& pattern = *PatternOf(FPen.Style());
+        if (const std::size_t done = kWiderDashes ? DashWindowWider(pattern, rows.data(), rows.size(), base, p, bits)
+                                                  : DashWindowWide(pattern, rows.data(), rows.size(), base, p, bits)) {
             // The last few lie in the same window: they go on in it.
             rows = rows.subspan(done);
             return int(DashRows(x, rows.size(), [&](std::size_t k) { return rows[k]; }, p, TDashWindow{base, bits}));

@@ -74,8 +74,38 @@ __attribute__((target("avx2"))) bool OffsetRowsWide(const TBlockAxis& axis, cons
 }
 #endif
 
+const bool kWiderRows = Avx512Available();
+
+// GCC 12 takes the AVX-512 intrinsics' own undefined operands for uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// OffsetRowsWide eight at a time with AVX-512, where it runs: the same arithmetic.
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw"))) bool OffsetRowsWider(
+    const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n, int shift, int* out) {
+    const __m512d k = _mm512_set1_pd(axis.K), base = _mm512_set1_pd(axis.Base), trust = _mm512_set1_pd(axis.Trust);
+    const __m512d limitLow = _mm512_set1_pd(-kPixelLimit), limitHigh = _mm512_set1_pd(kPixelLimit);
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12, 14);
+    const __m256i offset = _mm256_set1_epi32(shift);
+    __mmask8 all = 0xFF;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512 pairs = _mm512_loadu_ps(off[i].data());
+        const __m512d o = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odd, pairs)));
+        const __m512d v = _mm512_add_pd(base, _mm512_mul_pd(k, o));
+        // Half to even, as lrint rounds.
+        const __m512d r = _mm512_roundscale_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        all &= _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(v, r)), trust, _CMP_LT_OQ);
+        const __m256i row = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(r, limitLow), limitHigh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi32(row, offset));
+    }
+    return OffsetRowsNarrow(axis, off + i, n - i, shift, out + i) && all == 0xFF;
+}
+#pragma GCC diagnostic pop
+
 bool OffsetRows(const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n, int shift, int* out) {
 #if defined(__x86_64__)
+    if (kWiderRows) return OffsetRowsWider(axis, off, n, shift, out);
     if (kWideRows) return OffsetRowsWide(axis, off, n, shift, out);
 #endif
     return OffsetRowsNarrow(axis, off, n, shift, out);
@@ -243,6 +273,9 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
     // trusted.
     const bool rowsAtOnce = source.Columns() && !m.Y.Logarithmic;
     const bool rowsFromOffsets = stretch && !m.Y.Logarithmic;
+    // The last block's y axis, kept: a column's rows come a few at a time from the same blocks.
+    std::size_t axisBlock = SIZE_MAX;
+    TBlockAxis axis(m.Y, 0, 0);
     auto mapRows = [&](std::size_t from, std::size_t last, int* out) {  // rows of points [from, last]
         if (rowsAtOnce) {
             m.Y.ClampedLinear(source.Y + from, out, last - from + 1, ShiftY);
@@ -256,7 +289,7 @@ void TElementPass::DashedRun(TPointSource source, TMonotoneRuns& runs, const TLa
             const std::size_t n = (q - stretch->Begin) / TPointIndex::kBlock;
             const std::size_t stop = std::min<std::size_t>(last + 1, stretch->Begin + (n + 1) * TPointIndex::kBlock);
             const TPointIndex::TBlock& b = Index.Blocks()[stretch->FirstBlock + n];
-            const TBlockAxis axis(m.Y, b.BaseY, b.ScaleY);
+            if (axisBlock != stretch->FirstBlock + n) axisBlock = stretch->FirstBlock + n, axis = TBlockAxis(m.Y, b.BaseY, b.ScaleY);
             const std::array<float, 2>* off = &Index.Offsets()[stretch->FirstOffset + (q - stretch->Begin)];
             int* const first = out;
             // A row it cannot trust (or a NaN offset) is mapped again from its record after.

@@ -11,6 +11,8 @@
 
 #include "gtk/gtk_chart_widget.h"
 #include "platform/embed.h"
+#include "platform/timer.h"
+#include "tests/support/history_keys.h"
 #include "tests/x11/x11_harness.h"
 
 // X11's macros last: they would rename our names (FocusIn, Bool, ...).
@@ -276,6 +278,67 @@ TEST(RealWindow, GtkWidgetScaleTwoDoublesThePixels) {
         }
     }
     gdk_display_close(doubled);
+}
+
+// The history keys a host binds (tests/support/history_keys.h) reach the chart with their
+// modifiers; a key the chart takes stops there, any other goes on to GTK.
+TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
+    NEED_SERVER();
+    TWindow w(420, 300);
+    TPlotvane& c = w.View.Chart();
+    test::BindHistoryKeys(c);
+    int passedOn = 0;
+    GtkEventController* window = gtk_event_controller_key_new();
+    g_signal_connect(window, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer n) {
+                         if (keyval != GDK_KEY_Alt_L) ++*static_cast<int*>(n);  // the modifier's own press goes on too
+                         return FALSE;
+                     }),
+                     &passedOn);
+    gtk_widget_add_controller(w.Top, window);
+    test::AddTwoViews(c);
+    Xdo({"windowfocus", "--sync", std::to_string(w.Xid())});
+    gtk_widget_grab_focus(w.View.Widget());
+    Pump(50);
+    for (const test::THistoryKeyStep& step : test::kHistoryKeySteps) {
+        SCOPED_TRACE(step.Keys);
+        Xdo({"key", "--clearmodifiers", step.Keys});
+        EXPECT_TRUE(PumpUntil([&] { return double(c.XAxisProps(1).RangeLow()) == step.Low; }))
+            << double(c.XAxisProps(1).RangeLow());
+    }
+    EXPECT_EQ(passedOn, 0) << "a key the chart took went on";
+    Xdo({"key", "--clearmodifiers", "alt+Up"});
+    EXPECT_TRUE(PumpUntil([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
+    gtk_widget_remove_controller(w.Top, window);
+}
+
+// A timer whose handler takes longer than its interval is due again as soon as it returns, as a
+// feed's flush is when its points come faster than they are drawn: GTK still draws the picture
+// between the ticks, as our own window does.
+TEST(RealWindow, GtkWidgetDrawsWhileATimerHandlerOutlastsItsInterval) {
+    NEED_SERVER();
+    TWindow w(420, 300);
+    TPlotvane& c = w.View.Chart();
+    int paints = 0, ticks = 0;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(w.Top);
+    const gulong painted = g_signal_connect(clock, "after-paint",
+                                            G_CALLBACK(+[](GdkFrameClock*, gpointer n) { ++*static_cast<int*>(n); }), &paints);
+    TTimer slow(nullptr);
+    slow.SetInterval(5);
+    slow.OnTimer = [&](TObject*) {
+        ++ticks;
+        const auto& xs = c.XAxisProps(1);
+        const auto& ys = c.YAxisProps(1);
+        c.SetLayerRanges(1, false, xs.RangeLow() + 1, ys.RangeLow(), xs.RangeHigh() + 1, ys.RangeHigh(), false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    paints = 0;
+    // One iteration at a time: the loop always has a tick to run, so it is never idle.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(ticks >= 20 && paints >= 3) && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_GE(ticks, 20);
+    EXPECT_GE(paints, 3) << "in " << ticks << " ticks";
+    g_signal_handler_disconnect(clock, painted);
 }
 
 // The example program: its series grows while GLib's loop runs, and its window shows it.

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +21,7 @@
 #include "platform/timer.h"
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
+#include "tests/support/history_keys.h"
 #include "tests/x11/x11_harness.h"
 
 namespace plotvane::test {
@@ -160,6 +164,75 @@ TEST(QtWidget, ALiveSeriesGrowsWhileQtsLoopRuns) {
     producer.join();
     EXPECT_TRUE(grew) << series.Count();
     EXPECT_GT(series.Count(), first);
+}
+
+// The history keys a host binds (tests/support/history_keys.h) reach the chart with their
+// modifiers; a key the chart takes stops there, any other goes on to Qt.
+TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
+    NEED_QT();
+    TShown s(640, 400);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    int passedOn = 0;
+    BindHistoryKeys(s.Chart);
+    struct TParent : QWidget {
+        int* Keys;
+        void keyPressEvent(QKeyEvent* e) override {
+            if (e->key() != Qt::Key_Alt) ++*Keys;  // the modifier's own press goes on too
+        }
+    } parent;
+    parent.Keys = &passedOn;
+    s.Widget->setParent(&parent);
+    parent.resize(640, 400);
+    parent.move(0, 0);
+    parent.show();
+    s.Widget->show();
+    s.Widget->setFocus();
+    ASSERT_TRUE(Pump([&] { return s.Widget->isVisible() && ShowsChart(*s.Widget, s.Chart); }));
+    AddTwoViews(s.Chart);
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(parent.winId())});
+    for (const THistoryKeyStep& step : kHistoryKeySteps) {
+        SCOPED_TRACE(step.Keys);
+        XdoTool(gServer->Display, {"key", "--clearmodifiers", step.Keys});
+        EXPECT_TRUE(Pump([&] { return double(s.Chart.Scale1X().RangeLow()) == step.Low; }))
+            << double(s.Chart.Scale1X().RangeLow());
+    }
+    EXPECT_EQ(passedOn, 0) << "a key the chart took went on";
+    XdoTool(gServer->Display, {"key", "--clearmodifiers", "alt+Up"});
+    EXPECT_TRUE(Pump([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
+    s.Widget->setParent(nullptr);
+}
+
+// A timer whose handler outlasts its interval is due again as soon as it returns (a feed's flush
+// when points come faster than they are drawn): Qt still paints the widget between the ticks.
+TEST(QtWidget, PaintsWhileATimerHandlerOutlastsItsInterval) {
+    NEED_QT();
+    TShown s(400, 300);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++Count;
+            return false;
+        }
+    } paints;
+    s.Widget->installEventFilter(&paints);
+    int ticks = 0;
+    TTimer slow(nullptr);
+    slow.SetInterval(5);
+    slow.OnTimer = [&](TObject*) {
+        ++ticks;
+        const auto& xs = s.Chart.Scale1X();
+        s.Chart.SetLayerRanges(1, false, xs.RangeLow() + 0.01, s.Chart.Scale1Y().RangeLow(), xs.RangeHigh() + 0.01,
+                               s.Chart.Scale1Y().RangeHigh(), false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    // Qt's own loop, which tells the chart's loop's timers to Qt when it is about to wait.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(ticks, 20);
+    EXPECT_GE(paints.Count, 3) << "in " << ticks << " ticks";
+    s.Widget->removeEventFilter(&paints);
 }
 
 // At scale 2 the window has twice the pixels and shows the chart at them, laid out as at scale 1:
