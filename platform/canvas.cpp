@@ -361,8 +361,9 @@ bool TCanvas::SolidCopyPen() const {
 }
 
 bool TCanvas::ClearDashPen() const {
-    return FPixels && FScale == 1 && !Caps().DashesRestartPerCall && FPen.Width() <= 1 && FPen.Mode() == pmCopy && FBrush.Style() != bsSolid &&
-           PatternOf(FPen.Style());
+    // At a device scale the dashes are longer than the pattern tables: StrokeScaledDashes draws them.
+    return FPixels && FScale == 1 && !Caps().DashesRestartPerCall && FPen.Width() <= 1 && FPen.Mode() == pmCopy &&
+           FBrush.Style() != bsSolid && PatternOf(FPen.Style());
 }
 
 #if defined(__x86_64__)
