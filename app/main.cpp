@@ -13,6 +13,9 @@
 
 #include "app/form1.h"
 #include "app/viewer.h"
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+#include "app/viewer_source.h"
+#endif
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -121,6 +124,18 @@ int main(int argc, char** argv) {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
         std::unique_ptr<TLiveInput> live;
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        // A table in a database opens like a file; its views come from the database as they are shown.
+        std::optional<TOpenedSource> table;
+        if (withFile && IsClickHouseUrl(file)) {
+            doing = "reading the table";
+            if (options.Follow) throw EViewerUsage("--follow reads a file or standard input, not a table");
+            table = OpenClickHouse(file);
+            data = table->Data;
+            file = table->Name;
+            ChooseColumns(*data, options);
+        } else
+#endif
         if (withFile) {
             doing = "reading the data file";
             const TCsvOptions csv = CsvOptions(options);
@@ -153,9 +168,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file == "-" ? "stdin" : file, options);
         data.reset();  // the chart holds its own copy of the points
         if (viewer && live) viewer->Follow(std::move(live));
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        std::unique_ptr<TSourceFeed> feed;
+        if (viewer && table) feed = FeedViewer(*viewer, *Form1->Plotvane1, *table);
+#endif
         std::unique_ptr<TAwaitFirstRows> await;
         if (live) await = std::make_unique<TAwaitFirstRows>(*Form1, std::move(live), "stdin", options, viewer);
         Application().Run();
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        feed.reset();
+#endif
         await.reset();
         viewer.reset();
         delete Form1;

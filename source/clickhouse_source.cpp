@@ -255,6 +255,21 @@ TClickHouseSource::TClickHouseSource(const TClickHouseUrl& url, double timeoutSe
 
 TClickHouseSource::~TClickHouseSource() = default;
 
+std::pair<double, double> TClickHouseSource::RawSpan(const std::atomic<bool>* cancel) {
+    {
+        std::lock_guard<std::mutex> lock(FIdLock);
+        if (FRawSpan) return *FRawSpan;
+    }
+    const auto rows = Rows(Run("SELECT count(), min(" + RawExpr() + "), max(" + RawExpr() + ") FROM " + FFrom +
+                               (FWhere.empty() ? "" : " WHERE " + FWhere.substr(0, FWhere.size() - 5)) + " FORMAT TabSeparated",
+                               cancel));
+    if (rows.empty() || rows[0].size() != 3) Refuse("ClickHouse at " + FUrl.Server.Where() + ": an answer of an unexpected form");
+    const bool any = Number(rows[0][0]) > 0;
+    std::lock_guard<std::mutex> lock(FIdLock);
+    FRawSpan = {any ? Number(rows[0][1]) : INFINITY, any ? Number(rows[0][2]) : -INFINITY};
+    return *FRawSpan;
+}
+
 std::string TClickHouseSource::RawExpr() const {
     const std::string t = QuoteIdentifier(FUrl.Time);
     switch (FTime) {
@@ -345,6 +360,10 @@ TSourceExtent TClickHouseSource::Extent(const std::atomic<bool>* cancel) {
     if (rows.empty() || rows[0].size() != 3 + 3 * FUrl.Values.size()) Refuse("ClickHouse at " + FUrl.Server.Where() + ": an answer of an unexpected form");
     const auto& row = rows[0];
     e.Rows = std::size_t(Number(row[0]));
+    {
+        std::lock_guard<std::mutex> lock(FIdLock);
+        FRawSpan = {e.Rows ? Number(row[1]) : INFINITY, e.Rows ? Number(row[2]) : -INFINITY};
+    }
     e.XMin = e.Rows ? SourceTimeToX(FTime, Number(row[1])) : NAN;
     e.XMax = e.Rows ? SourceTimeToX(FTime, Number(row[2])) : NAN;
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
@@ -374,8 +393,9 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
                                Digits(cb.Offset) + ")), 0), " + std::to_string(n - 1) + ")";
     const std::string column = "pv_j1 - (pv_r < pv_b[pv_j1 + 1]) + (pv_r >= pv_b[pv_j1 + 2])";
     const std::string with = "WITH " + ArrayOf(bounds) + " AS pv_b ";
-    const std::string rows = with + "SELECT pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
-                             column + " AS pv_j FROM (SELECT " + RawExpr() + " AS pv_r, * FROM " + FFrom + ") WHERE " + FWhere +
+    // Only the columns asked for are read (a subquery of * would read every column of the table).
+    const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
+                             column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
                              "pv_r >= " + b0 + " AND pv_r < " + bn;
     std::string sql = "SELECT pv_j";
     for (std::size_t i = 0; i < nv; ++i) {
@@ -449,15 +469,16 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             // drawn as one: the view says it is approximate.
             FLastApproximate = true;
         }
-        std::vector<std::string> lists(n, "[" + Literal(INFINITY) + "]");
+        std::vector<std::string> lists(n, "[" + Literal(INFINITY) + "]"), zonedColumns;
         for (const auto& [j, list] : gaps[i]) {
+            zonedColumns.push_back(std::to_string(j));
             std::vector<std::string> items;
             for (const double g : list) items.push_back(Literal(g));
             lists[j] = ArrayOf(items);
         }
         const std::string psql = "WITH " + ArrayOf(lists) + " AS pv_g SELECT pv_j, arrayCount(g -> g < pv_r, pv_g[pv_j + 1]) AS pv_piece, " +
-                                 FourOf("pv_v" + s, "pv_ok" + s) + " FROM (" + rows + ") WHERE pv_ok" + s + " AND pv_g[pv_j + 1][1] < " +
-                                 Literal(INFINITY) + " GROUP BY pv_j, pv_piece ORDER BY pv_j, pv_piece FORMAT TabSeparated";
+                                 FourOf("pv_v" + s, "pv_ok" + s) + " FROM (" + rows + ") WHERE pv_ok" + s + " AND pv_j IN (" +
+                                 ArrayOf(zonedColumns).substr(1, ArrayOf(zonedColumns).size() - 2) + ") GROUP BY pv_j, pv_piece ORDER BY pv_j, pv_piece FORMAT TabSeparated";
         const std::string pbody = Run(psql, cancel);
         FLastBytes += pbody.size();
         for (const auto& row : Rows(pbody)) {
@@ -466,14 +487,19 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
         }
     }
     // The rows just outside: the line that enters and leaves the view.
+    // Searched in windows that grow from the view's width: the table's order makes a window cheap
+    // where a search of all the rows before the view would read them all. None beyond the rows'
+    // first and last times.
+    const auto [rawMin, rawMax] = RawSpan(cancel);
     auto neighbour = [&](bool before) -> std::vector<std::string> {
         const double edge = before ? cb.Bounds.front() : cb.Bounds.back();
-        if (!std::isfinite(edge)) return {};
+        if (!std::isfinite(edge) || (before ? edge <= rawMin : edge > rawMax)) return {};
         double width = std::isfinite(cb.Bounds.back()) ? cb.Bounds.back() - cb.Bounds.front() : 1;
         width = std::max(width, FIntegral ? 1.0 : std::fabs(edge) * 1e-12 + 1e-300);
         for (int tries = 0; tries < 64; ++tries, width *= 16) {
-            const double far = before ? edge - width : edge + width;
-            std::string q = "SELECT pv_r" + values + " FROM (SELECT " + RawExpr() + " AS pv_r, * FROM " + FFrom + ") WHERE " + FWhere +
+            const bool last = before ? edge - width <= rawMin : edge + width > rawMax;
+            const double far = before ? (last ? rawMin : edge - width) : (last ? std::nextafter(rawMax, INFINITY) : edge + width);
+            std::string q = "SELECT " + RawExpr() + " AS pv_r" + values + " FROM " + FFrom + " WHERE " + FWhere +
                             (before ? "pv_r < " + Literal(edge) + " AND pv_r >= " + Literal(far)
                                     : "pv_r >= " + Literal(edge) + " AND pv_r < " + Literal(far)) +
                             " ORDER BY pv_r " + (before ? "DESC" : "ASC") + " LIMIT 1 FORMAT TabSeparated";
@@ -481,8 +507,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             FLastBytes += body.size();
             auto found = Rows(body);
             if (!found.empty() && found[0].size() == 1 + 2 * nv) return found[0];
-            // Past every whole number, or past the doubles' range: nothing is there.
-            if (!std::isfinite(far) || std::fabs(far) > kBeyond) break;
+            if (last) break;
         }
         return {};
     };

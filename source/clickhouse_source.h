@@ -66,6 +66,8 @@ public:
 private:
     std::string Run(const std::string& sql, const std::atomic<bool>* cancel);
     std::string RawExpr() const;
+    // The first and last raw time of the rows, asked once (+inf, -inf for none).
+    std::pair<double, double> RawSpan(const std::atomic<bool>* cancel);
     std::string Literal(double raw) const;
 
     TClickHouseUrl FUrl;
@@ -78,6 +80,7 @@ private:
     std::string FNote;
     std::string FQueryId;  // the running query's, under FIdLock
     std::mutex FIdLock;
+    std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock
     std::size_t FLastBytes = 0;
     bool FLastApproximate = false;
     long long FCounter = 0;
