@@ -279,6 +279,19 @@ std::string TClickHouseSource::RawExpr() const {
     }
 }
 
+std::string TClickHouseSource::Near(double low, double high) const {
+    // The server uses the table's order only for a condition on the column itself: this one
+    // takes in at least the rows of [low, high] and leaves the exact test to the raw values.
+    const std::string t = QuoteIdentifier(FUrl.Time);
+    if (FTime == stDateTime) {
+        auto second = [](double v) { return std::to_string((long long)std::clamp(v, 0.0, 4294967295.0)); };
+        return t + " >= toDateTime(" + second(std::floor(low)) + ") AND " + t + " <= toDateTime(" + second(std::ceil(high)) + ") AND ";
+    }
+    if (FTime == stDate) return "";
+    return (std::isfinite(low) ? t + " >= " + Literal(FIntegral ? std::floor(low) : low) + " AND " : "") +
+           (std::isfinite(high) ? t + " <= " + Literal(FIntegral ? std::ceil(high) : high) + " AND " : "");
+}
+
 std::string TClickHouseSource::Literal(double raw) const {
     if (FIntegral && !std::isfinite(raw)) return Digits(raw > 0 ? kBeyond : -kBeyond);
     return Digits(raw);
@@ -396,7 +409,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     // Only the columns asked for are read (a subquery of * would read every column of the table).
     const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
                              column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
-                             "pv_r >= " + b0 + " AND pv_r < " + bn;
+                             Near(cb.Bounds.front(), cb.Bounds.back()) + "pv_r >= " + b0 + " AND pv_r < " + bn;
     std::string sql = "SELECT pv_j";
     for (std::size_t i = 0; i < nv; ++i) {
         const std::string s = std::to_string(i), v = "pv_v" + s, ok = "pv_ok" + s;
@@ -500,7 +513,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             const bool last = before ? edge - width <= rawMin : edge + width > rawMax;
             const double far = before ? (last ? rawMin : edge - width) : (last ? std::nextafter(rawMax, INFINITY) : edge + width);
             std::string q = "SELECT " + RawExpr() + " AS pv_r" + values + " FROM " + FFrom + " WHERE " + FWhere +
-                            (before ? "pv_r < " + Literal(edge) + " AND pv_r >= " + Literal(far)
+                            Near(std::min(edge, far), std::max(edge, far)) + (before ? "pv_r < " + Literal(edge) + " AND pv_r >= " + Literal(far)
                                     : "pv_r >= " + Literal(edge) + " AND pv_r < " + Literal(far)) +
                             " ORDER BY pv_r " + (before ? "DESC" : "ASC") + " LIMIT 1 FORMAT TabSeparated";
             const std::string body = Run(q, cancel);
@@ -586,7 +599,8 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
                                "), countIf(" + off + "), countIf(" + on + ") FROM (WITH " + ArrayOf(lo) + " AS pv_lo, " + ArrayOf(hi) + " AS pv_hi SELECT " +
                                RawExpr() + " AS pv_r" + values +
                                ", arrayFirstIndex(k -> pv_r >= pv_lo[k] AND pv_r <= pv_hi[k], arrayEnumerate(pv_lo)) AS pv_e FROM " +
-                               FFrom + " WHERE " + FWhere + "pv_r >= " + lo.front() + " AND pv_r <= " + hi.back();
+                               FFrom + " WHERE " + FWhere + Near(items[ends.front()].Four[0].R, items[ends.back()].Four[1].R) +
+                               "pv_r >= " + lo.front() + " AND pv_r <= " + hi.back();
             if (ends.size() <= 64) {
                 std::string any;
                 for (const auto& r : ranges) any += (any.empty() ? "" : " OR ") + r;
@@ -629,7 +643,7 @@ std::optional<TSeriesSource::TNearest> TClickHouseSource::Nearest(std::size_t se
         // Of two rows as near, the later: the readout of points in memory chooses so too.
         const std::string q = "SELECT pv_r, pv_v" + s + " FROM (SELECT " + RawExpr() + " AS pv_r, " +
                               ValueAs(FUrl.Values[series], FNullable[series], series) + " FROM " + FFrom + " WHERE " + FWhere +
-                              RawExpr() + " >= " + Literal(std::floor(lo)) + " AND " + RawExpr() + " <= " + Literal(std::ceil(hi)) +
+                              Near(lo, hi) + RawExpr() + " >= " + Literal(std::floor(lo)) + " AND " + RawExpr() + " <= " + Literal(std::ceil(hi)) +
                               ") WHERE pv_ok" + s + " ORDER BY abs(pv_r - " + Digits(raw) + ") ASC, pv_r DESC LIMIT 1 FORMAT TabSeparated";
         const auto rows = Rows(Run(q, cancel));
         if (!rows.empty() && rows[0].size() == 2) return TNearest{SourceTimeToX(FTime, Number(rows[0][0])), Number(rows[0][1])};

@@ -69,6 +69,10 @@ private:
     // The first and last raw time of the rows, asked once (+inf, -inf for none).
     std::pair<double, double> RawSpan(const std::atomic<bool>* cancel);
     std::string Literal(double raw) const;
+    // A condition on the time column itself that holds for the rows of raw times [low, high]
+    // (and maybe a few more), so that the server reads only their part of the table; "" or
+    // ending in " AND ".
+    std::string Near(double low, double high) const;
 
     TClickHouseUrl FUrl;
     TClickHouseClient FClient;
