@@ -95,7 +95,8 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: timediagram [OPTIONS] [FILE.csv | -]\n"
+    out << "usage: timediagram [OPTIONS] [FILE.csv | - | 'clickhouse://[user@]host[:port]/db.table?time=T&values=A,B[&where=...]']\n"
+        << "       a table's password comes from CLICKHOUSE_PASSWORD or the file named by CLICKHOUSE_PASSWORD_FILE\n"
         << kViewerFileUsage << "       options:\n"
         << kViewerOptionsUsage << kViewerFollowUsage;
     return status;

@@ -35,6 +35,8 @@ TTable& Table() {
                 std::to_string(t.Rows) + ")");
         c.Query("OPTIMIZE TABLE m FINAL");
         t.Source = std::make_unique<TClickHouseSource>(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")));
+        // The first and last times are asked once per source, as a viewer's opening asks them.
+        t.Source->Extent();
         return t;
     }();
     return t;
