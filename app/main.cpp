@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         data.reset();  // the chart holds its own copy of the points
         if (viewer && live) viewer->Follow(std::move(live));
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
-        std::unique_ptr<TSourceFeed> feed;
+        std::shared_ptr<TSourceFeed> feed;
         if (viewer && table) feed = FeedViewer(*viewer, *Form1->Plotvane1, *table);
 #endif
         std::unique_ptr<TAwaitFirstRows> await;

@@ -48,13 +48,25 @@ TOpenedSource OpenClickHouse(const std::string& url) {
     return o;
 }
 
-std::unique_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart, const TOpenedSource& opened) {
+std::shared_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart, const TOpenedSource& opened) {
     const auto names = opened.Source->SeriesNames();
     std::vector<std::size_t> index;
     for (TSeries* s : viewer.Series())
         index.push_back(std::size_t(std::find(names.begin(), names.end(), s->Name()) - names.begin()));
-    auto feed = std::make_unique<TSourceFeed>(chart, viewer.Series(), opened.Source, opened.Overview, index);
+    std::shared_ptr<TSourceFeed> feed(new TSourceFeed(chart, viewer.Series(), opened.Source, opened.Overview, index),
+                                      [&viewer](TSourceFeed* f) {
+                                          viewer.Readout().ExactNearest = nullptr;
+                                          delete f;
+                                      });
     feed->OnNote = [&viewer](const std::string& note) { viewer.SetMessage(note); };
+    TSourceFeed* f = feed.get();
+    viewer.Readout().ExactNearest = [f](std::size_t k, double t) -> std::optional<std::pair<double, double>> {
+        if (const auto n = f->Nearest(k, t)) return std::pair{n->X, n->Y};
+        return std::nullopt;
+    };
+    feed->OnNearest = [&viewer, &chart] {
+        if (viewer.ReadoutShown()) chart.Repaint();
+    };
     return feed;
 }
 

@@ -22,8 +22,9 @@ struct TOpenedSource {
 // Opens the address with the password from the environment; raises EClickHouseError (or
 // EWhereError) saying what and where.
 TOpenedSource OpenClickHouse(const std::string& url);
-// Keeps the viewer's series fed from the source, its notes in the top line.
-std::unique_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart, const TOpenedSource& opened);
+// Keeps the viewer's series fed from the source, its notes in the top line; the readout shows the
+// rows nearest the pointer from the source as they come. The viewer must outlive the feed.
+std::shared_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart, const TOpenedSource& opened);
 // Asks for the view shown now and waits for it (a picture rendered without a message loop);
 // raises EClickHouseError with the message of a view that failed.
 void LoadViewNow(TSourceFeed& feed);

@@ -1,6 +1,7 @@
 #include "source/source_feed.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/exception.h"
 
@@ -79,13 +80,47 @@ void TSourceFeed::Request() {
     FLoadingTicks = 0;
 }
 
+std::optional<TSeriesSource::TNearest> TSourceFeed::Nearest(std::size_t series, double x) {
+    if (series >= FSeries.size() || std::isnan(x)) return std::nullopt;
+    if (FNearest && FNearest->X == x) return FNearest->Rows[FIndex[series]];
+    if (FNearestAsked != x) {
+        FNearestAsked = x;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FNearestAsk = x;
+        }
+        FWake.notify_all();
+    }
+    return std::nullopt;
+}
+
 void TSourceFeed::Work() {
     for (;;) {
         TAsk a;
         {
             std::unique_lock<std::mutex> lock(FLock);
-            FWake.wait(lock, [this] { return FQuit || FNext; });
+            FWake.wait(lock, [this] { return FQuit || FNext || FNearestAsk; });
             if (FQuit) return;
+            if (!FNext) {
+                // A readout's rows: short queries, after any view.
+                const double x = *FNearestAsk;
+                FNearestAsk.reset();
+                FCancel = false;
+                FRunning = true;
+                lock.unlock();
+                TNearestRows rows;
+                rows.X = x;
+                bool ok = true;
+                try {
+                    for (std::size_t i = 0; i < FSource->SeriesNames().size(); ++i) rows.Rows.push_back(FSource->Nearest(i, x, &FCancel));
+                } catch (const std::exception&) {
+                    ok = false;  // the readout keeps the view's points
+                }
+                lock.lock();
+                FRunning = false;
+                if (ok) FNearestDone = std::move(rows);
+                continue;
+            }
             a = std::move(*FNext);
             FNext.reset();
             FCancel = false;
@@ -112,10 +147,16 @@ void TSourceFeed::Work() {
 bool TSourceFeed::Flush() {
     std::optional<std::pair<TAsk, std::vector<TSourcePoints>>> done;
     std::optional<std::pair<long long, std::string>> failed;
+    std::optional<TNearestRows> nearest;
     {
         std::lock_guard<std::mutex> lock(FLock);
         done.swap(FDone);
         failed.swap(FFailed);
+        nearest.swap(FNearestDone);
+    }
+    if (nearest) {
+        FNearest = std::move(nearest);
+        if (OnNearest) OnNearest();
     }
     if (failed && FAsked && failed->first == FAsked->Number) {
         FLoading = false;

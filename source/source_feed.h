@@ -40,6 +40,12 @@ public:
     // Whether a view is being read.
     bool Loading() const { return FLoading; }
 
+    // UI thread. The row of series i nearest to x, exact from the source, once it came: the
+    // first call for an x asks for it on the worker (after any view asked), OnNearest says when
+    // it is there, and calls with the same x return it then; none till then.
+    std::optional<TSeriesSource::TNearest> Nearest(std::size_t series, double x);
+    std::function<void()> OnNearest;
+
     // Said on the UI thread: "loading ..." while a view loads (after a short while, so that quick
     // views say nothing), "" when it came, or the error that ended it (the chart keeps its last
     // picture).
@@ -73,6 +79,14 @@ private:
     std::optional<TAsk> FNext;                 // under FLock: waiting for the worker
     std::optional<std::pair<TAsk, std::vector<TSourcePoints>>> FDone;  // under FLock
     std::optional<std::pair<long long, std::string>> FFailed;          // under FLock
+    struct TNearestRows {
+        double X = 0;
+        std::vector<std::optional<TSeriesSource::TNearest>> Rows;  // in the source's order
+    };
+    std::optional<double> FNearestAsk;        // under FLock: waiting for the worker
+    std::optional<TNearestRows> FNearestDone;  // under FLock
+    std::optional<TNearestRows> FNearest;      // UI thread: the last that came
+    std::optional<double> FNearestAsked;       // UI thread
     bool FQuit = false;                        // under FLock
     bool FRunning = false;                     // under FLock: the worker is reading a view
     std::atomic<bool> FCancel{false};

@@ -21,7 +21,7 @@ public:
     std::vector<std::string> SeriesNames() const override { return {"a"}; }
     bool TimeIsDate() const override { return false; }
     TSourceExtent Extent(const std::atomic<bool>*) override { return {}; }
-    std::optional<TNearest> Nearest(std::size_t, double, const std::atomic<bool>*) override { return std::nullopt; }
+    std::optional<TNearest> Nearest(std::size_t, double x, const std::atomic<bool>*) override { return TNearest{x + 1, 42}; }
     void Abort() override { ++Aborts; }
 
     std::vector<TSourcePoints> Fetch(const TSourceView& view, const std::atomic<bool>* cancel) override {
@@ -126,6 +126,19 @@ TEST(SourceFeed, AFailedViewSaysWhyAndKeepsThePicture) {
     EXPECT_EQ(note, source->Failure);
     EXPECT_FALSE(feed.Loading());
     EXPECT_EQ(s.Count(), 1u);
+    // The readout's exact row comes from the worker too, once asked.
+    bool came = false;
+    feed.OnNearest = [&] { came = true; };
+    EXPECT_FALSE(feed.Nearest(0, 5));
+    for (int i = 0; i < 2000 && !came; ++i) {
+        feed.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(came);
+    const auto n = feed.Nearest(0, 5);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->X, 6);
+    EXPECT_EQ(n->Y, 42);
     // A source of other series than the chart's is refused.
     EXPECT_THROW(TSourceFeed(chart, {&s}, source, {}, {3}), Exception);
 }
