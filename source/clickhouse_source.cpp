@@ -503,7 +503,8 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     // Searched in windows that grow from the view's width: the table's order makes a window cheap
     // where a search of all the rows before the view would read them all. None beyond the rows'
     // first and last times.
-    const auto [rawMin, rawMax] = RawSpan(cancel);
+    const std::pair<double, double> span = RawSpan(cancel);
+    const double rawMin = span.first, rawMax = span.second;
     auto neighbour = [&](bool before) -> std::vector<std::string> {
         const double edge = before ? cb.Bounds.front() : cb.Bounds.back();
         if (!std::isfinite(edge) || (before ? edge <= rawMin : edge > rawMax)) return {};
