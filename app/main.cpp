@@ -97,6 +97,7 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 int Usage(std::ostream& out, int status) {
     out << "usage: timediagram [OPTIONS] [FILE.csv | - | 'clickhouse://[user@]host[:port]/db.table?time=T&values=A,B[&where=...]']\n"
         << "       a table's password comes from CLICKHOUSE_PASSWORD or the file named by CLICKHOUSE_PASSWORD_FILE\n"
+        << "       timediagram --prepare 'clickhouse://...': writes the table's summary for zoomed-out views\n"
         << kViewerFileUsage << "       options:\n"
         << kViewerOptionsUsage << kViewerFollowUsage;
     return status;
@@ -112,6 +113,23 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         for (const std::string& a : args)
             if (a == "--help" || a == "-h") return Usage(std::cout, 0);
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        // The summary of a table, for views of its many rows at a time; then the program ends.
+        if (!args.empty() && args[0] == "--prepare") {
+            if (args.size() != 2 || !IsClickHouseUrl(args[1])) return Usage(std::cerr, 2);
+            try {
+                TClickHouseUrl url = ParseClickHouseUrl(args[1]);
+                url.Server.Password = ClickHousePasswordFromEnvironment();
+                TClickHouseSource(url, 3600).Prepare();
+                std::cout << "timediagram: summary of " << DisplayName(url) << " written to its table " << url.Table
+                          << "_pv_summary\n";
+                return 0;
+            } catch (const Exception& e) {
+                std::cerr << "timediagram: " << e.Message() << "\n";
+                return 1;
+            }
+        }
+#endif
         files = TakeViewerOptions(args, options);
     } catch (const EViewerUsage& e) {
         std::cerr << "timediagram: " << e.Message() << "\n";

@@ -18,7 +18,7 @@ constexpr double kFirst = 1600000000, kStep = 3;
 
 struct TTable {
     std::unique_ptr<test::TPrivateClickHouse> Server;
-    std::unique_ptr<TClickHouseSource> Source;
+    std::unique_ptr<TClickHouseSource> Source, Summarized;
     long long Rows = 0;
 };
 
@@ -37,6 +37,10 @@ TTable& Table() {
         t.Source = std::make_unique<TClickHouseSource>(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")));
         // The first and last times are asked once per source, as a viewer's opening asks them.
         t.Source->Extent();
+        // A second source, opened once the summary is there, reads it.
+        TClickHouseSource(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")), 3600).Prepare();
+        t.Summarized = std::make_unique<TClickHouseSource>(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")));
+        t.Summarized->Extent();
         return t;
     }();
     return t;
@@ -58,14 +62,16 @@ std::string CountOf(double rows) {
            std::to_string(from + (long long)(kStep * rows)) + ")";
 }
 
-void Fetch(benchmark::State& state, double rows) {
+void Fetch(benchmark::State& state, double rows, bool summarized = false) {
     if (!Table().Source) return state.SkipWithError("no clickhouse-server");
+    TClickHouseSource& source = summarized ? *Table().Summarized : *Table().Source;
     const int width = int(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Table().Source->Fetch(View(rows, width)));
-        bytes = Table().Source->LastFetchBytes();
+        benchmark::DoNotOptimize(source.Fetch(View(rows, width)));
+        bytes = source.LastFetchBytes();
     }
+    if (summarized && !source.LastFetchSummarized()) state.SkipWithError("the summary was not used");
     state.counters["bytes"] = double(bytes);
     state.counters["rows"] = rows;
 }
@@ -80,11 +86,13 @@ void BM_ZoomedIn10kRows(benchmark::State& state) { Fetch(state, 10'000); }
 void BM_ZoomedIn10kRowsCountFloor(benchmark::State& state) { Count(state, 10'000); }
 void BM_AllRows(benchmark::State& state) { Fetch(state, double(Table().Rows)); }
 void BM_AllRowsCountFloor(benchmark::State& state) { Count(state, double(Table().Rows)); }
+void BM_AllRowsWithSummary(benchmark::State& state) { Fetch(state, double(Table().Rows), true); }
 
 BENCHMARK(BM_ZoomedIn10kRows)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomedIn10kRowsCountFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllRows)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllRowsCountFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllRowsWithSummary)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace plotvane

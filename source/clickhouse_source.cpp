@@ -95,6 +95,10 @@ void AppendFour(std::vector<TRawPoint> four, std::vector<TRawPoint>& out) {
 
 bool IsClickHouseUrl(const std::string& text) { return text.rfind("clickhouse://", 0) == 0; }
 
+namespace {
+std::string ValueAs(const std::string& column, bool nullable, std::size_t i);
+}
+
 std::string ClickHousePasswordFromEnvironment() {
     if (const char* p = std::getenv("CLICKHOUSE_PASSWORD")) return p;
     if (const char* f = std::getenv("CLICKHOUSE_PASSWORD_FILE")) {
@@ -251,6 +255,74 @@ TClickHouseSource::TClickHouseSource(const TClickHouseUrl& url, double timeoutSe
         FNullable.push_back(nullable);
     }
     if (!url.Where.empty()) FWhere = "(" + SafeWhere(url.Where, names) + ") AND ";
+    FSummary = QuoteIdentifier(url.Server.Database) + "." + QuoteIdentifier(url.Table + "_pv_summary");
+    FindSummary();
+}
+
+namespace {
+
+// The summary's columns of series i: rows, first, last, lowest and highest (value and time), gaps.
+std::string SummaryColumns(std::size_t i) {
+    const std::string n = std::to_string(i), v = "pv_v" + n, ok = "pv_ok" + n;
+    return "countIf(" + ok + ") AS pv_c" + n + ", argMinIf(" + v + ", pv_r, " + ok + ") AS pv_fv" + n + ", minIf(pv_r, " + ok +
+           ") AS pv_fr" + n + ", argMaxIf(" + v + ", pv_r, " + ok + ") AS pv_lv" + n + ", maxIf(pv_r, " + ok + ") AS pv_lr" + n +
+           ", minIf(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIf(pv_r, " + v + ", " + ok + ") AS pv_nr" + n + ", maxIf(" + v +
+           ", " + ok + ") AS pv_xv" + n + ", argMaxIf(pv_r, " + v + ", " + ok + ") AS pv_xr" + n + ", countIf(NOT " + ok +
+           ") AS pv_g" + n;
+}
+
+// The same merged over blocks, in the order of the plain query's columns.
+std::string MergedSummaryColumns(std::size_t i) {
+    const std::string n = std::to_string(i), some = "pv_c" + n + " > 0";
+    return "sum(pv_c" + n + "), argMinIf(pv_fv" + n + ", pv_fr" + n + ", " + some + "), minIf(pv_fr" + n + ", " + some +
+           "), argMaxIf(pv_lv" + n + ", pv_lr" + n + ", " + some + "), maxIf(pv_lr" + n + ", " + some + "), minIf(pv_nv" + n + ", " +
+           some + "), argMinIf(pv_nr" + n + ", pv_nv" + n + ", " + some + "), maxIf(pv_xv" + n + ", " + some + "), argMaxIf(pv_xr" +
+           n + ", pv_xv" + n + ", " + some + "), sum(pv_g" + n + "), 0, 0";
+}
+
+}  // namespace
+
+void TClickHouseSource::FindSummary() {
+    FSummaryStep = 0;
+    // Only whole raw times and the whole table: a filter's rows are not what a summary holds.
+    if (!FIntegral || FTime == stDate || !FWhere.empty()) return;
+    const auto found = Rows(Run("SELECT count() FROM system.tables WHERE database = " + QuoteString(FUrl.Server.Database) +
+                                    " AND name = " + QuoteString(FUrl.Table + "_pv_summary") + " FORMAT TabSeparated",
+                                nullptr));
+    if (found.empty() || Number(found[0][0]) != 1) return;
+    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + ")";
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
+        sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
+    try {
+        const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
+        if (row.empty() || row[0].size() != 3 + FUrl.Values.size()) return;
+        for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
+            if (Number(row[0][3 + i]) != Number(row[0][2])) return;  // rows came since, or other columns
+        FSummaryOrigin = Number(row[0][0]);
+        FSummaryStep = Number(row[0][1]);
+    } catch (const EClickHouseError&) {
+        // A summary of other value columns: views read the rows.
+    }
+}
+
+void TClickHouseSource::Prepare(double rowsPerBlock) {
+    if (!FIntegral || FTime == stDate) Refuse(FNote + ": a summary needs times in whole seconds or whole numbers");
+    if (!FWhere.empty()) Refuse("a summary is of the whole table: prepare it without where=");
+    const auto [low, high] = RawSpan(nullptr);
+    const auto count = Rows(Run("SELECT count() FROM " + FFrom + " FORMAT TabSeparated", nullptr));
+    const double rows = count.empty() ? 0 : Number(count[0][0]);
+    if (rows == 0) Refuse(DisplayName(FUrl) + ": no rows to summarize");
+    const double step = std::max(1.0, std::floor((high - low + 1) / std::max(1.0, rows / std::max(1.0, rowsPerBlock))));
+    std::string columns;
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) columns += ", " + SummaryColumns(i);
+    std::string values;
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) values += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
+    Run("DROP TABLE IF EXISTS " + FSummary, nullptr);
+    Run("CREATE TABLE " + FSummary + " ENGINE = MergeTree ORDER BY pv_bucket AS SELECT intDiv(pv_r - " + Digits(low) + ", " +
+            Digits(step) + ") AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) + ") AS pv_step" +
+            columns + " FROM (SELECT " + RawExpr() + " AS pv_r" + values + " FROM " + FFrom + ") GROUP BY pv_bucket",
+        nullptr);
+    FindSummary();
 }
 
 TClickHouseSource::~TClickHouseSource() = default;
@@ -410,16 +482,75 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
                              column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
                              Near(cb.Bounds.front(), cb.Bounds.back()) + "pv_r >= " + b0 + " AND pv_r < " + bn;
-    std::string sql = "SELECT pv_j";
-    for (std::size_t i = 0; i < nv; ++i) {
-        const std::string s = std::to_string(i), v = "pv_v" + s, ok = "pv_ok" + s;
-        sql += ", countIf(" + ok + "), " + FourOf(v, ok) + ", countIf(NOT " + ok + "), minIf(pv_r, NOT " + ok + "), maxIf(pv_r, NOT " +
-               ok + ")";
+    auto aggregate = [&](const std::string& rowsSql) {
+        std::string sql = "SELECT pv_j";
+        for (std::size_t i = 0; i < nv; ++i) {
+            const std::string s = std::to_string(i), v = "pv_v" + s, ok = "pv_ok" + s;
+            sql += ", countIf(" + ok + "), " + FourOf(v, ok) + ", countIf(NOT " + ok + "), minIf(pv_r, NOT " + ok +
+                   "), maxIf(pv_r, NOT " + ok + ")";
+        }
+        return sql + " FROM (" + rowsSql + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated";
+    };
+    auto run = [&](const std::string& sql) {
+        const std::string body = Run(sql, cancel);
+        FLastBytes += body.size();
+        return Rows(body);
+    };
+    FLastSummarized = false;
+    std::vector<std::vector<std::string>> table;
+    if (FSummaryStep > 0 && std::isfinite(cb.Bounds.front()) && std::isfinite(cb.Bounds.back()) &&
+        (cb.Bounds.back() - cb.Bounds.front()) / double(n) >= 8 * FSummaryStep) {
+        // Blocks of the summary that lie wholly within one column are read from the summary;
+        // the rows of the others (those that straddle a column's edge) from the table. The
+        // rows are still scanned, but only those few are aggregated, which is most of the cost.
+        const std::string origin = "toInt64(" + Digits(FSummaryOrigin) + ")", step = Digits(FSummaryStep);
+        const std::string whole = "(" + origin + " + intDiv(pv_r - " + origin + ", " + step + ") * " + step + " >= pv_b[pv_j + 1] AND " +
+                                  origin + " + (intDiv(pv_r - " + origin + ", " + step + ") + 1) * " + step + " <= pv_b[pv_j + 2])";
+        const double blockLow = std::ceil((cb.Bounds.front() - FSummaryOrigin) / FSummaryStep);
+        const double blockHigh = std::floor((cb.Bounds.back() - FSummaryOrigin) / FSummaryStep);
+        std::string merged;
+        for (std::size_t i = 0; i < nv; ++i) merged += ", " + MergedSummaryColumns(i);
+        const std::string blocks = with + "SELECT *, " + origin + " + pv_bucket * " + step + " AS pv_r, " + approx +
+                                   " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
+                                   " AS pv_j FROM " + FSummary + " WHERE pv_bucket >= " + Digits(blockLow) + " AND pv_bucket < " +
+                                   Digits(blockHigh) + " AND pv_r + " + step + " <= pv_b[pv_j + 2]";
+        const auto fromBlocks = run("SELECT pv_j" + merged + " FROM (" + blocks + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated");
+        const auto fromRows = run(aggregate(with + "SELECT * FROM (" + rows + ") WHERE NOT " + whole));
+        // Both reduced to one row a column, as the plain query gives them.
+        std::map<std::size_t, std::vector<std::string>> byColumn;
+        bool gapsFound = false;
+        for (const auto* part : {&fromBlocks, &fromRows})
+            for (const auto& row : *part) {
+                if (row.size() != 1 + 12 * nv) continue;
+                auto [it, fresh] = byColumn.try_emplace(std::size_t(Number(row[0])), row);
+                for (std::size_t i = 0; i < nv; ++i) {
+                    const std::size_t at = 1 + 12 * i;
+                    gapsFound |= Number(row[at + 9]) > 0;
+                    if (fresh || Number(row[at]) == 0) continue;
+                    auto& m = it->second;
+                    if (Number(m[at]) == 0) {
+                        std::copy(row.begin() + at, row.begin() + at + 12, m.begin() + at);
+                        continue;
+                    }
+                    m[at] = Digits(Number(m[at]) + Number(row[at]));
+                    auto take = [&](std::size_t value, std::size_t time, bool better) {
+                        if (!better) return;
+                        m[at + value] = row[at + value];
+                        m[at + time] = row[at + time];
+                    };
+                    take(1, 2, Number(row[at + 2]) < Number(m[at + 2]));  // the first
+                    take(3, 4, Number(row[at + 4]) > Number(m[at + 4]));  // the last
+                    take(5, 6, Number(row[at + 5]) < Number(m[at + 5]));  // the lowest
+                    take(7, 8, Number(row[at + 7]) > Number(m[at + 7]));  // the highest
+                }
+            }
+        // Gaps in the view need the stretches between them, which only the rows tell.
+        if (!gapsFound) {
+            for (auto& [j, row] : byColumn) table.push_back(std::move(row));
+            FLastSummarized = true;
+        }
     }
-    sql += " FROM (" + rows + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated";
-    std::string body = Run(sql, cancel);
-    FLastBytes += body.size();
-    const auto table = Rows(body);
+    if (!FLastSummarized) table = run(aggregate(rows));
     const std::size_t per = 12;
     struct TColumnState {
         std::vector<TRawPoint> Four;

@@ -57,6 +57,16 @@ public:
     std::optional<TNearest> Nearest(std::size_t series, double x, const std::atomic<bool>* cancel = nullptr) override;
     void Abort() override;
 
+    // Builds the summary of the table (replacing one there is): per block of about rowsPerBlock
+    // rows, each series' first, last, lowest and highest row and its gaps, in the table
+    // "TABLE_pv_summary" of the same database. Views spanning many blocks a column then read the
+    // summary, and the table's rows only in the blocks that straddle a column's edge. A summary
+    // whose rows do not add up to the table's (rows added since) is not used.
+    void Prepare(double rowsPerBlock = 1024);
+    // Whether a summary is used, and whether the last Fetch used it.
+    bool HasSummary() const { return FSummaryStep > 0; }
+    bool LastFetchSummarized() const { return FLastSummarized; }
+
     // The bytes of the answers of the last Fetch, for the speed figures.
     std::size_t LastFetchBytes() const { return FLastBytes; }
     // Whether the last Fetch met more gaps than it carries back, and drew the stretches between a
@@ -85,6 +95,11 @@ private:
     std::string FQueryId;  // the running query's, under FIdLock
     std::mutex FIdLock;
     std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock
+    // The summary's name, the raw time its blocks start from and their length; 0 for none.
+    std::string FSummary;
+    double FSummaryOrigin = 0, FSummaryStep = 0;
+    bool FLastSummarized = false;
+    void FindSummary();
     std::size_t FLastBytes = 0;
     bool FLastApproximate = false;
     long long FCounter = 0;

@@ -108,6 +108,28 @@ std::string FirstDifference(const std::vector<TColor>& a, const std::vector<TCol
     return "sizes differ";
 }
 
+// The picture of the rows xs, a, b in memory against the picture of the source's points for the
+// same view (x from x0 to x1), pixel for pixel; the points few.
+void ExpectSamePicture(TClickHouseSource& source, const std::vector<double>& xs, const std::vector<double>& a,
+                       const std::vector<double>& b, double x0, double x1) {
+    TPictureChart memory, database;
+    for (TPictureChart* c : {&memory, &database}) c->SetLayerRanges(1, false, x0, -150, x1, 250, false);
+    memory.AddSeries(1, "a").Append(xs, a);
+    memory.AddSeries(1, "b").Append(xs, b);
+    const TRect area = database.ChartArea();
+    const TLayerMap map = database.LayerMap(1);
+    const auto points = source.Fetch({map.X, area.Left - 16, area.Right + 16, {map.Y, map.Y}});
+    ASSERT_EQ(points.size(), 2u);
+    for (int s = 0; s < 2; ++s) database.AddSeries(1, s ? "b" : "a").Append(points[s].X, points[s].Y);
+    // At most four points a column and stretch between gaps, and a gap for each stretch.
+    std::size_t gapsInView = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) gapsInView += std::isnan(a[k]) && xs[k] >= std::min(x0, x1) && xs[k] <= std::max(x0, x1);
+    EXPECT_LE(points[0].X.size(), 4 * std::size_t(area.Width() + 32) + 5 * gapsInView + 2);
+    EXPECT_FALSE(source.LastFetchApproximate());
+    const auto expected = memory.Pixels(), got = database.Pixels();
+    EXPECT_TRUE(expected == got) << FirstDifference(expected, got, memory.Width());
+}
+
 TEST_F(ClickHouseSource, DrawsThePixelsOfAllTheRowsInMemory) {
     struct TView {
         const char* What;
@@ -155,28 +177,48 @@ TEST_F(ClickHouseSource, DrawsThePixelsOfAllTheRowsInMemory) {
         ASSERT_EQ(source.TimeKind(), fraction ? stSeconds : stDateTime);
         for (const auto& v : views) {
             SCOPED_TRACE(table + ": " + v.What);
-            TPictureChart memory, database;
             const double x0 = SourceTimeToX(stDateTime, t0 + v.FromSecond), x1 = SourceTimeToX(stDateTime, t0 + v.ToSecond);
-            for (TPictureChart* c : {&memory, &database})
-                c->SetLayerRanges(1, false, v.Reversed ? x1 : x0, -150, v.Reversed ? x0 : x1, 250, false);
             std::vector<double> xs;
             for (const double t : Times) xs.push_back(SourceTimeToX(stDateTime, t + fraction));
-            memory.AddSeries(1, "a").Append(xs, A);
-            memory.AddSeries(1, "b").Append(xs, B);
-            const TRect area = database.ChartArea();
-            const TLayerMap map = database.LayerMap(1);
-            const auto points = source.Fetch({map.X, area.Left - 16, area.Right + 16, {map.Y, map.Y}});
-            ASSERT_EQ(points.size(), 2u);
-            for (int s = 0; s < 2; ++s) database.AddSeries(1, s ? "b" : "a").Append(points[s].X, points[s].Y);
-            // At most four points a column and stretch between gaps, and a gap for each stretch.
-            std::size_t gapsInView = 0;
-            for (std::size_t k = 0; k < xs.size(); ++k) gapsInView += std::isnan(A[k]) && xs[k] >= std::min(x0, x1) && xs[k] <= std::max(x0, x1);
-            EXPECT_LE(points[0].X.size(), 4 * std::size_t(area.Width() + 32) + 5 * gapsInView + 2);
-            EXPECT_FALSE(source.LastFetchApproximate());
-            const auto expected = memory.Pixels(), got = database.Pixels();
-            EXPECT_TRUE(expected == got) << FirstDifference(expected, got, memory.Width());
+            ExpectSamePicture(source, xs, A, B, v.Reversed ? x1 : x0, v.Reversed ? x0 : x1);
         }
     }
+}
+
+TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
+    // Rows without gaps, one a second, in a summary of blocks of ten: many blocks a column.
+    std::vector<double> xs, a, b;
+    std::ostringstream text;
+    text.precision(17);
+    double v = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double t = 1600000000 + i;
+        v += std::sin(i * 0.001) + (i % 7 == 0 ? 3 : -0.5);
+        xs.push_back(SourceTimeToX(stDateTime, t));
+        a.push_back(v / 100);
+        b.push_back(std::fmod(v, 90));
+        text << (long long)t << '\t' << a.back() << '\t' << b.back() << '\n';
+    }
+    const TClickHouseClient c = Server->Client();
+    c.Query("CREATE TABLE smooth (ts DateTime, a Float64, b Float64) ENGINE = MergeTree ORDER BY ts");
+    c.Query("INSERT INTO smooth FORMAT TabSeparated\n" + text.str());
+    TClickHouseSource source(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
+    EXPECT_FALSE(source.HasSummary());
+    source.Prepare(10);
+    ASSERT_TRUE(source.HasSummary());
+    struct TView {
+        double From, To;
+        bool Summarized;
+    };
+    const double t0 = xs.front(), span = xs.back() - xs.front();
+    for (const TView view : {TView{0, 1, true}, TView{0.213, 0.8, true}, TView{-0.2, 0.5, true}, TView{0.5, 0.51, false}}) {
+        SCOPED_TRACE(view.From);
+        ExpectSamePicture(source, xs, a, b, t0 + view.From * span, t0 + view.To * span);
+        EXPECT_EQ(source.LastFetchSummarized(), view.Summarized);
+    }
+    // Rows added since: the summary no longer holds them all and is not used.
+    c.Query("INSERT INTO smooth VALUES (1700000000, 1, 1)");
+    EXPECT_FALSE(TClickHouseSource(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b"))).HasSummary());
 }
 
 TEST_F(ClickHouseSource, ReadsTheExtentAndTheNearestRow) {
