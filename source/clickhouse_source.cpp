@@ -515,7 +515,20 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
                                    " AS pv_j FROM " + FSummary + " WHERE pv_bucket >= " + Digits(blockLow) + " AND pv_bucket < " +
                                    Digits(blockHigh) + " AND pv_r + " + step + " <= pv_b[pv_j + 2]";
         const auto fromBlocks = run("SELECT pv_j" + merged + " FROM (" + blocks + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated");
-        const auto fromRows = run(aggregate(with + "SELECT * FROM (" + rows + ") WHERE NOT " + whole));
+        // The blocks that straddle a column's edge: those that hold a bound inside them. A set
+        // of them filters the rows before their columns are worked out.
+        std::string straddling;
+        for (const double bound : cb.Bounds) {
+            const double block = std::floor((bound - FSummaryOrigin) / FSummaryStep);
+            if (FSummaryOrigin + block * FSummaryStep != bound) straddling += (straddling.empty() ? "" : ",") + Digits(block);
+        }
+        if (straddling.empty()) straddling = "-1";
+        const std::string inStraddling = "intDiv(" + RawExpr() + " - " + origin + ", " + step + ") IN (" + straddling + ") AND ";
+        const std::string edgeRows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx +
+                                     " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
+                                     " AS pv_j FROM " + FFrom + " WHERE " + inStraddling + Near(cb.Bounds.front(), cb.Bounds.back()) +
+                                     "pv_r >= " + b0 + " AND pv_r < " + bn;
+        const auto fromRows = run(aggregate(with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole));
         // Both reduced to one row a column, as the plain query gives them.
         std::map<std::size_t, std::vector<std::string>> byColumn;
         bool gapsFound = false;
