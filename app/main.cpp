@@ -13,6 +13,9 @@
 
 #include "app/form1.h"
 #include "app/viewer.h"
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+#include "app/viewer_source.h"
+#endif
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 
@@ -92,7 +95,9 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: timediagram [OPTIONS] [FILE.csv | -]\n"
+    out << "usage: timediagram [OPTIONS] [FILE.csv | - | 'clickhouse://[user@]host[:port]/db.table?time=T&values=A,B[&where=...]']\n"
+        << "       a table's password comes from CLICKHOUSE_PASSWORD or the file named by CLICKHOUSE_PASSWORD_FILE\n"
+        << "       timediagram --prepare 'clickhouse://...': writes the table's summary for zoomed-out views\n"
         << kViewerFileUsage << "       options:\n"
         << kViewerOptionsUsage << kViewerFollowUsage;
     return status;
@@ -108,6 +113,23 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         for (const std::string& a : args)
             if (a == "--help" || a == "-h") return Usage(std::cout, 0);
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        // The summary of a table, for views of its many rows at a time; then the program ends.
+        if (!args.empty() && args[0] == "--prepare") {
+            if (args.size() != 2 || !IsClickHouseUrl(args[1])) return Usage(std::cerr, 2);
+            try {
+                TClickHouseUrl url = ParseClickHouseUrl(args[1]);
+                url.Server.Password = ClickHousePasswordFromEnvironment();
+                TClickHouseSource(url, 3600).Prepare();
+                std::cout << "timediagram: summary of " << DisplayName(url) << " written to its table " << url.Table
+                          << "_pv_summary\n";
+                return 0;
+            } catch (const Exception& e) {
+                std::cerr << "timediagram: " << e.Message() << "\n";
+                return 1;
+            }
+        }
+#endif
         files = TakeViewerOptions(args, options);
     } catch (const EViewerUsage& e) {
         std::cerr << "timediagram: " << e.Message() << "\n";
@@ -121,6 +143,18 @@ int main(int argc, char** argv) {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
         std::unique_ptr<TLiveInput> live;
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        // A table in a database opens like a file; its views come from the database as they are shown.
+        std::optional<TOpenedSource> table;
+        if (withFile && IsClickHouseUrl(file)) {
+            doing = "reading the table";
+            if (options.Follow) throw EViewerUsage("--follow reads a file or standard input, not a table");
+            table = OpenClickHouse(file);
+            data = table->Data;
+            file = table->Name;
+            ChooseColumns(*data, options);
+        } else
+#endif
         if (withFile) {
             doing = "reading the data file";
             const TCsvOptions csv = CsvOptions(options);
@@ -153,9 +187,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file == "-" ? "stdin" : file, options);
         data.reset();  // the chart holds its own copy of the points
         if (viewer && live) viewer->Follow(std::move(live));
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        std::shared_ptr<TSourceFeed> feed;
+        if (viewer && table) feed = FeedViewer(*viewer, *Form1->Plotvane1, *table);
+#endif
         std::unique_ptr<TAwaitFirstRows> await;
         if (live) await = std::make_unique<TAwaitFirstRows>(*Form1, std::move(live), "stdin", options, viewer);
         Application().Run();
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        feed.reset();
+#endif
         await.reset();
         viewer.reset();
         delete Form1;

@@ -67,6 +67,8 @@ public:
     // Its lines as shown: the time, then "name: value" for each visible series.
     std::vector<std::string> ReadoutLines() const { return FReadout.Lines(); }
     bool HelpShown() const { return FReadout.HelpShown(); }
+    // The readout, for a host that knows the samples better than the series' points.
+    TViewerReadout& Readout() { return FReadout; }
     std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }

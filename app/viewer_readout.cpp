@@ -130,13 +130,13 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
         double Value, Distance;  // from the pointer, in pixels
     };
     std::vector<TRead> reads;
-    for (const TSeries* s : FColumns.Series())
-        if (s->Visible() && s->Count() > 0) {
+    for (std::size_t k = 0; k < FColumns.Series().size(); ++k)
+        if (const TSeries* s = FColumns.Series()[k]; s->Visible() && s->Count() > 0) {
             // The nearest sample in time; a series with no time has none.
-            const std::size_t i = s->NearestPoint(t);
-            const double v = i < s->Count() ? s->Y(i) : NAN;
+            const auto sample = Sample(k, *s, t);
+            const double v = sample ? sample->second : NAN;
             int px = 0, py = 0;
-            if (!std::isnan(v)) FChart.DataToPixel(s->Layer(), s->X(i), v, px, py);
+            if (!std::isnan(v)) FChart.DataToPixel(s->Layer(), sample->first, v, px, py);
             reads.push_back({s, v, std::isnan(v) ? INFINITY : std::fabs(double(py - FHoverY))});
         }
     // As many lines as the chart area holds: where they are fewer than the series, those whose
@@ -152,6 +152,14 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
         rows.emplace_back(reads[k].Series->Name() + ": " + FormatValue(reads[k].Value), reads[k].Series->Color());
     if (shown < reads.size()) rows.emplace_back("+ " + std::to_string(reads.size() - shown) + " more", kReadoutLineColor);
     return rows;
+}
+
+std::optional<std::pair<double, double>> TViewerReadout::Sample(std::size_t k, const TSeries& s, double t) const {
+    if (ExactNearest)
+        if (auto exact = ExactNearest(k, t)) return exact;
+    const std::size_t i = s.NearestPoint(t);
+    if (i >= s.Count()) return std::nullopt;
+    return std::pair{s.X(i), s.Y(i)};
 }
 
 double TViewerReadout::HoverTime() const {
@@ -171,12 +179,13 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
     // A ring on each series at the sample the box reads.
     const double t = HoverTime();
     c.Brush().SetStyle(bsClear);
-    for (const TSeries* s : FColumns.Series()) {
+    for (std::size_t k = 0; k < FColumns.Series().size(); ++k) {
+        const TSeries* s = FColumns.Series()[k];
         if (!s->Visible() || s->Count() == 0) continue;
-        const std::size_t i = s->NearestPoint(t);
-        if (i == s->Count() || std::isnan(s->Y(i))) continue;
+        const auto sample = Sample(k, *s, t);
+        if (!sample || std::isnan(sample->second)) continue;
         int px = 0, py = 0;
-        FChart.DataToPixel(s->Layer(), s->X(i), s->Y(i), px, py);
+        FChart.DataToPixel(s->Layer(), sample->first, sample->second, px, py);
         c.Pen().SetColor(s->Color());
         c.Ellipse(px - left - kRing, py - top - kRing, px - left + kRing + 1, py - top + kRing + 1);
     }

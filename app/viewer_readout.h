@@ -1,6 +1,8 @@
 #pragma once
 // The viewer's keys and what it draws over the data at the user's request: the readout of each
 // series' value under the hovering pointer, and the help with the gestures.
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +56,15 @@ public:
     // Both, over the data; (top, left) is the chart area's corner in the chart's pixels.
     void Draw(TCanvas& c, int top, int left) const;
 
+    // Where set, the sample (time, value) the readout shows of the k-th shown series at time t,
+    // when it knows it (a source of the rows asks them of a database); else the series' own
+    // point nearest in time.
+    std::function<std::optional<std::pair<double, double>>(std::size_t k, double t)> ExactNearest;
+
 private:
     double HoverTime() const;
+    // The sample of the k-th shown series the readout shows at t; none for a series without one.
+    std::optional<std::pair<double, double>> Sample(std::size_t k, const TSeries& s, double t) const;
     // The lines and their colours, measured in c's font.
     std::vector<std::pair<std::string, TColor>> Rows(TCanvas& c) const;
     void DrawReadout(TCanvas& c, int top, int left) const;

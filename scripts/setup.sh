@@ -6,7 +6,8 @@ set -euo pipefail
 # The library: compiler, cmake, pkg-config, FreeType, fontconfig with a font, libpng, Cairo (PDF
 # and SVG). The tests: GoogleTest, and poppler, librsvg and libxml2's tools to read exports back. The benchmarks: Google Benchmark. The application and the real-window tests: X11
 # with XFixes, Xvfb and xdotool. The toolkits' widgets and their tests: Qt 6 Widgets and GTK 4.
-# CI's fuzz run: clang with its fuzzer runtime.
+# CI's fuzz run: clang with its fuzzer runtime. Series read from a column database: libcurl, and the
+# server and client its tests start privately (never as a system service).
 packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libcairo2-dev
@@ -14,6 +15,7 @@ packages=(
   libx11-dev libxfixes-dev xvfb xdotool
   qt6-base-dev libgtk-4-dev
   clang libclang-rt-dev
+  libcurl4-openssl-dev clickhouse-server clickhouse-client
 )
 
 missing=()

@@ -19,6 +19,9 @@
 
 #include "app/form1.h"
 #include "app/viewer.h"
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+#include "app/viewer_source.h"
+#endif
 #include "platform/streams.h"
 #include "platform/window_system.h"
 
@@ -152,6 +155,19 @@ int main(int argc, char** argv) {
         Screen().SetPixelsPerInch(ppi);
         // A bad data file is reported before anything is painted or written.
         std::optional<TCsvData> data;
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        std::optional<TOpenedSource> table;
+        if (IsClickHouseUrl(dataFile)) {
+            try {
+                table = OpenClickHouse(dataFile);
+                data = table->Data;
+                dataFile = table->Name;
+            } catch (const Exception& e) {
+                std::cerr << "plotvane-render: " << e.Message() << "\n";
+                return 1;
+            }
+        } else
+#endif
         if (!dataFile.empty()) {
             try {
                 data = ReadCsvFile(dataFile, CsvOptions(options));
@@ -194,6 +210,13 @@ int main(int argc, char** argv) {
         doing = "painting";
         form->Show();
         WindowSystem().ProcessMessages();
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+        // The view shown, exact, from the database before the picture is taken.
+        if (viewer && table) {
+            doing = "reading the view from the database";
+            LoadViewNow(*FeedViewer(*viewer, *FirstChart(*form), *table));
+        }
+#endif
         if (format != efPng) {
             TCustomPlotvane* chart = FirstChart(*form);
             if (!chart) {

@@ -1,0 +1,198 @@
+#include "source/source_feed.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/exception.h"
+
+namespace plotvane {
+
+namespace {
+
+// Columns beyond the chart area on each side whose rows a view takes too: a wide pen's reach.
+constexpr int kMarginColumns = 64;
+
+}  // namespace
+
+TSourceFeed::TSourceFeed(TCustomPlotvane& chart, std::vector<TSeries*> series, std::shared_ptr<TSeriesSource> source,
+                         std::vector<TSourcePoints> overview, std::vector<std::size_t> sourceIndex)
+    : FChart(chart), FSeries(std::move(series)), FSource(std::move(source)), FOverview(std::move(overview)),
+      FIndex(std::move(sourceIndex)) {
+    const std::size_t n = FSource->SeriesNames().size();
+    if (FIndex.empty())
+        for (std::size_t i = 0; i < FSeries.size(); ++i) FIndex.push_back(i);
+    if (FIndex.size() != FSeries.size() || std::any_of(FIndex.begin(), FIndex.end(), [n](std::size_t k) { return k >= n; }))
+        throw Exception("a source feed's series do not match its source's");
+    FOverview.resize(n);
+    FWorker = std::thread([this] { Work(); });
+    FTimer.SetInterval(kTickMs);
+    FTimer.OnTimer = [this](TObject*) { Tick(); };
+}
+
+TSourceFeed::~TSourceFeed() {
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FQuit = true;
+        FCancel = true;
+        if (FRunning) FSource->Abort();
+    }
+    FWake.notify_all();
+    FWorker.join();
+}
+
+TSourceFeed::TAsk TSourceFeed::Present() const {
+    TAsk a;
+    const TRect area = FChart.ChartArea();
+    a.View.FirstColumn = area.Left - kMarginColumns;
+    a.View.EndColumn = area.Right + kMarginColumns;
+    const int layer = FSeries.empty() ? 1 : FSeries.front()->Layer();
+    a.View.X = FChart.LayerMap(layer).X;
+    // The y maps in the source's order; a series not shown keeps the first one's.
+    a.View.Y.assign(FSource->SeriesNames().size(), FChart.LayerMap(layer).Y);
+    for (std::size_t i = 0; i < FSeries.size(); ++i) a.View.Y[FIndex[i]] = FChart.LayerMap(FSeries[i]->Layer()).Y;
+    auto& props = const_cast<TCustomPlotvane&>(FChart).XAxisProps(layer);
+    a.Low = std::min<double>(props.RangeLow(), props.RangeHigh());
+    a.High = std::max<double>(props.RangeLow(), props.RangeHigh());
+    return a;
+}
+
+void TSourceFeed::Request() {
+    TAsk a = Present();
+    auto same = [](const TAxisMap& p, const TAxisMap& q) { return p.K == q.K && p.D == q.D && p.Logarithmic == q.Logarithmic; };
+    if (FAsked && FAsked->View.FirstColumn == a.View.FirstColumn && FAsked->View.EndColumn == a.View.EndColumn &&
+        same(FAsked->View.X, a.View.X) && FAsked->View.Y.size() == a.View.Y.size() &&
+        std::equal(a.View.Y.begin(), a.View.Y.end(), FAsked->View.Y.begin(), same))
+        return;
+    a.Number = ++FNumber;
+    FAsked = a;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FNext = a;
+        // The query of the view before is of no use now. Under the lock, so that the worker
+        // cannot have taken the new view yet: only the old one is stopped.
+        if (FRunning) {
+            FCancel = true;
+            FSource->Abort();
+        }
+    }
+    FWake.notify_all();
+    FLoading = true;
+    FLoadingTicks = 0;
+}
+
+std::optional<TSeriesSource::TNearest> TSourceFeed::Nearest(std::size_t series, double x) {
+    if (series >= FSeries.size() || std::isnan(x)) return std::nullopt;
+    if (FNearest && FNearest->X == x) return FNearest->Rows[FIndex[series]];
+    if (FNearestAsked != x) {
+        FNearestAsked = x;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FNearestAsk = x;
+        }
+        FWake.notify_all();
+    }
+    return std::nullopt;
+}
+
+void TSourceFeed::Work() {
+    for (;;) {
+        TAsk a;
+        {
+            std::unique_lock<std::mutex> lock(FLock);
+            FWake.wait(lock, [this] { return FQuit || FNext || FNearestAsk; });
+            if (FQuit) return;
+            if (!FNext) {
+                // A readout's rows: short queries, after any view.
+                const double x = *FNearestAsk;
+                FNearestAsk.reset();
+                FCancel = false;
+                FRunning = true;
+                lock.unlock();
+                TNearestRows rows;
+                rows.X = x;
+                bool ok = true;
+                try {
+                    for (std::size_t i = 0; i < FSource->SeriesNames().size(); ++i) rows.Rows.push_back(FSource->Nearest(i, x, &FCancel));
+                } catch (const std::exception&) {
+                    ok = false;  // the readout keeps the view's points
+                }
+                lock.lock();
+                FRunning = false;
+                if (ok) FNearestDone = std::move(rows);
+                continue;
+            }
+            a = std::move(*FNext);
+            FNext.reset();
+            FCancel = false;
+            FRunning = true;
+        }
+        try {
+            auto points = FSource->Fetch(a.View, &FCancel);
+            std::lock_guard<std::mutex> lock(FLock);
+            FRunning = false;
+            FDone.emplace(std::move(a), std::move(points));
+        } catch (const Exception& e) {
+            std::lock_guard<std::mutex> lock(FLock);
+            FRunning = false;
+            // A cancelled view is followed by another: only a real failure is said.
+            if (!FNext && !FQuit) FFailed.emplace(a.Number, e.Message());
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(FLock);
+            FRunning = false;
+            if (!FNext && !FQuit) FFailed.emplace(a.Number, e.what());
+        }
+    }
+}
+
+bool TSourceFeed::Flush() {
+    std::optional<std::pair<TAsk, std::vector<TSourcePoints>>> done;
+    std::optional<std::pair<long long, std::string>> failed;
+    std::optional<TNearestRows> nearest;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        done.swap(FDone);
+        failed.swap(FFailed);
+        nearest.swap(FNearestDone);
+    }
+    if (nearest) {
+        FNearest = std::move(nearest);
+        if (OnNearest) OnNearest();
+    }
+    if (failed && FAsked && failed->first == FAsked->Number) {
+        FLoading = false;
+        if (OnNote) OnNote(failed->second);
+    }
+    if (!done || !FAsked || done->first.Number != FAsked->Number) return false;
+    FLoading = false;
+    const TAsk& a = done->first;
+    {
+        TPaintBatch batch(FChart);
+        for (std::size_t i = 0; i < FSeries.size(); ++i) {
+            if (FIndex[i] >= done->second.size()) continue;
+            const TSourcePoints& view = done->second[FIndex[i]];
+            const TSourcePoints& all = FOverview[FIndex[i]];
+            // The overview's points before the view's first and after its last, the view's between.
+            const double first = view.X.empty() ? a.Low : std::min(a.Low, view.X.front());
+            const double last = view.X.empty() ? a.High : std::max(a.High, view.X.back());
+            const auto begin = std::lower_bound(all.X.begin(), all.X.end(), first) - all.X.begin();
+            const auto end = std::upper_bound(all.X.begin(), all.X.end(), last) - all.X.begin();
+            std::vector<double> x(all.X.begin(), all.X.begin() + begin), y(all.Y.begin(), all.Y.begin() + begin);
+            x.insert(x.end(), view.X.begin(), view.X.end());
+            y.insert(y.end(), view.Y.begin(), view.Y.end());
+            x.insert(x.end(), all.X.begin() + end, all.X.end());
+            y.insert(y.end(), all.Y.begin() + end, all.Y.end());
+            FSeries[i]->Clear();
+            FSeries[i]->Append(x, y);
+        }
+    }
+    if (OnNote) OnNote("");
+    return true;
+}
+
+void TSourceFeed::Tick() {
+    Request();
+    Flush();
+    if (FLoading && ++FLoadingTicks == kQuietMs / kTickMs && OnNote) OnNote("loading the view from the database...");
+}
+
+}  // namespace plotvane
