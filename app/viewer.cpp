@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/streams.h"
+
 namespace plotvane {
 
 namespace {
@@ -20,16 +22,23 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
                  const TViewerOptions& options)
     : FForm(form),
       FChart(chart),
+      FPristine(options.Panels.size() > 1 ? WriteComponentRes(chart) : std::string()),
       FSetUp(std::in_place, chart),
       FLayout(form, chart),
-      FColumns(chart, data, options),
+      FColumns(chart, data, PanelOptions(options, 0)),
       FReadout(chart, FColumns),
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
-    for (TSeries* s : FColumns.Series()) {
-        if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
-        if (options.KeepRows) s->SetRetention(options.KeepRows);
+    FPanes.push_back({&chart, &FLayout, &FColumns, &FReadout});
+    if (options.Panels.size() > 1) {
+        FPanelSet = std::make_unique<TViewerPanels>(form, FPanes.front(), FPristine, data, options);
+        FPanes = FPanelSet->Panes();
     }
+    for (const TViewerPane& p : FPanes)
+        for (TSeries* s : p.Columns->Series()) {
+            if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
+            if (options.KeepRows) s->SetRetention(options.KeepRows);
+        }
     if (options.KeepSeconds > 0) FKeepSpan = FColumns.DateTimes() ? options.KeepSeconds / 86400 : options.KeepSeconds;
     if (options.KeepSeconds > 0) FKeep = "keeping the last " + options.KeepText;
     if (options.KeepRows)
@@ -49,30 +58,47 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     auto keys = [this](TObject*, int& key, TShiftState shift) {
         if (Key(key, shift)) key = 0;
     };
-    form.OnKeyDown = keys;
-    chart.OnKeyDown = keys;
     auto chars = [this](TObject*, char& c) {
         if (c == '?') {
             Key(VK_F1, {});
             c = 0;
         }
     };
+    form.OnKeyDown = keys;
     form.OnKeyPress = chars;
-    chart.OnKeyPress = chars;
     // The modifier held at the press chooses what the drag does.
     const TMouseActMode plain = chart.MouseAction();
-    chart.OnMouseDown = [this, plain](TObject*, TMouseButton, TShiftState shift, int, int) {
-        FChart.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
-        FReadout.Hide();
-    };
-    chart.OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
-        FReadout.Hover(FChart.InChartArea(x, y), shift, x, y);
-    };
-    chart.OnMouseLeave = [this](TObject*) { FReadout.Hide(); };
-    chart.OnDataRendered = [this](TObject*, TCanvas* c, int top, int left) { FReadout.Draw(*c, top, left); };
-    chart.OnZoomPan = [this](TObject*) { FLayout.FitMargins(false); };
+    for (const TViewerPane& p : FPanes) {
+        TCustomPlotvane& c = *p.Chart;
+        c.OnKeyDown = keys;
+        c.OnKeyPress = chars;
+        c.OnMouseDown = [this, plain, &c](TObject*, TMouseButton, TShiftState shift, int, int) {
+            c.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
+            HideReadouts();
+        };
+        c.OnMouseMove = [this, &c](TObject*, TShiftState shift, int x, int y) { Hover(c, shift, x, y); };
+        c.OnMouseLeave = [this](TObject*) { HideReadouts(); };
+        TViewerReadout& readout = *p.Readout;
+        c.OnDataRendered = [&readout](TObject*, TCanvas* canvas, int top, int left) { readout.Draw(*canvas, top, left); };
+        TViewerLayout& layout = *p.Layout;
+        c.OnZoomPan = [this, &layout](TObject*) {
+            layout.FitMargins(false);
+            if (FPanelSet) FPanelSet->AlignMargins();
+        };
+    }
+    if (FPanelSet) {
+        // The borders between the panels are the form's own rows.
+        form.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            if (b == mbLeft) FPanelSet->FormMouseDown(x, y);
+        };
+        form.OnMouseMove = [this](TObject*, TShiftState shift, int, int y) {
+            if (shift.Contains(ssLeft)) FPanelSet->FormMouseMove(y);
+        };
+        form.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { FPanelSet->FormMouseUp(); };
+    }
     form.SetBorderStyle(bsSizeable);
-    form.OnResize = [this](TObject*) { FLayout.FollowForm(); };
+    form.OnResize = [this](TObject*) { FollowForm(); };
+    if (FPanelSet) FPanelSet->Arrange();
     Fit();
     FSetUp.reset();
 }
@@ -82,13 +108,43 @@ TViewer::~TViewer() {
     FForm.OnKeyDown = nullptr;
     FForm.OnKeyPress = nullptr;
     FForm.OnResize = nullptr;
-    FChart.OnKeyDown = nullptr;
-    FChart.OnKeyPress = nullptr;
-    FChart.OnMouseDown = nullptr;
-    FChart.OnMouseMove = nullptr;
-    FChart.OnMouseLeave = nullptr;
-    FChart.OnDataRendered = nullptr;
-    FChart.OnZoomPan = nullptr;
+    FForm.OnMouseDown = nullptr;
+    FForm.OnMouseMove = nullptr;
+    FForm.OnMouseUp = nullptr;
+    for (const TViewerPane& p : FPanes) {
+        TCustomPlotvane& c = *p.Chart;
+        c.OnKeyDown = nullptr;
+        c.OnKeyPress = nullptr;
+        c.OnMouseDown = nullptr;
+        c.OnMouseMove = nullptr;
+        c.OnMouseLeave = nullptr;
+        c.OnDataRendered = nullptr;
+        c.OnZoomPan = nullptr;
+    }
+}
+
+void TViewer::FollowForm() {
+    if (FPanelSet) FPanelSet->Arrange();
+    else FLayout.FollowForm();
+}
+
+void TViewer::Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y) {
+    const bool inside = chart.InChartArea(x, y);
+    for (const TViewerPane& p : FPanes) {
+        if (p.Chart == &chart) {
+            p.Readout->Hover(inside, shift, x, y);
+            continue;
+        }
+        // The same column is the same time: the panels' chart areas share their columns. The box
+        // stands at the same height in the other panels, within their chart area.
+        const TRect area = p.Chart->ChartArea();
+        const int row = std::clamp(y - chart.ChartArea().Top + area.Top, int(area.Top), int(area.LastRow()));
+        p.Readout->Hover(inside && p.Chart->InChartArea(x, row), shift, x, row);
+    }
+}
+
+void TViewer::HideReadouts() {
+    for (const TViewerPane& p : FPanes) p.Readout->Hide();
 }
 
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
@@ -97,8 +153,8 @@ void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return InputReady(); });
     // A strip chart: new rows scroll the view until the user pans or zooms away, and each
     // vertical axis fits the rows in view until the user moves it; End returns to both.
-    FChart.SetFollowAutoScale(true);
-    FChart.SetFollowNewest(true);
+    for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
+    FChart.SetFollowNewest(true);  // the panels' link follows in all
     Grow(-INFINITY);
 }
 
@@ -112,12 +168,13 @@ void TViewer::Grow(double coming) {
     if (!FChart.FollowNewest()) FGrowing = false;  // the user took the time axis
     if (!FGrowing) return;
     double oldest = INFINITY, newest = coming;
-    for (int L : FColumns.Layers()) {
-        double x0, y0, x1, y1;
-        if (!FChart.DataExtent(L, x0, y0, x1, y1)) continue;
-        oldest = std::fmin(oldest, x0);
-        newest = std::fmax(newest, x1);
-    }
+    for (const TViewerPane& p : FPanes)
+        for (int L : p.Columns->Layers()) {
+            double x0, y0, x1, y1;
+            if (!p.Chart->DataExtent(L, x0, y0, x1, y1)) continue;
+            oldest = std::fmin(oldest, x0);
+            newest = std::fmax(newest, x1);
+        }
     if (!std::isfinite(newest) || FColumns.Layers().empty()) return;
     const double span = std::isfinite(oldest) ? newest - oldest : 0;
     const TScalePropsHoriz& x = FChart.XAxisProps(FColumns.Layers().front());
@@ -159,16 +216,18 @@ void TViewer::ShowFrame() {
     }
     {
         TPaintBatch batch(FChart, beRestoreOnly);
-        FLayout.FitMargins(false);
+        for (const TViewerPane& p : FPanes) p.Layout->FitMargins(false);
+        if (FPanelSet) FPanelSet->AlignMargins();
     }
     // Now, not at the loop's next turn: PollInput's caller finds the rows painted.
-    FChart.Perform(WM_PAINT, 0, 0);
+    for (const TViewerPane& p : FPanes) p.Chart->Perform(WM_PAINT, 0, 0);
 }
 
 void TViewer::SayKept() {
     if (!FKeep.empty()) return;  // the options say it
     std::size_t bytes = 0;
-    for (const TSeries* s : FColumns.Series()) bytes += s->MemoryBytes();
+    for (const TViewerPane& p : FPanes)
+        for (const TSeries* s : p.Columns->Series()) bytes += s->MemoryBytes();
     if (bytes < kSayMemoryFrom) {
         FLayout.SetKept("");  // a text read again from its start may have given it back
         return;
@@ -205,7 +264,7 @@ bool TViewer::ReadInput() {
         // Rows may come a thousand times a second: the paint waits for its frame.
         TPaintBatch batch(FChart, beRestoreOnly);
         if (restarted) {
-            FColumns.Clear();
+            for (const TViewerPane& p : FPanes) p.Columns->Clear();
             SetMessage(input->Name() + " was truncated or replaced: read again from its start");
         }
         double coming = -INFINITY;
@@ -214,7 +273,7 @@ bool TViewer::ReadInput() {
             if (!s.Times.empty()) coming = std::fmax(coming, s.Times.back());
         Grow(coming);
         std::size_t leftOut[2] = {0, 0};
-        FColumns.Append(rows, leftOut);
+        for (const TViewerPane& p : FPanes) p.Columns->Append(rows, leftOut);
         if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
         SayKept();
     }
@@ -222,19 +281,21 @@ bool TViewer::ReadInput() {
 }
 
 void TViewer::Fit() {
-    struct TFit { int Layer; double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0; };
+    struct TFit { TCustomPlotvane* Chart; int Layer; double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0; };
     std::vector<TFit> fits;
     double xLow = INFINITY, xHigh = -INFINITY;
-    for (int L : FColumns.Layers()) {
-        TFit f{L};
-        double x0, y0, x1, y1;
-        if (!FChart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !FChart.DataExtent(L, x0, y0, x1, y1)) continue;
-        // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
-        // second layer's is a number axis, which would widen one time by a share of its day number.
-        xLow = std::fmin(xLow, x0);
-        xHigh = std::fmax(xHigh, x1);
-        fits.push_back(f);
-    }
+    for (const TViewerPane& p : FPanes)
+        for (int L : p.Columns->Layers()) {
+            TFit f{p.Chart, L};
+            double x0, y0, x1, y1;
+            if (!p.Chart->FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !p.Chart->DataExtent(L, x0, y0, x1, y1))
+                continue;
+            // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
+            // second layer's is a number axis, which would widen one time by a share of its day number.
+            xLow = std::fmin(xLow, x0);
+            xHigh = std::fmax(xHigh, x1);
+            fits.push_back(f);
+        }
     if (fits.empty()) return;
     if (xLow == xHigh) {  // one instant
         const double margin = FColumns.DateTimes() ? kLoneTimeMargin : std::max(1.0, std::fabs(xLow) * 1e-3);
@@ -242,14 +303,18 @@ void TViewer::Fit() {
         xHigh += margin;
     }
     if (!(xLow < xHigh)) return;
-    TPaintBatch batch(FChart);
-    for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
-    if (FFeed) FChart.SetFollowAutoScale(true);  // Home resumes the fit of the axes the user moved
+    std::vector<std::unique_ptr<TPaintBatch>> batches;
+    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart));
+    for (const TFit& f : fits) f.Chart->SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
+    if (FFeed)  // Home resumes the fit of the axes the user moved
+        for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
     FGrowing = true;
     FGrowSpan = 0;
     Grow(-INFINITY);
-    FChart.PushRangeHistory();
-    FLayout.PlaceLegend();  // on the new ranges; it fits the margins to the place it takes
+    FChart.PushRangeHistory();  // one entry of every panel
+    // On the new ranges; each fits the margins to the place it takes.
+    for (const TViewerPane& p : FPanes) p.Layout->PlaceLegend();
+    if (FPanelSet) FPanelSet->AlignMargins();
 }
 
 bool TViewer::Key(int key, TShiftState shift) {

@@ -13,6 +13,7 @@
 #include "app/viewer_columns.h"
 #include "app/viewer_files.h"
 #include "app/viewer_layout.h"
+#include "app/viewer_panels.h"
 #include "app/viewer_readout.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
@@ -45,7 +46,7 @@ public:
     static constexpr int kPrintPpi = TViewerFiles::kPrintPpi, kA4LandscapeWidth = TViewerFiles::kA4LandscapeWidth,
                          kA4LandscapeHeight = TViewerFiles::kA4LandscapeHeight;
     // The chart fills the form, margins kept; the form's OnResize calls it.
-    void FollowForm() { FLayout.FollowForm(); }
+    void FollowForm();
     // Rows that keep coming: read on each tick of the viewer's feed, their columns appended to
     // the series. The input's first rows must have been shown already (the constructor's data).
     void Follow(std::unique_ptr<TLiveInput> input);
@@ -70,15 +71,26 @@ public:
     std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }
+    // The panels, top to bottom: the form's chart first, then those of further --panel options.
+    const std::vector<TViewerPane>& Panes() const { return FPanes; }
+    // The panels' layout, the border drags included; null with a single panel.
+    TViewerPanels* Panels() { return FPanelSet.get(); }
 
 private:
     TForm& FForm;
     TCustomPlotvane& FChart;
+    // The chart's settings before the viewer's parts touched them: further panels start from them.
+    std::string FPristine;
     std::optional<TPaintBatch> FSetUp;  // the parts' set-up is one paint
     TViewerLayout FLayout;
     TShownColumns FColumns;
     TViewerReadout FReadout;
     TViewerFiles FFiles;
+    std::unique_ptr<TViewerPanels> FPanelSet;
+    std::vector<TViewerPane> FPanes;
+    // The pointer over a panel: the readout line at its time in every panel.
+    void Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y);
+    void HideReadouts();
     std::unique_ptr<TLiveFeed> FFeed;
     // Reads what has come and adds it to the series, without painting; false when nothing came.
     bool ReadInput();

@@ -101,6 +101,8 @@ const char* const kViewerOptionsUsage =
     "                       year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M; a format\n"
     "                       of dates then +time (d/m/y+time) reads the next column as their times\n"
     "       --columns A,B   the columns shown, in this order\n"
+    "       --panel A,B     a panel of these columns; each --panel another, stacked below, all on\n"
+    "                       one time axis\n"
     "       --right NAME    the column on the right axis\n"
     "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
     "       --time-column NAME|NUMBER  the time column (default: the first that reads as a time)\n"
@@ -141,7 +143,7 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             }
             continue;
         }
-        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log" && a != "--time-column" &&
+        if (a != "--time" && a != "--columns" && a != "--panel" && a != "--right" && a != "--log" && a != "--time-column" &&
             a != "--series-from") {
             rest.push_back(a);
             continue;
@@ -154,6 +156,10 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             options.Columns = Split(v);
             for (const std::string& c : options.Columns)
                 if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
+        } else if (a == "--panel") {
+            options.Panels.push_back(Split(v));
+            for (const std::string& c : options.Panels.back())
+                if (c.empty()) throw EViewerUsage("--panel " + v + ": an empty column name");
         } else if (a == "--right") {
             options.Right = v;
         } else if (a == "--time-column") {
@@ -168,6 +174,8 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             throw EViewerUsage("--log " + v + ": the axis is left or right");
         }
     }
+    if (!options.Panels.empty() && !options.Columns.empty())
+        throw EViewerUsage("--panel and --columns exclude each other: each --panel names its columns");
     if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
     // A followed text is read as columns: its series are fixed by its first rows.
     if (!options.SeriesFrom.empty() && (options.Follow || std::find(rest.begin(), rest.end(), "-") != rest.end()))
@@ -198,6 +206,9 @@ std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOpti
             if (!s.Text) names += (names.empty() ? "" : ", ") + s.Name;
         throw EViewerUsage("no column \"" + name + "\" in the file; its columns: " + names);
     };
+    // Every panel's names, before any window.
+    for (const std::vector<std::string>& panel : options.Panels)
+        for (const std::string& name : panel) find(name);
     std::vector<TViewerColumn> shown;
     if (options.Columns.empty()) {
         for (std::size_t k = 0; k < data.Series.size(); ++k)

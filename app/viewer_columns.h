@@ -35,6 +35,7 @@ struct TViewerOptions {
     std::string KeepText = "";
     std::size_t KeepRows = 0;
     TFigureOptions Figure = {};
+    std::vector<std::vector<std::string>> Panels = {};  // the columns of each panel, top to bottom; empty: one
 };
 
 // A command line the viewer cannot take; the message says why.

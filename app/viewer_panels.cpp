@@ -1,0 +1,161 @@
+#include "app/viewer_panels.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/streams.h"
+
+namespace plotvane {
+
+namespace {
+
+// The chart's own properties of a stream: the components it owns (its internal scales) it makes
+// itself, and a stream naming them again would clash with them.
+std::string WithoutNestedObjects(const std::string& stream) {
+    std::string out;
+    int depth = 0, skipFrom = 0;
+    std::size_t from = 0;
+    while (from < stream.size()) {
+        std::size_t end = stream.find('\n', from);
+        if (end == std::string::npos) end = stream.size();
+        const std::string line = stream.substr(from, end - from + 1);
+        from = end + 1;
+        const std::size_t first = line.find_first_not_of(' ');
+        const std::string word = first == std::string::npos ? "" : line.substr(first, line.find_first_of(" \r\n", first) - first);
+        const bool skipping = skipFrom > 0;
+        if (word == "object" || word == "inherited" || word == "inline") {
+            ++depth;
+            if (depth == 2 && !skipping) skipFrom = depth;
+        }
+        if (skipFrom == 0) out += line;
+        if (word == "end") {
+            if (depth == skipFrom) skipFrom = 0;
+            --depth;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TViewerOptions PanelOptions(const TViewerOptions& options, std::size_t k) {
+    TViewerOptions o = options;
+    if (options.Panels.empty()) return o;
+    o.Panels.clear();
+    o.Columns = options.Panels[std::min(k, options.Panels.size() - 1)];
+    const bool holdsRight = std::find(o.Columns.begin(), o.Columns.end(), options.Right) != o.Columns.end();
+    if (!holdsRight) o.Right.clear();
+    // The captions given name the first panel's axes; the others name their columns.
+    if (k > 0) o.Figure.HasYLabel = o.Figure.HasYLabel2 = false;
+    return o;
+}
+
+TViewerPanels::TViewerPanels(TForm& form, const TViewerPane& first, const std::string& pristine,
+                             const TCsvData& data, const TViewerOptions& options)
+    : FForm(form), FTop(first.Chart->Top()) {
+    FPanes.push_back(first);
+    for (std::size_t k = 1; k < options.Panels.size(); ++k) {
+        TOwned o;
+        o.Chart.reset(static_cast<TPlotvane*>(ReadComponent(WithoutNestedObjects(pristine))));
+        TPlotvane& chart = *o.Chart;
+        chart.SetName("");
+        chart.SetMouseAffectsLayer(1, true);
+        chart.SetMouseAffectsLayer(2, true);
+        chart.SetParent(&form);
+        if (form.HandleAllocated()) chart.HandleNeeded();
+        const TViewerOptions panel = PanelOptions(options, k);
+        o.Layout = std::make_unique<TViewerLayout>(form, chart);
+        o.Columns = std::make_unique<TShownColumns>(chart, data, panel);
+        o.Readout = std::make_unique<TViewerReadout>(chart, *o.Columns);
+        o.Layout->ShowAxes(*o.Columns);
+        o.Layout->SetTopLineShown(false);
+        FPanes.push_back({&chart, o.Layout.get(), o.Columns.get(), o.Readout.get()});
+        FOwned.push_back(std::move(o));
+    }
+    for (std::size_t k = 0; k + 1 < FPanes.size(); ++k) FPanes[k].Layout->SetTimeLabelsShown(false);
+    FShares.assign(FPanes.size(), 1.0 / double(FPanes.size()));
+    for (const TViewerPane& p : FPanes) FLink.Add(*p.Chart);
+}
+
+TViewerPanels::~TViewerPanels() {
+    for (const TViewerPane& p : FPanes) FLink.Remove(*p.Chart);
+}
+
+// Equal shares make chart areas of equal height: the rows a panel takes beyond the others'
+// margins (the top line above the first, the time labels below the lowest) come first, and the
+// shares divide the rest.
+namespace {
+int Margins(const TViewerPane& p) { return p.Chart->MarginTop() + p.Chart->MarginBottom(); }
+}  // namespace
+
+int TViewerPanels::Frame(std::size_t k) const { return Margins(FPanes[k]) - LeastMargins(); }
+
+int TViewerPanels::LeastMargins() const {
+    int least = Margins(FPanes.front());
+    for (const TViewerPane& p : FPanes) least = std::min(least, Margins(p));
+    return least;
+}
+
+int TViewerPanels::SharedRows() const {
+    const int n = int(FPanes.size());
+    int rows = FForm.Height() - FPanes.back().Layout->GapBottom() - FTop - (n - 1) * kBorder;
+    for (std::size_t k = 0; k < FPanes.size(); ++k) rows -= Frame(k);
+    return std::max(n, rows);
+}
+
+void TViewerPanels::Arrange() {
+    const int shared = SharedRows();
+    int top = FTop;
+    double before = 0;
+    for (std::size_t k = 0; k < FPanes.size(); ++k) {
+        const int from = int(shared * before + 0.5);
+        before += FShares[k];
+        const int to = k + 1 == FPanes.size() ? shared : int(shared * before + 0.5);
+        const int height = std::max(1, to - from + Frame(k));
+        FPanes[k].Layout->Place(top, height);
+        top += height + kBorder;
+    }
+    AlignMargins();
+}
+
+void TViewerPanels::AlignMargins() {
+    int left = 0, right = 0;
+    for (const TViewerPane& p : FPanes) {
+        left = std::max(left, p.Chart->MarginLeft());
+        right = std::max(right, p.Chart->MarginRight());
+    }
+    for (const TViewerPane& p : FPanes) p.Layout->SetSideMargins(left, right);
+}
+
+int TViewerPanels::BorderAt(int y) const {
+    for (std::size_t k = 0; k + 1 < FPanes.size(); ++k) {
+        const TCustomPlotvane& c = *FPanes[k].Chart;
+        const int from = c.Top() + c.Height();
+        if (y >= from - 1 && y < from + kBorder + 1) return int(k);
+    }
+    return -1;
+}
+
+void TViewerPanels::FormMouseDown(int, int y) {
+    FDragged = BorderAt(y);
+    FDragFrom = y;
+    FDragShares = FShares;
+}
+
+void TViewerPanels::FormMouseMove(int y) {
+    if (FDragged < 0) return;
+    const std::size_t k = std::size_t(FDragged);
+    const int total = SharedRows();
+    // The rows the border moves go from one neighbour to the other, each keeping its least chart
+    // area.
+    const double pair = FDragShares[k] + FDragShares[k + 1];
+    const double least = std::min(pair / 2, double(kMinPanelHeight + LeastMargins()) / total);
+    const double upper = std::clamp(FDragShares[k] + double(y - FDragFrom) / total, least, pair - least);
+    FShares[k] = upper;
+    FShares[k + 1] = pair - upper;
+    Arrange();
+}
+
+void TViewerPanels::FormMouseUp() { FDragged = -1; }
+
+}  // namespace plotvane

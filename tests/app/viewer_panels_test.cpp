@@ -1,0 +1,192 @@
+#include "app/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "platform/window_system.h"
+
+namespace plotvane {
+namespace {
+
+constexpr const char* kSignals =
+    "t,temp,pressure,current,voltage\n"
+    "0,20,101300,0.5,230\n"
+    "1,22,101250,0.7,231\n"
+    "2,21,101280,0.2,229\n"
+    "3,25,101320,0.9,232\n"
+    "4,19,101310,0.4,230\n";
+
+// The main window showing kSignals with the options of a command line.
+struct TPanelsShown {
+    explicit TPanelsShown(const std::vector<std::string>& args) : Data(ParseCsv(kSignals, "signals.csv")) {
+        TakeViewerOptions(args, Options);
+        ChooseColumns(Data, Options);
+        RegisterTimeDiagram();
+        Form.InitForm();
+        Viewer = std::make_unique<TViewer>(Form, *Form.Plotvane1, Data, "signals.csv", Options);
+        Form.Show();
+        WindowSystem().ProcessMessages();
+    }
+    TCustomPlotvane& Chart(std::size_t k) { return *Viewer->Panes().at(k).Chart; }
+    // Where the single chart would end.
+    int Bottom() { return Form.Height() - Viewer->Panes().back().Layout->GapBottom(); }
+    std::vector<std::string> Names(std::size_t k) {
+        std::vector<std::string> names;
+        for (const TSeries* s : Viewer->Panes().at(k).Columns->Series())
+            names.push_back(s->Name() + (s->Layer() == 1 ? "" : "(" + std::to_string(s->Layer()) + ")"));
+        return names;
+    }
+    void ChartMouse(std::size_t k, unsigned msg, unsigned keys, int x, int y) {
+        Chart(k).Perform(msg, keys, MouseMessage(0, 0, x, y).LParam);
+    }
+    void FormMouse(unsigned msg, unsigned keys, int x, int y) { Form.Perform(msg, keys, MouseMessage(0, 0, x, y).LParam); }
+    void Key(int key) {
+        TMessage m{WM_KEYDOWN, key, 0, 0};
+        Form.DispatchKey(m);
+    }
+    std::array<double, 2> Time(std::size_t k) { return {Chart(k).XAxisProps(1).RangeLow(), Chart(k).XAxisProps(1).RangeHigh()}; }
+    TCsvData Data;
+    TViewerOptions Options;
+    TForm1 Form{nullptr};
+    std::unique_ptr<TViewer> Viewer;
+};
+
+TEST(ViewerPanels, CommandLineChoosesTheColumnsOfEachPanel) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> panels;  // series names, "(2)" on the right axis
+    };
+    const Case cases[] = {
+        {{}, {{"temp", "pressure(2)", "current", "voltage"}}},
+        {{"--panel", "temp,voltage", "--panel", "pressure"}, {{"temp", "voltage"}, {"pressure"}}},
+        {{"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"},
+         {{"temp"}, {"pressure"}, {"current", "voltage(2)"}}},
+        {{"--panel", "pressure", "--panel", "temp,current", "--right", "current"}, {{"pressure"}, {"temp", "current(2)"}}},
+        {{"--panel", "temp,pressure"}, {{"temp", "pressure(2)"}}},  // one panel: as --columns
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::PrintToString(k.args));
+        TPanelsShown v(k.args);
+        ASSERT_EQ(v.Viewer->Panes().size(), k.panels.size());
+        for (std::size_t p = 0; p < k.panels.size(); ++p) EXPECT_EQ(v.Names(p), k.panels[p]) << "panel " << p;
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"--panel", "temp", "--panel", "humidity"},
+        {"--panel", "temp,", "--panel", "pressure"},
+        {"--panel", "temp", "--columns", "pressure"},
+        {"--panel"},
+    };
+    for (const auto& args : refused) EXPECT_THROW(TPanelsShown v(args), EViewerUsage) << testing::PrintToString(args);
+}
+
+TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"});
+    TCustomPlotvane &top = v.Chart(0), &middle = v.Chart(1), &bottom = v.Chart(2);
+    // Top to bottom, a border between each two, the lowest ending where the single chart did.
+    EXPECT_EQ(middle.Top(), top.Top() + top.Height() + TViewerPanels::kBorder);
+    EXPECT_EQ(bottom.Top(), middle.Top() + middle.Height() + TViewerPanels::kBorder);
+    EXPECT_EQ(bottom.Top() + bottom.Height(), v.Bottom());
+    // One column of chart area for all, and equal heights of it at equal shares.
+    for (TCustomPlotvane* c : {&middle, &bottom}) {
+        EXPECT_EQ(c->ChartArea().Left, top.ChartArea().Left);
+        EXPECT_EQ(c->ChartArea().Right, top.ChartArea().Right);
+        EXPECT_NEAR(double(c->ChartArea().Height()), double(top.ChartArea().Height()), 1.0);
+    }
+    // The same time on every axis, the labels under the lowest.
+    EXPECT_EQ(v.Time(0), v.Time(2));
+    EXPECT_EQ(v.Time(1), v.Time(2));
+    EXPECT_LT(top.MarginBottom(), bottom.MarginBottom());
+    std::string label = "12:00";
+    top.OnBeforeTickLabel(&top, sctXB, 0, label);
+    EXPECT_EQ(label, "");
+    EXPECT_FALSE(bottom.OnBeforeTickLabel);
+    // The top line only above the first.
+    EXPECT_NE(top.Caption(), "");
+    EXPECT_EQ(middle.Caption(), "");
+}
+
+TEST(ViewerPanels, AGestureInAnyPanelMovesAllWithOneHistory) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"});
+    const auto fitted = v.Time(0);
+    const double y0 = v.Chart(0).YAxisProps(1).RangeLow();
+    // A drag in the middle panel.
+    const TRect area = v.Chart(1).ChartArea();
+    const int x = area.Left + 200, y = area.Top + 20;
+    v.ChartMouse(1, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    v.ChartMouse(1, WM_MOUSEMOVE, MK_LBUTTON, x, y);
+    v.ChartMouse(1, WM_MOUSEMOVE, MK_LBUTTON, x + 120, y);
+    v.ChartMouse(1, WM_LBUTTONUP, 0, x + 120, y);
+    const auto panned = v.Time(1);
+    EXPECT_LT(panned[0], fitted[0]);
+    for (std::size_t k : {0u, 2u}) EXPECT_EQ(v.Time(k), panned) << k;
+    EXPECT_EQ(v.Chart(0).YAxisProps(1).RangeLow(), y0);  // its own values stay
+    // The wheel in the lowest, then back twice from the keyboard and Home.
+    TMessage wheel = WheelMessage(0, 120, x, v.Chart(2).ChartArea().Top + 10);
+    v.Chart(2).WndProc(wheel);
+    EXPECT_LT(v.Time(0)[1] - v.Time(0)[0], panned[1] - panned[0]);
+    EXPECT_EQ(v.Time(0), v.Time(2));
+    v.Key(VK_BACK);
+    EXPECT_EQ(v.Time(0), panned);
+    EXPECT_EQ(v.Time(2), panned);
+    v.Key(VK_BACK);
+    for (std::size_t k : {0u, 1u, 2u}) EXPECT_EQ(v.Time(k), fitted) << k;
+    v.Key(VK_END);  // nothing followed: the key is not the viewer's, nothing moves
+    v.ChartMouse(0, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    v.ChartMouse(0, WM_MOUSEMOVE, MK_LBUTTON, x, y);
+    v.ChartMouse(0, WM_MOUSEMOVE, MK_LBUTTON, x - 50, y);
+    v.ChartMouse(0, WM_LBUTTONUP, 0, x - 50, y);
+    v.Key(VK_HOME);
+    for (std::size_t k : {0u, 1u, 2u}) EXPECT_EQ(v.Time(k), fitted) << k;
+}
+
+TEST(ViewerPanels, TheReadoutStandsAtOneTimeInEveryPanel) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"});
+    const TRect area = v.Chart(1).ChartArea();
+    v.ChartMouse(1, WM_MOUSEMOVE, 0, area.Left + 300, area.Top + 30);
+    std::string time;
+    for (const TViewerPane& p : v.Viewer->Panes()) {
+        ASSERT_TRUE(p.Readout->Shown());
+        const std::vector<std::string> lines = p.Readout->Lines();
+        ASSERT_FALSE(lines.empty());
+        if (time.empty()) time = lines[0];
+        EXPECT_EQ(lines[0], time);
+    }
+    EXPECT_EQ(v.Viewer->Panes()[2].Readout->Lines().size(), 3u);  // the time, current, voltage
+    v.ChartMouse(1, WM_LBUTTONDOWN, MK_LBUTTON, area.Left + 300, area.Top + 30);
+    for (const TViewerPane& p : v.Viewer->Panes()) EXPECT_FALSE(p.Readout->Shown());
+}
+
+TEST(ViewerPanels, DraggingABorderSharesTheHeightOtherwise) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current"});
+    TCustomPlotvane &top = v.Chart(0), &middle = v.Chart(1), &bottom = v.Chart(2);
+    const int h0 = top.Height(), h1 = middle.Height(), h2 = bottom.Height();
+    const int border = top.Top() + top.Height() + TViewerPanels::kBorder / 2;
+    ASSERT_EQ(v.Viewer->Panels()->BorderAt(border), 0);
+    EXPECT_EQ(v.Viewer->Panels()->BorderAt(middle.Top() + 20), -1);
+    v.FormMouse(WM_LBUTTONDOWN, MK_LBUTTON, 300, border);
+    v.FormMouse(WM_MOUSEMOVE, MK_LBUTTON, 300, border + 30);
+    v.FormMouse(WM_LBUTTONUP, 0, 300, border + 30);
+    EXPECT_NEAR(top.Height(), h0 + 30, 1);
+    EXPECT_NEAR(middle.Height(), h1 - 30, 1);
+    EXPECT_EQ(bottom.Height(), h2);
+    EXPECT_EQ(middle.Top(), top.Top() + top.Height() + TViewerPanels::kBorder);
+    // Far beyond the next border: the lower one keeps its least chart area.
+    const int second = bottom.Top() - TViewerPanels::kBorder / 2;
+    v.FormMouse(WM_LBUTTONDOWN, MK_LBUTTON, 300, second);
+    v.FormMouse(WM_MOUSEMOVE, MK_LBUTTON, 300, second + 2000);
+    v.FormMouse(WM_LBUTTONUP, 0, 300, second + 2000);
+    EXPECT_NEAR(bottom.ChartArea().Height(), TViewerPanels::kMinPanelHeight, 1);
+    EXPECT_EQ(bottom.Top() + bottom.Height(), v.Bottom());
+    // A resized window keeps the shares.
+    v.Form.SetBounds(v.Form.Left(), v.Form.Top(), v.Form.Width(), v.Form.Height() + 300);
+    v.Viewer->FollowForm();
+    EXPECT_EQ(bottom.Top() + bottom.Height(), v.Bottom());
+    EXPECT_GT(top.Height(), h0 + 30);
+}
+
+}  // namespace
+}  // namespace plotvane
