@@ -219,20 +219,28 @@ std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOpti
     if (!options.Right.empty()) {
         const std::size_t right = find(options.Right);
         auto it = std::find_if(shown.begin(), shown.end(), [&](const TViewerColumn& c) { return c.Column == right; });
-        if (it == shown.end()) shown.push_back({right, true});
-        else it->Right = true;
+        if (it == shown.end()) shown.push_back({right, true, 1});
+        else *it = {right, true, 1};
         return shown;
     }
-    // Columns of magnitudes far apart squash each other on one axis: those far from the first
-    // column's go right, where they share the axis with whichever of them comes first.
+    // Columns of magnitudes far apart squash each other on one axis: one far from every axis's
+    // first column gets an axis of its own on the right, beyond those there; one within a factor
+    // of ten of an axis's shares the nearest such (the earlier on a tie).
     if (shown.size() < 2) return shown;
-    const double left = Magnitude(data.Series[shown[0].Column].Values);
-    double right = std::nan("");
+    std::vector<double> axes{Magnitude(data.Series[shown[0].Column].Values)};
+    if (std::isnan(axes[0])) return shown;
     for (TViewerColumn& c : shown) {
         const double m = Magnitude(data.Series[c.Column].Values);
-        if (std::isnan(m) || std::isnan(left) || std::fabs(m - left) <= kOtherAxisDecades) continue;
-        if (std::isnan(right)) right = m;
-        c.Right = std::fabs(m - right) < std::fabs(m - left);
+        if (std::isnan(m)) continue;
+        std::size_t nearest = 0;
+        for (std::size_t a = 1; a < axes.size(); ++a)
+            if (std::fabs(m - axes[a]) < std::fabs(m - axes[nearest])) nearest = a;
+        if (std::fabs(m - axes[nearest]) > kOtherAxisDecades && axes.size() < std::size_t(kMaxViewerAxes)) {
+            nearest = axes.size();
+            axes.push_back(m);
+        }
+        c.Axis = int(nearest);
+        c.Right = nearest > 0;
     }
     return shown;
 }
@@ -243,11 +251,15 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
     FColumns = ChooseColumns(data, options);
     const bool anyRight = std::any_of(FColumns.begin(), FColumns.end(), [](const TViewerColumn& c) { return c.Right; });
     FRightLayer = anyRight ? 2 : 0;
+    FLayers = {1};
+    for (const TViewerColumn& c : FColumns)
+        if (std::find(FLayers.begin(), FLayers.end(), c.Layer()) == FLayers.end()) FLayers.push_back(c.Layer());
+    std::sort(FLayers.begin(), FLayers.end());
     FLogLeft = options.LogLeft;
     FLogRight = options.LogRight;
     for (const TViewerColumn& c : FColumns) {
         const TCsvSeries& column = data.Series[c.Column];
-        FSeries.push_back(&chart.AddSeries(c.Right ? 2 : 1, column.Name));
+        FSeries.push_back(&chart.AddSeries(c.Layer(), column.Name));
         if (options.Figure.LineWidth) FSeries.back()->SetLineWidth(options.Figure.LineWidth);
         std::string& names = FNames[c.Right ? 1 : 0];
         names += (names.empty() ? "" : ", ") + column.Name;
@@ -256,15 +268,28 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
     if (options.Figure.HasYLabel2) FNames[1] = options.Figure.YLabel2;
     std::size_t leftOut[2] = {0, 0};
     Append(data, leftOut);
-    FLayers = {1};
-    if (FRightLayer) FLayers.push_back(FRightLayer);
     // Times that are not dates are numbers on the time axis.
     chart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
     chart.XAxisProps(1).SetCaption(options.Figure.XLabel);
     SetLogarithmic(chart.YAxisProps(1), options.LogLeft);
     TScalePropsVert& right = chart.YAxisProps(2);
     right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
-    if (FRightLayer) SetLogarithmic(right, options.LogRight);  // the chart's AutoAxes puts it on the right
+    // The chart's AutoAxes puts them on the right, each beyond the one before; they move with
+    // the mouse as the first two do.
+    for (int L : FLayers)
+        if (L > 1) {
+            SetLogarithmic(chart.YAxisProps(L), options.LogRight);
+            chart.SetMouseAffectsLayer(L, true);
+        }
+    // Beyond two axes the labels tell by their colour which series each measures.
+    if (FLayers.size() > 2)
+        for (int L : FLayers) {
+            const auto first = std::find_if(FSeries.begin(), FSeries.end(), [L](TSeries* s) { return s->Layer() == L; });
+            if (first == FSeries.end()) continue;
+            TScalePropsVert& axis = chart.YAxisProps(L);
+            axis.Font().SetColor((*first)->Color());
+            axis.SetColorScale((*first)->Color());
+        }
     for (int side = 0; side < 2; ++side)
         if (leftOut[side])
             FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +

@@ -1,6 +1,7 @@
 #pragma once
 // What the viewer shows: the command line's options, the columns shown and the axis of each, and
 // the series that show them on the chart's layers (1 on the left, 2 on the right).
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -57,9 +58,14 @@ extern const char* const kViewerFollowUsage;
 struct TViewerColumn {
     std::size_t Column = 0;  // index into TCsvData::Series
     bool Right = false;
+    int Axis = 0;  // 0 the left one; from 1 the axes on the right, outwards (Right: not 0)
+    int Layer() const { return Right ? std::max(Axis, 1) + 1 : 1; }
 };
+// The value axes a panel may have: one per layer of the chart.
+inline constexpr int kMaxViewerAxes = kLayers;
 // The columns shown and their axes: the chosen ones (or all), and on the right the one asked for,
-// else the columns whose magnitude is far from the first's. Raises EViewerUsage for a name the
+// else the columns whose magnitude is far from the first's: each on the axis whose first column's
+// magnitude is within a factor of ten of its own (the nearest), else on a new axis on the right. Raises EViewerUsage for a name the
 // file does not have.
 std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options);
 
@@ -77,7 +83,7 @@ public:
     void Clear();
 
     const std::vector<TSeries*>& Series() const { return FSeries; }
-    // The layers with series: 1, and the right axis's when one is shown.
+    // The layers with series: 1, and those of the axes on the right (2, 3, ...).
     const std::vector<int>& Layers() const { return FLayers; }
     int RightLayer() const { return FRightLayer; }  // 0: no right axis
     // The names of the columns on a side (0 left, 1 right), for its axis's caption.

@@ -56,6 +56,7 @@ TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart
 void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     TPaintBatch batch(FChart);
     FRightLayer = columns.RightLayer();
+    FLayers = columns.Layers();
     // The axis of the layer on the right shows there, beside the chart area.
     FChart.SetAutoAxes(true);
     FCaptions[0] = columns.Names(0);
@@ -74,7 +75,7 @@ void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     }
     // Grid lines at the labelled ticks only: between them they would crowd the data. Numbers
     // with the decimals their step needs.
-    for (int L : {1, 2}) {
+    for (int L : FLayers) {
         FChart.YAxisProps(L).SetShortTicks(false);
         FChart.YAxisProps(L).SetDecPlaces(kDecPlacesFromStep);
     }
@@ -91,7 +92,12 @@ void TViewerLayout::FitMargins(bool exact) {
     const int left = std::max(FLeftMargin, need(1));
     TLegend& legend = FChart.Legend();
     const bool outside = legend.Visible() && legend.Position() == lpOutsideRight;
-    int gap = FRightLayer ? need(FRightLayer) : kMarginSlack;
+    // The axes on the right stand each beyond the labels of the one before (the chart's AutoAxes
+    // leaves the same slack after each).
+    int gap = 0;
+    for (int L : FLayers)
+        if (L > 1) gap += need(L);
+    if (gap == 0) gap = kMarginSlack;
     if (!exact) gap = std::max(gap, outside ? legend.OutsideGap() : FChart.MarginRight());
     int right = gap;
     if (outside) {

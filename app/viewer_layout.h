@@ -60,6 +60,7 @@ private:
     TForm& FForm;
     std::string FCaptions[2];  // the left and right axes' whole captions
     int FRightLayer = 0;
+    std::vector<int> FLayers{1};  // of the value axes
     std::string FTopLine, FRead, FMessage, FKept;
     int FLeftMargin = 0;                // the form's: the least the left axis gets
     int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges

@@ -61,7 +61,8 @@ TEST(ViewerPanels, CommandLineChoosesTheColumnsOfEachPanel) {
         std::vector<std::vector<std::string>> panels;  // series names, "(2)" on the right axis
     };
     const Case cases[] = {
-        {{}, {{"temp", "pressure(2)", "current", "voltage"}}},
+        // Three magnitudes: a third axis, beyond the right one.
+        {{}, {{"temp", "pressure(2)", "current(3)", "voltage"}}},
         {{"--panel", "temp,voltage", "--panel", "pressure"}, {{"temp", "voltage"}, {"pressure"}}},
         {{"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"},
          {{"temp"}, {"pressure"}, {"current", "voltage(2)"}}},
@@ -81,6 +82,24 @@ TEST(ViewerPanels, CommandLineChoosesTheColumnsOfEachPanel) {
         {"--panel"},
     };
     for (const auto& args : refused) EXPECT_THROW(TPanelsShown v(args), EViewerUsage) << testing::PrintToString(args);
+}
+
+TEST(ViewerPanels, EachMagnitudeItsAxisLabelledInItsSeriesColour) {
+    TPanelsShown v({});
+    TCustomPlotvane& c = v.Chart(0);
+    EXPECT_EQ(v.Viewer->Panes()[0].Columns->Layers(), (std::vector<int>{1, 2, 3}));
+    for (const TSeries* s : v.Viewer->Series()) {
+        EXPECT_EQ(c.YAxisProps(s->Layer()).Font().Color(), v.Viewer->Series()[s->Layer() == 1 ? 0 : s->Layer() - 1]->Color())
+            << s->Name();
+        EXPECT_TRUE(c.MouseAffectsLayer(s->Layer())) << s->Name();
+    }
+    // Each axis fitted to its own, the third to the current's 0.2 to 0.9; all on the right
+    // beside each other, the margin holding them.
+    EXPECT_NEAR(c.YAxisProps(3).RangeLow(), 0.2 - 0.021, 1e-9);
+    c.Repaint();
+    EXPECT_EQ(c.YAxisProps(3).ScaleLocation(), slRight);
+    EXPECT_GT(c.YAxisProps(3).ScalePos(), c.YAxisProps(2).ScalePos() + c.YAxisLabelWidth(2));
+    EXPECT_GE(c.MarginRight(), c.YAxisProps(3).ScalePos() + kVertLabelOffset + c.YAxisLabelWidth(3));
 }
 
 TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
