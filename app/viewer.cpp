@@ -1,5 +1,6 @@
 #include "app/viewer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,7 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
                  const TViewerOptions& options)
     : FForm(form),
       FChart(chart),
-      FPristine(options.Panels.size() > 1 ? WriteComponentRes(chart) : std::string()),
+      FPristine(WriteComponentRes(chart)),
       FSetUp(std::in_place, chart),
       FLayout(form, chart),
       FColumns(chart, data, PanelOptions(options, 0)),
@@ -30,6 +31,11 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     FPanes.push_back({&chart, &FLayout, &FColumns, &FReadout});
+    FOptions = PanelOptions(options, 0);
+    FOptions.Panels.clear();
+    FOptions.Columns.clear();
+    FOptions.Figure.HasYLabel = FOptions.Figure.HasYLabel2 = false;
+    FOptions.Right.clear();
     if (options.Panels.size() > 1) {
         FPanelSet = std::make_unique<TViewerPanels>(form, FPanes.front(), FPristine, data, options);
         FPanes = FPanelSet->Panes();
@@ -67,40 +73,46 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     form.OnKeyDown = keys;
     form.OnKeyPress = chars;
     // The modifier held at the press chooses what the drag does.
-    const TMouseActMode plain = chart.MouseAction();
-    for (const TViewerPane& p : FPanes) {
-        TCustomPlotvane& c = *p.Chart;
-        c.OnKeyDown = keys;
-        c.OnKeyPress = chars;
-        c.OnMouseDown = [this, plain, &c](TObject*, TMouseButton, TShiftState shift, int, int) {
-            c.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
-            HideReadouts();
-        };
-        c.OnMouseMove = [this, &c](TObject*, TShiftState shift, int x, int y) { Hover(c, shift, x, y); };
-        c.OnMouseLeave = [this](TObject*) { HideReadouts(); };
-        TViewerReadout& readout = *p.Readout;
-        c.OnDataRendered = [&readout](TObject*, TCanvas* canvas, int top, int left) { readout.Draw(*canvas, top, left); };
-        TViewerLayout& layout = *p.Layout;
-        c.OnZoomPan = [this, &layout](TObject*) {
-            layout.FitMargins(false);
-            if (FPanelSet) FPanelSet->AlignMargins();
-        };
-    }
-    if (FPanelSet) {
-        // The borders between the panels are the form's own rows.
-        form.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-            if (b == mbLeft) FPanelSet->FormMouseDown(x, y);
-        };
-        form.OnMouseMove = [this](TObject*, TShiftState shift, int, int y) {
-            if (shift.Contains(ssLeft)) FPanelSet->FormMouseMove(y);
-        };
-        form.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { FPanelSet->FormMouseUp(); };
-    }
+    FPlainAction = chart.MouseAction();
+    for (const TViewerPane& p : FPanes) Wire(p);
+    WireBorders();
     form.SetBorderStyle(bsSizeable);
     form.OnResize = [this](TObject*) { FollowForm(); };
     if (FPanelSet) FPanelSet->Arrange();
     Fit();
     FSetUp.reset();
+}
+
+void TViewer::WireBorders() {
+    if (FPanelSet) {
+        // The borders between the panels are the form's own rows.
+        FForm.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            if (b == mbLeft) FPanelSet->FormMouseDown(x, y);
+        };
+        FForm.OnMouseMove = [this](TObject*, TShiftState shift, int, int y) {
+            if (shift.Contains(ssLeft)) FPanelSet->FormMouseMove(y);
+        };
+        FForm.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { FPanelSet->FormMouseUp(); };
+    }
+}
+
+void TViewer::Wire(const TViewerPane& p) {
+    TCustomPlotvane& c = *p.Chart;
+    c.OnKeyDown = FForm.OnKeyDown;
+    c.OnKeyPress = FForm.OnKeyPress;
+    c.OnMouseDown = [this, &c](TObject*, TMouseButton, TShiftState shift, int, int) {
+        c.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : FPlainAction);
+        HideReadouts();
+    };
+    c.OnMouseMove = [this, &c](TObject*, TShiftState shift, int x, int y) { Hover(c, shift, x, y); };
+    c.OnMouseLeave = [this](TObject*) { HideReadouts(); };
+    TViewerReadout& readout = *p.Readout;
+    c.OnDataRendered = [&readout](TObject*, TCanvas* canvas, int top, int left) { readout.Draw(*canvas, top, left); };
+    TViewerLayout& layout = *p.Layout;
+    c.OnZoomPan = [this, &layout](TObject*) {
+        layout.FitMargins(false);
+        if (FPanelSet) FPanelSet->AlignMargins();
+    };
 }
 
 TViewer::~TViewer() {
@@ -130,6 +142,7 @@ void TViewer::FollowForm() {
 
 void TViewer::Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y) {
     const bool inside = chart.InChartArea(x, y);
+    FPointerPanel = inside ? &chart : nullptr;
     for (const TViewerPane& p : FPanes) {
         if (p.Chart == &chart) {
             p.Readout->Hover(inside, shift, x, y);
@@ -145,6 +158,66 @@ void TViewer::Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y) {
 
 void TViewer::HideReadouts() {
     for (const TViewerPane& p : FPanes) p.Readout->Hide();
+    FPointerPanel = nullptr;
+}
+
+bool TViewer::MoveSeries(int step) {
+    const auto from = std::find_if(FPanes.begin(), FPanes.end(), [this](const TViewerPane& p) { return p.Chart == FPointerPanel; });
+    const TSeries* series = from == FPanes.end() ? nullptr : from->Readout->Nearest();
+    if (!series) {
+        SetMessage("point at a series first");
+        return false;
+    }
+    const std::size_t k = std::size_t(from - FPanes.begin());
+    const std::string name = series->Name();
+    if (step < 0 && k == 0) {
+        SetMessage(name + ": no panel above");
+        return false;
+    }
+    std::vector<std::unique_ptr<TPaintBatch>> batches;
+    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart));
+    HideReadouts();
+    if (step > 0 && k + 1 == FPanes.size()) {
+        if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
+        TCsvData none;
+        none.DateTimes = FColumns.DateTimes();
+        const TViewerPane& added = FPanelSet->Add(none, FOptions);
+        batches.push_back(std::make_unique<TPaintBatch>(*added.Chart));
+        Wire(added);
+        WireBorders();
+        FPanes = FPanelSet->Panes();
+    }
+    const TViewerPane source = FPanes[k];
+    if (step != 0) {
+        const TViewerPane& target = FPanes[step > 0 ? k + 1 : k - 1];
+        TSeries& taken = target.Columns->Take(source.Columns->ColumnOf(*series), *series);
+        taken.SetColor(series->Color());
+        target.Layout->ShowAxes(*target.Columns);
+        FitValues(target);
+    }
+    source.Columns->Remove(*series);
+    source.Layout->ShowAxes(*source.Columns);
+    FitValues(source);
+    if (source.Columns->Series().empty() && k > 0) {
+        batches.clear();  // its chart goes: nothing may paint it any more
+        FPanelSet->Remove(k);
+        FPanes = FPanelSet->Panes();
+    }
+    if (FPanelSet) FPanelSet->Arrange();
+    SetMessage(name + (step > 0 ? ": moved to the panel below" : step < 0 ? ": moved to the panel above" : ": removed"));
+    return true;
+}
+
+// A panel's value axes fit its series again, the time kept.
+void TViewer::FitValues(const TViewerPane& p) {
+    TPaintBatch batch(*p.Chart);
+    for (int L : p.Columns->Layers()) {
+        double x0, y0, x1, y1;
+        if (!p.Chart->FittedRanges(L, x0, y0, x1, y1)) continue;
+        const TScalePropsHoriz& x = p.Chart->XAxisProps(L);
+        p.Chart->SetLayerRanges(L, false, x.RangeLow(), y0, x.RangeHigh(), y1, false);
+    }
+    p.Layout->PlaceLegend();
 }
 
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
@@ -331,6 +404,9 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::Save: FFiles.SaveOrSay(false); break;
         case TViewerAction::Print: FFiles.SaveOrSay(true); break;
         case TViewerAction::Help: FReadout.SetHelpShown(true); break;
+        case TViewerAction::SeriesDown: MoveSeries(1); break;
+        case TViewerAction::SeriesUp: MoveSeries(-1); break;
+        case TViewerAction::SeriesRemove: MoveSeries(0); break;
         case TViewerAction::None: return false;
     }
     return true;

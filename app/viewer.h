@@ -91,6 +91,17 @@ private:
     // The pointer over a panel: the readout line at its time in every panel.
     void Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y);
     void HideReadouts();
+    TCustomPlotvane* FPointerPanel = nullptr;  // the chart whose chart area the pointer is over
+    // A panel's events: keys, the mouse, the readout; the borders' on the form.
+    void Wire(const TViewerPane& pane);
+    void WireBorders();
+    TMouseActMode FPlainAction = maPan;
+    // The series at the pointer to the panel below (step 1; a new one below the lowest), above
+    // (-1), or out of the window (0); a panel it leaves empty goes, but the first. False, with a
+    // message, when there is none.
+    bool MoveSeries(int step);
+    void FitValues(const TViewerPane& pane);
+    TViewerOptions FOptions;  // of a new panel
     std::unique_ptr<TLiveFeed> FFeed;
     // Reads what has come and adds it to the series, without painting; false when nothing came.
     bool ReadInput();

@@ -2,7 +2,9 @@
 // What the viewer shows: the command line's options, the columns shown and the axis of each, and
 // the series that show them on the chart's layers (1 on the left, 2 on the right).
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,12 @@ public:
     void Append(const TCsvData& rows, std::size_t leftOut[2]);
     // Empties every series, for a text that started again.
     void Clear();
+    // The series leaves the chart; its column is returned for another panel to take.
+    TViewerColumn Remove(const TSeries& series);
+    TViewerColumn ColumnOf(const TSeries& series) const;
+    // Shows a column another panel showed, with that series' name and points, on the axis its
+    // magnitude asks for among the axes here (a new one when it is far from all).
+    TSeries& Take(TViewerColumn column, const TSeries& from);
 
     const std::vector<TSeries*>& Series() const { return FSeries; }
     // The layers with series: 1, and those of the axes on the right (2, 3, ...).
@@ -93,6 +101,8 @@ public:
     const std::vector<std::string>& Notes() const { return FNotes; }
 
 private:
+    // The layers, the axes' names and looks of the series as they are now.
+    void ShowLayers();
     TCustomPlotvane& FChart;
     std::vector<TSeries*> FSeries;
     std::vector<TViewerColumn> FColumns;  // of each series
@@ -102,6 +112,10 @@ private:
     int FRightLayer = 0;
     bool FLogLeft = false, FLogRight = false;
     bool FDateTimes = false;
+    int FLineWidth = 0;
+    std::optional<std::string> FLabels[2];  // the captions given, for the left and right axes
+    // The colours of the axes' labels and lines before they took their series'.
+    std::array<std::optional<std::pair<TColor, TColor>>, kLayers + 1> FPlainColors{};
 };
 
 }  // namespace plotvane

@@ -52,33 +52,53 @@ TViewerOptions PanelOptions(const TViewerOptions& options, std::size_t k) {
 
 TViewerPanels::TViewerPanels(TForm& form, const TViewerPane& first, const std::string& pristine,
                              const TCsvData& data, const TViewerOptions& options)
-    : FForm(form), FTop(first.Chart->Top()) {
+    : FForm(form), FPristine(WithoutNestedObjects(pristine)), FTop(first.Chart->Top()) {
     FPanes.push_back(first);
-    for (std::size_t k = 1; k < options.Panels.size(); ++k) {
-        TOwned o;
-        o.Chart.reset(static_cast<TPlotvane*>(ReadComponent(WithoutNestedObjects(pristine))));
-        TPlotvane& chart = *o.Chart;
-        chart.SetName("");
-        chart.SetMouseAffectsLayer(1, true);
-        chart.SetMouseAffectsLayer(2, true);
-        chart.SetParent(&form);
-        if (form.HandleAllocated()) chart.HandleNeeded();
-        const TViewerOptions panel = PanelOptions(options, k);
-        o.Layout = std::make_unique<TViewerLayout>(form, chart);
-        o.Columns = std::make_unique<TShownColumns>(chart, data, panel);
-        o.Readout = std::make_unique<TViewerReadout>(chart, *o.Columns);
-        o.Layout->ShowAxes(*o.Columns);
-        o.Layout->SetTopLineShown(false);
-        FPanes.push_back({&chart, o.Layout.get(), o.Columns.get(), o.Readout.get()});
-        FOwned.push_back(std::move(o));
-    }
-    for (std::size_t k = 0; k + 1 < FPanes.size(); ++k) FPanes[k].Layout->SetTimeLabelsShown(false);
-    FShares.assign(FPanes.size(), 1.0 / double(FPanes.size()));
-    for (const TViewerPane& p : FPanes) FLink.Add(*p.Chart);
+    FLink.Add(*first.Chart);
+    FShares = {1.0};
+    for (std::size_t k = 1; k < options.Panels.size(); ++k) Add(data, PanelOptions(options, k));
 }
 
 TViewerPanels::~TViewerPanels() {
     for (const TViewerPane& p : FPanes) FLink.Remove(*p.Chart);
+}
+
+const TViewerPane& TViewerPanels::Add(const TCsvData& data, const TViewerOptions& options) {
+    TOwned o;
+    o.Chart.reset(static_cast<TPlotvane*>(ReadComponent(FPristine)));
+    TPlotvane& chart = *o.Chart;
+    chart.SetName("");
+    chart.SetMouseAffectsLayer(1, true);
+    chart.SetMouseAffectsLayer(2, true);
+    chart.SetParent(&FForm);
+    if (FForm.HandleAllocated()) chart.HandleNeeded();
+    o.Layout = std::make_unique<TViewerLayout>(FForm, chart);
+    o.Columns = std::make_unique<TShownColumns>(chart, data, options);
+    o.Readout = std::make_unique<TViewerReadout>(chart, *o.Columns);
+    o.Layout->ShowAxes(*o.Columns);
+    o.Layout->SetTopLineShown(false);
+    // Only the lowest labels the time axis.
+    FPanes.back().Layout->SetTimeLabelsShown(false);
+    FPanes.push_back({&chart, o.Layout.get(), o.Columns.get(), o.Readout.get()});
+    FOwned.push_back(std::move(o));
+    // The new panel takes an equal share; the others keep theirs among themselves.
+    const double n = double(FPanes.size());
+    for (double& share : FShares) share *= (n - 1) / n;
+    FShares.push_back(1 / n);
+    FLink.Add(chart);
+    return FPanes.back();
+}
+
+void TViewerPanels::Remove(std::size_t k) {
+    if (k == 0 || k >= FPanes.size()) return;
+    FLink.Remove(*FPanes[k].Chart);
+    const double share = FShares[k];
+    FShares.erase(FShares.begin() + std::ptrdiff_t(k));
+    for (double& s : FShares) s /= 1 - share;
+    FPanes.erase(FPanes.begin() + std::ptrdiff_t(k));
+    FOwned.erase(FOwned.begin() + std::ptrdiff_t(k - 1));
+    FPanes.back().Layout->SetTimeLabelsShown(true);
+    Arrange();
 }
 
 // Equal shares make chart areas of equal height: the rows a panel takes beyond the others'

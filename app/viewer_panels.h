@@ -44,6 +44,11 @@ public:
     TViewerPanels(const TViewerPanels&) = delete;
     TViewerPanels& operator=(const TViewerPanels&) = delete;
 
+    // A panel at the bottom with the columns of `data` that `options` choose (none of an empty
+    // `data`), and its share of the height; Arrange shows it.
+    const TViewerPane& Add(const TCsvData& data, const TViewerOptions& options);
+    // Panel k (not the first, the form's chart) leaves, its chart with it; the rest fill its rows.
+    void Remove(std::size_t k);
     // Top to bottom, the first included.
     const std::vector<TViewerPane>& Panes() const { return FPanes; }
     TAxisLink& Link() { return FLink; }
@@ -74,6 +79,7 @@ private:
     int LeastMargins() const;
     int SharedRows() const;
     TForm& FForm;
+    std::string FPristine;  // the chart stream a panel starts from
     std::vector<TOwned> FOwned;  // the panels below the first
     std::vector<TViewerPane> FPanes;
     TAxisLink FLink;

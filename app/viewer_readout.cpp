@@ -57,6 +57,9 @@ struct TTextBox {
 TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown) {
     const bool alt = shift.Contains(ssAlt), ctrl = shift.Contains(ssCtrl);
     if (helpShown && (key == VK_ESCAPE || key == VK_F1)) return TViewerAction::CloseHelp;
+    if (ctrl && key == VK_DOWN) return TViewerAction::SeriesDown;
+    if (ctrl && key == VK_UP) return TViewerAction::SeriesUp;
+    if (key == VK_DELETE) return TViewerAction::SeriesRemove;
     if (key == VK_BACK || (alt && key == VK_LEFT)) return TViewerAction::Back;
     if (alt && key == VK_RIGHT) return TViewerAction::Forward;
     if (key == VK_HOME) return TViewerAction::Fit;
@@ -132,12 +135,9 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
     std::vector<TRead> reads;
     for (const TSeries* s : FColumns.Series())
         if (s->Visible() && s->Count() > 0) {
-            // The nearest sample in time; a series with no time has none.
-            const std::size_t i = s->NearestPoint(t);
-            const double v = i < s->Count() ? s->Y(i) : NAN;
-            int px = 0, py = 0;
-            if (!std::isnan(v)) FChart.DataToPixel(s->Layer(), s->X(i), v, px, py);
-            reads.push_back({s, v, std::isnan(v) ? INFINITY : std::fabs(double(py - FHoverY))});
+            double v = NAN;
+            const double distance = Distance(*s, t, v);
+            reads.push_back({s, v, distance});
         }
     // As many lines as the chart area holds: where they are fewer than the series, those whose
     // value lies nearest the pointer, and how many more there are.
@@ -152,6 +152,30 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
         rows.emplace_back(reads[k].Series->Name() + ": " + FormatValue(reads[k].Value), reads[k].Series->Color());
     if (shown < reads.size()) rows.emplace_back("+ " + std::to_string(reads.size() - shown) + " more", kReadoutLineColor);
     return rows;
+}
+
+double TViewerReadout::Distance(const TSeries& s, double t, double& value) const {
+    // The nearest sample in time; a series with no time has none.
+    const std::size_t i = s.NearestPoint(t);
+    value = i < s.Count() ? s.Y(i) : NAN;
+    if (std::isnan(value)) return INFINITY;
+    int px = 0, py = 0;
+    FChart.DataToPixel(s.Layer(), s.X(i), value, px, py);
+    return std::fabs(double(py - FHoverY));
+}
+
+const TSeries* TViewerReadout::Nearest() const {
+    if (!FHover) return nullptr;
+    const double t = HoverTime();
+    const TSeries* nearest = nullptr;
+    double least = INFINITY, value = 0;
+    for (const TSeries* s : FColumns.Series())
+        if (s->Visible() && s->Count() > 0)
+            if (const double d = Distance(*s, t, value); d < least || !nearest) {
+                least = d;
+                nearest = s;
+            }
+    return nearest;
 }
 
 double TViewerReadout::HoverTime() const {

@@ -43,9 +43,25 @@ struct TPanelsShown {
     void ChartMouse(std::size_t k, unsigned msg, unsigned keys, int x, int y) {
         Chart(k).Perform(msg, keys, MouseMessage(0, 0, x, y).LParam);
     }
+    // The pointer over the series' third sample in panel k.
+    void PointAt(std::size_t k, const std::string& name) {
+        for (const TSeries* s : Viewer->Panes().at(k).Columns->Series())
+            if (s->Name() == name) {
+                int x = 0, y = 0;
+                Chart(k).DataToPixel(s->Layer(), s->X(2), s->Y(2), x, y);
+                ChartMouse(k, WM_MOUSEMOVE, 0, x, y);
+                return;
+            }
+        ADD_FAILURE() << name << " not in panel " << k;
+    }
+    std::vector<std::vector<std::string>> Layout() {
+        std::vector<std::vector<std::string>> panels;
+        for (std::size_t k = 0; k < Viewer->Panes().size(); ++k) panels.push_back(Names(k));
+        return panels;
+    }
     void FormMouse(unsigned msg, unsigned keys, int x, int y) { Form.Perform(msg, keys, MouseMessage(0, 0, x, y).LParam); }
-    void Key(int key) {
-        TMessage m{WM_KEYDOWN, key, 0, 0};
+    void Key(int key, unsigned keys = 0) {
+        TMessage m{WM_KEYDOWN, key, std::intptr_t(keys), 0};
         Form.DispatchKey(m);
     }
     std::array<double, 2> Time(std::size_t k) { return {Chart(k).XAxisProps(1).RangeLow(), Chart(k).XAxisProps(1).RangeHigh()}; }
@@ -205,6 +221,57 @@ TEST(ViewerPanels, DraggingABorderSharesTheHeightOtherwise) {
     v.Viewer->FollowForm();
     EXPECT_EQ(bottom.Top() + bottom.Height(), v.Bottom());
     EXPECT_GT(top.Height(), h0 + 30);
+}
+
+}  // namespace
+}  // namespace plotvane
+
+namespace plotvane {
+namespace {
+
+TEST(ViewerPanels, KeysMoveTheSeriesAtThePointerBetweenPanelsAndRemoveIt) {
+    using TLayout = std::vector<std::vector<std::string>>;
+    TPanelsShown v({"--panel", "temp,pressure", "--panel", "current"});
+    const auto time = v.Time(0);
+    v.PointAt(0, "pressure");
+    v.Key(VK_DOWN, MK_CONTROL);
+    EXPECT_EQ(v.Layout(), (TLayout{{"temp"}, {"current", "pressure(2)"}}));
+    EXPECT_EQ(v.Viewer->TopLine().find("pressure: moved to the panel below") != std::string::npos, true);
+    // Below the lowest: a new panel, on the same time axis, labelled under it alone.
+    v.PointAt(1, "current");
+    v.Key(VK_DOWN, MK_CONTROL);
+    ASSERT_EQ(v.Layout(), (TLayout{{"temp"}, {"pressure"}, {"current"}}));
+    EXPECT_EQ(v.Time(2), time);
+    EXPECT_TRUE(v.Chart(1).OnBeforeTickLabel);
+    EXPECT_FALSE(v.Chart(2).OnBeforeTickLabel);
+    EXPECT_EQ(v.Chart(2).Top() + v.Chart(2).Height(), v.Bottom());
+    // A pan in the new panel moves all.
+    const TRect area = v.Chart(2).ChartArea();
+    v.ChartMouse(2, WM_LBUTTONDOWN, MK_LBUTTON, area.Left + 100, area.Top + 10);
+    v.ChartMouse(2, WM_MOUSEMOVE, MK_LBUTTON, area.Left + 100, area.Top + 10);
+    v.ChartMouse(2, WM_MOUSEMOVE, MK_LBUTTON, area.Left + 160, area.Top + 10);
+    v.ChartMouse(2, WM_LBUTTONUP, 0, area.Left + 160, area.Top + 10);
+    EXPECT_NE(v.Time(0), time);
+    EXPECT_EQ(v.Time(0), v.Time(2));
+    // Up again: the panel left empty goes.
+    v.PointAt(2, "current");
+    v.Key(VK_UP, MK_CONTROL);
+    EXPECT_EQ(v.Layout(), (TLayout{{"temp"}, {"pressure", "current(2)"}}));
+    // Removed; nothing at the pointer, nothing happens.
+    v.PointAt(1, "pressure");
+    v.Key(VK_DELETE);
+    EXPECT_EQ(v.Layout(), (TLayout{{"temp"}, {"current"}}));
+    v.Chart(1).Perform(CM_MOUSELEAVE, 0, 0);
+    v.Key(VK_DELETE);
+    EXPECT_EQ(v.Layout(), (TLayout{{"temp"}, {"current"}}));
+    // The first panel stays, even empty; one series makes a second panel from a single one.
+    v.PointAt(0, "temp");
+    v.Key(VK_UP, MK_CONTROL);
+    EXPECT_EQ(v.Layout(), (TLayout{{"temp"}, {"current"}}));
+    TPanelsShown single({"--columns", "temp,voltage"});
+    single.PointAt(0, "voltage");
+    single.Key(VK_DOWN, MK_CONTROL);
+    EXPECT_EQ(single.Layout(), (TLayout{{"temp"}, {"voltage"}}));
 }
 
 }  // namespace
