@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/streams.h"
 
@@ -24,20 +25,22 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     : FForm(form),
       FChart(chart),
       FPristine(WriteComponentRes(chart)),
+      FOpened(LaidOut(options, data, FMissing)),
       FSetUp(std::in_place, chart),
       FLayout(form, chart),
-      FColumns(chart, data, PanelOptions(options, 0)),
+      FColumns(chart, data, PanelOptions(FOpened, 0)),
       FReadout(chart, FColumns),
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     FPanes.push_back({&chart, &FLayout, &FColumns, &FReadout});
-    FOptions = PanelOptions(options, 0);
+    FDataFile = fileName;
+    FOptions = PanelOptions(FOpened, 0);
     FOptions.Panels.clear();
     FOptions.Columns.clear();
     FOptions.Figure.HasYLabel = FOptions.Figure.HasYLabel2 = false;
     FOptions.Right.clear();
-    if (options.Panels.size() > 1) {
-        FPanelSet = std::make_unique<TViewerPanels>(form, FPanes.front(), FPristine, data, options);
+    if (FOpened.Panels.size() > 1) {
+        FPanelSet = std::make_unique<TViewerPanels>(form, FPanes.front(), FPristine, data, FOpened);
         FPanes = FPanelSet->Panes();
     }
     for (const TViewerPane& p : FPanes)
@@ -80,7 +83,91 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     form.OnResize = [this](TObject*) { FollowForm(); };
     if (FPanelSet) FPanelSet->Arrange();
     Fit();
+    if (options.Layout) ApplyLayout(*options.Layout);
     FSetUp.reset();
+}
+
+void TViewer::ApplyLayout(const TLayoutFile& layout) {
+    std::vector<double> shares;
+    std::size_t k = 0;
+    for (const TLayoutPanel& panel : layout.Panels) {
+        // The panels shown are the layout's that kept a column.
+        const auto shown = [&](const TLayoutSeries& s) {
+            return std::find(FMissing.begin(), FMissing.end(), s.Name) == FMissing.end();
+        };
+        if (std::none_of(panel.Series.begin(), panel.Series.end(), shown) || k >= FPanes.size()) continue;
+        const TViewerPane& p = FPanes[k++];
+        shares.push_back(panel.Share);
+        for (const TLayoutSeries& s : panel.Series)
+            for (TSeries* series : p.Columns->Series())
+                if (series->Name() == s.Name && s.Color) series->SetColor(*s.Color);
+        TPaintBatch batch(*p.Chart);
+        for (const TLayoutAxis& a : panel.Axes) {
+            const std::vector<int>& layers = p.Columns->Layers();
+            if (std::find(layers.begin(), layers.end(), a.Axis) == layers.end()) continue;
+            const TScalePropsHoriz& x = p.Chart->XAxisProps(a.Axis);
+            p.Chart->SetLayerRanges(a.Axis, false, x.RangeLow(), a.Low, x.RangeHigh(), a.High, false);
+        }
+        p.Layout->ShowAxes(*p.Columns);
+    }
+    if (FPanelSet) FPanelSet->SetShares(shares);
+    if (layout.Time)
+        for (int L : FColumns.Layers()) {
+            const TScalePropsVert& y = FChart.YAxisProps(L);
+            FChart.SetLayerRanges(L, false, layout.Time->first, y.RangeLow(), layout.Time->second, y.RangeHigh(), false);
+        }
+    FChart.PushRangeHistory();  // Home and Backspace come back to the fit
+    for (const TViewerPane& p : FPanes) p.Layout->FitMargins(true);
+    if (FPanelSet) FPanelSet->AlignMargins();
+    if (!FMissing.empty()) {
+        std::string names;
+        for (const std::string& n : FMissing) names += (names.empty() ? "" : ", ") + n;
+        SetMessage("the layout's columns not in " + std::filesystem::path(FDataFile).filename().string() + ": " + names);
+    }
+}
+
+TLayoutFile TViewer::Layout() const {
+    TLayoutFile layout;
+    layout.File = std::filesystem::path(FDataFile).filename().string();  // beside the layout
+    const TScalePropsHoriz& x = FChart.XAxisProps(1);
+    layout.Time = std::pair(x.RangeLow(), x.RangeHigh());
+    for (std::size_t k = 0; k < FPanes.size(); ++k) {
+        const TViewerPane& p = FPanes[k];
+        TLayoutPanel panel;
+        panel.Share = FPanelSet ? FPanelSet->Shares()[k] : 1;
+        for (const TSeries* s : p.Columns->Series()) panel.Series.push_back({s->Name(), s->Layer(), s->Color()});
+        for (int L : p.Columns->Layers()) {
+            const TScalePropsVert& y = p.Chart->YAxisProps(L);
+            panel.Axes.push_back({L, y.RangeLow(), y.RangeHigh()});
+        }
+        layout.Panels.push_back(panel);
+    }
+    return layout;
+}
+
+std::string TViewer::SaveLayout() {
+    namespace fs = std::filesystem;
+    const fs::path data(FDataFile == "stdin" ? "stdin" : FDataFile);
+    const fs::path path = data.parent_path() / (data.stem().string() + ".layout");
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << WriteLayout(Layout());
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw Exception(path.string() + " cannot be written");
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        throw Exception(path.string() + " cannot be written: " + error.message());
+    }
+    SetMessage("layout saved to " + path.string());
+    return path.string();
 }
 
 void TViewer::WireBorders() {
@@ -407,6 +494,13 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::SeriesDown: MoveSeries(1); break;
         case TViewerAction::SeriesUp: MoveSeries(-1); break;
         case TViewerAction::SeriesRemove: MoveSeries(0); break;
+        case TViewerAction::SaveLayout:
+            try {
+                SaveLayout();
+            } catch (const Exception& e) {
+                SetMessage(e.Message());
+            }
+            break;
         case TViewerAction::None: return false;
     }
     return true;

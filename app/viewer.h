@@ -39,6 +39,11 @@ public:
     // Writes the chart as a figure at the window's size to NAME-k.png in the current folder (k the first number whose
     // file does not exist), says where in the top line, and returns its path.
     std::string SaveView() { return FFiles.SaveView(); }
+    // The panels, series, axes, colours and the view as NAME.layout beside the data file (over an
+    // older one); says where, and returns its path. Raises where it cannot be written.
+    std::string SaveLayout();
+    // What SaveLayout writes.
+    TLayoutFile Layout() const;
     // The chart as a PDF page of A4 landscape (raster parts at 300 ppi) to NAME-k.pdf, likewise.
     std::string PrintView() { return FFiles.PrintView(); }
     // The chart as a figure to `path`, as SaveImage writes it (plotvane-render's output).
@@ -81,6 +86,9 @@ private:
     TCustomPlotvane& FChart;
     // The chart's settings before the viewer's parts touched them: further panels start from them.
     std::string FPristine;
+    // The options as shown: a layout's panels of the columns the data has, and the names it lacks.
+    std::vector<std::string> FMissing;
+    TViewerOptions FOpened;
     std::optional<TPaintBatch> FSetUp;  // the parts' set-up is one paint
     TViewerLayout FLayout;
     TShownColumns FColumns;
@@ -102,6 +110,9 @@ private:
     bool MoveSeries(int step);
     void FitValues(const TViewerPane& pane);
     TViewerOptions FOptions;  // of a new panel
+    std::string FDataFile;
+    // A layout's colours, shares, ranges and view, once the panels stand.
+    void ApplyLayout(const TLayoutFile& layout);
     std::unique_ptr<TLiveFeed> FFeed;
     // Reads what has come and adds it to the series, without painting; false when nothing came.
     bool ReadInput();

@@ -118,6 +118,8 @@ const char* const kViewerOptionsUsage =
     "       --columns A,B   the columns shown, in this order\n"
     "       --panel A,B     a panel of these columns; each --panel another, stacked below, all on\n"
     "                       one time axis\n"
+    "       --layout FILE   the panels, series, colours and view saved with Ctrl+L (NAME.layout);\n"
+    "                       without a data file, the one it names\n"
     "       --right NAME    the column on the right axis\n"
     "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
     "       --time-column NAME|NUMBER  the time column (default: the first that reads as a time)\n"
@@ -158,7 +160,7 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             }
             continue;
         }
-        if (a != "--time" && a != "--columns" && a != "--panel" && a != "--right" && a != "--log" && a != "--time-column" &&
+        if (a != "--time" && a != "--columns" && a != "--panel" && a != "--layout" && a != "--right" && a != "--log" && a != "--time-column" &&
             a != "--series-from") {
             rest.push_back(a);
             continue;
@@ -171,6 +173,12 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             options.Columns = Split(v);
             for (const std::string& c : options.Columns)
                 if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
+        } else if (a == "--layout") {
+            try {
+                options.Layout = ReadLayoutFile(v);
+            } catch (const ELayoutError& e) {
+                throw EViewerUsage("--layout " + e.Message());
+            }
         } else if (a == "--panel") {
             options.Panels.push_back(Split(v));
             for (const std::string& c : options.Panels.back())
@@ -191,6 +199,11 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
     }
     if (!options.Panels.empty() && !options.Columns.empty())
         throw EViewerUsage("--panel and --columns exclude each other: each --panel names its columns");
+    if (options.Layout && (!options.Panels.empty() || !options.Columns.empty()))
+        throw EViewerUsage("--layout names the panels and their columns: not with --panel or --columns");
+    // The layout's data file, unless the command line names one.
+    if (options.Layout && std::none_of(rest.begin(), rest.end(), [](const std::string& r) { return !r.starts_with("--"); }))
+        rest.push_back(options.Layout->File);
     if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
     // A followed text is read as columns: its series are fixed by its first rows.
     if (!options.SeriesFrom.empty() && (options.Follow || std::find(rest.begin(), rest.end(), "-") != rest.end()))

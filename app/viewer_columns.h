@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layout_file.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
 
@@ -39,6 +40,7 @@ struct TViewerOptions {
     std::size_t KeepRows = 0;
     TFigureOptions Figure = {};
     std::vector<std::vector<std::string>> Panels = {};  // the columns of each panel, top to bottom; empty: one
+    std::optional<TLayoutFile> Layout = {};  // --layout: the panels, series and view to show
 };
 
 // A command line the viewer cannot take; the message says why.

@@ -50,6 +50,33 @@ TViewerOptions PanelOptions(const TViewerOptions& options, std::size_t k) {
     return o;
 }
 
+TViewerOptions LaidOut(const TViewerOptions& options, const TCsvData& data, std::vector<std::string>& missing) {
+    if (!options.Layout) return options;
+    TViewerOptions o = options;
+    for (const TLayoutPanel& panel : options.Layout->Panels) {
+        std::vector<std::string> names;
+        for (const TLayoutSeries& s : panel.Series) {
+            const bool there = std::any_of(data.Series.begin(), data.Series.end(),
+                                           [&](const TCsvSeries& c) { return c.Name == s.Name && !c.Text; });
+            (there ? names : missing).push_back(s.Name);
+        }
+        if (!names.empty()) o.Panels.push_back(names);
+    }
+    return o;
+}
+
+void TViewerPanels::SetShares(std::vector<double> shares) {
+    if (shares.size() != FShares.size()) return;
+    double sum = 0;
+    for (double s : shares) {
+        if (!(s > 0 && s <= 1)) return;
+        sum += s;
+    }
+    for (double& s : shares) s /= sum;
+    FShares = std::move(shares);
+    Arrange();
+}
+
 TViewerPanels::TViewerPanels(TForm& form, const TViewerPane& first, const std::string& pristine,
                              const TCsvData& data, const TViewerOptions& options)
     : FForm(form), FPristine(WithoutNestedObjects(pristine)), FTop(first.Chart->Top()) {

@@ -27,6 +27,9 @@ struct TViewerPane {
 // The options of panel k (from 0) of `--panel` (all of them when there are none): its columns,
 // and of --right, --ylabel and --ylabel2 what concerns it.
 TViewerOptions PanelOptions(const TViewerOptions& options, std::size_t k);
+// The options with the panels of options.Layout, of the columns `data` has to draw; the names it
+// lacks go to `missing`. The options themselves without a layout.
+TViewerOptions LaidOut(const TViewerOptions& options, const TCsvData& data, std::vector<std::string>& missing);
 
 class TViewerPanels {
 public:
@@ -64,8 +67,10 @@ public:
     void FormMouseDown(int x, int y);
     void FormMouseMove(int y);
     void FormMouseUp();
-    // The shares of the height, top to bottom (summing to 1).
+    // The shares of the height, top to bottom (summing to 1); shares given are scaled to sum to 1
+    // (none of them 0 or less), else left as they are.
     const std::vector<double>& Shares() const { return FShares; }
+    void SetShares(std::vector<double> shares);
 
 private:
     struct TOwned {

@@ -66,6 +66,7 @@ TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown) {
     if (key == VK_END) return TViewerAction::FollowNewest;
     if (ctrl && key == 'S') return TViewerAction::Save;
     if (ctrl && key == 'P') return TViewerAction::Print;
+    if (ctrl && key == 'L') return TViewerAction::SaveLayout;
     if (key == VK_F1) return TViewerAction::Help;
     return TViewerAction::None;
 }

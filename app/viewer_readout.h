@@ -23,12 +23,13 @@ inline constexpr const char* kViewerHelp[] = {
     "Delete: the series at the pointer leaves the window",
     "Ctrl+S: save the view as a PNG",
     "Ctrl+P: save the chart as an A4 PDF",
+    "Ctrl+L: save the panels and the view as NAME.layout",
     "F1, ?: this help (Esc closes it)",
 };
 
 // What a key asks of the viewer.
 enum class TViewerAction {
-    None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help, SeriesDown, SeriesUp, SeriesRemove
+    None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help, SeriesDown, SeriesUp, SeriesRemove, SaveLayout
 };
 // The key map: with the help shown, Esc and F1 close it; '?' comes as F1.
 TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown);
