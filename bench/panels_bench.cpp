@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "app/several_files.h"
 #include "app/viewer.h"
 #include "platform/screen.h"
 #include "platform/window_system.h"
@@ -105,6 +106,46 @@ void BM_PanStepFourPanels(benchmark::State& state) {
     PanSteps(state, v);
 }
 BENCHMARK(BM_PanStepFourPanels)->Unit(benchmark::kMicrosecond);
+
+// Three files of 1,000,000 rows (one column each) opened to the window's first picture, each in a
+// panel of its own: reading them is most of it.
+void BM_OpenThreeFilesToFirstPicture(benchmark::State& state) {
+    const std::string& file = FourColumns();
+    std::vector<std::string> files;
+    for (const char* column : {"a", "b", "c"}) {
+        files.push_back(file + "." + column + ".csv");
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        std::FILE* out = std::fopen(files.back().c_str(), "wb");
+        char line[256];
+        const int field = column[0] - 'a' + 1;
+        while (std::fgets(line, sizeof line, in)) {
+            std::string cells[5];
+            int k = 0;
+            for (const char* c = line; *c && *c != '\n'; ++c) {
+                if (*c == ',') ++k;
+                else if (k < 5) cells[k] += *c;
+            }
+            std::fprintf(out, "%s,%s\n", cells[0].c_str(), cells[k < 5 ? std::min(field, k) : field].c_str());
+        }
+        std::fclose(in);
+        std::fclose(out);
+    }
+    TViewerOptions options;
+    TakeViewerOptions({"--panel", "a", "--panel", "b", "--panel", "c"}, options);
+    for (auto _ : state) {
+        RegisterTimeDiagram();
+        Screen().SetPixelsPerInch(120);
+        TForm1 form(nullptr);
+        form.InitForm();
+        const TCsvData data = ReadCsvFiles(files, CsvOptions(options));
+        TViewer viewer(form, *form.Plotvane1, data, files[0], options);
+        form.Show();
+        WindowSystem().ProcessMessages();
+        benchmark::DoNotOptimize(form.Plotvane1->ControlBitmap().ScanLine(0));
+    }
+    for (const std::string& f : files) std::remove(f.c_str());
+}
+BENCHMARK(BM_OpenThreeFilesToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace plotvane
