@@ -222,6 +222,12 @@ TViewer::~TViewer() {
     }
 }
 
+std::vector<std::unique_ptr<TPaintBatch>> TViewer::BatchAll(TBatchEnd end) const {
+    std::vector<std::unique_ptr<TPaintBatch>> batches;
+    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart, end));
+    return batches;
+}
+
 void TViewer::FollowForm() {
     if (FPanelSet) FPanelSet->Arrange();
     else FLayout.FollowForm();
@@ -261,8 +267,7 @@ bool TViewer::MoveSeries(int step) {
         SetMessage(name + ": no panel above");
         return false;
     }
-    std::vector<std::unique_ptr<TPaintBatch>> batches;
-    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart));
+    auto batches = BatchAll(beRepaint);
     HideReadouts();
     if (step > 0 && k + 1 == FPanes.size()) {
         if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
@@ -375,7 +380,7 @@ void TViewer::ShowFrame() {
         if (FFeed) FFeed->Resume();
     }
     {
-        TPaintBatch batch(FChart, beRestoreOnly);
+        const auto batches = BatchAll(beRestoreOnly);
         for (const TViewerPane& p : FPanes) p.Layout->FitMargins(false);
         if (FPanelSet) FPanelSet->AlignMargins();
     }
@@ -421,8 +426,8 @@ bool TViewer::ReadInput() {
         return false;
     }
     {
-        // Rows may come a thousand times a second: the paint waits for its frame.
-        TPaintBatch batch(FChart, beRestoreOnly);
+        // Rows may come a thousand times a second: the paint of every panel waits for its frame.
+        const auto batches = BatchAll(beRestoreOnly);
         if (restarted) {
             for (const TViewerPane& p : FPanes) p.Columns->Clear();
             SetMessage(input->Name() + " was truncated or replaced: read again from its start");
@@ -463,8 +468,7 @@ void TViewer::Fit() {
         xHigh += margin;
     }
     if (!(xLow < xHigh)) return;
-    std::vector<std::unique_ptr<TPaintBatch>> batches;
-    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart));
+    auto batches = BatchAll(beRepaint);
     for (const TFit& f : fits) f.Chart->SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
     if (FFeed)  // Home resumes the fit of the axes the user moved
         for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);

@@ -109,6 +109,8 @@ private:
     // message, when there is none.
     bool MoveSeries(int step);
     void FitValues(const TViewerPane& pane);
+    // A batch of changes of every panel, each painted once at its end as `end` says.
+    std::vector<std::unique_ptr<TPaintBatch>> BatchAll(TBatchEnd end) const;
     TViewerOptions FOptions;  // of a new panel
     std::string FDataFile;
     // A layout's colours, shares, ranges and view, once the panels stand.
