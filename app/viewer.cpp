@@ -68,7 +68,11 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
         if (Key(key, shift)) key = 0;
     };
     auto chars = [this](TObject*, char& c) {
-        if (c == '?') {
+        if (FPrompt.Shown()) {
+            FPrompt.Type(c);
+            FChart.Repaint();
+            c = 0;
+        } else if (c == '?') {
             Key(VK_F1, {});
             c = 0;
         }
@@ -194,7 +198,10 @@ void TViewer::Wire(const TViewerPane& p) {
     c.OnMouseMove = [this, &c](TObject*, TShiftState shift, int x, int y) { Hover(c, shift, x, y); };
     c.OnMouseLeave = [this](TObject*) { HideReadouts(); };
     TViewerReadout& readout = *p.Readout;
-    c.OnDataRendered = [&readout](TObject*, TCanvas* canvas, int top, int left) { readout.Draw(*canvas, top, left); };
+    c.OnDataRendered = [this, &readout, &c](TObject*, TCanvas* canvas, int top, int left) {
+        readout.Draw(*canvas, top, left);
+        if (&c == &FChart) FPrompt.Draw(*canvas, int(c.ChartArea().Width()));
+    };
     TViewerLayout& layout = *p.Layout;
     c.OnZoomPan = [this, &layout](TObject*) {
         layout.FitMargins(false);
@@ -292,11 +299,94 @@ bool TViewer::MoveSeries(int step) {
     FitValues(source);
     if (source.Columns->Series().empty() && k > 0) {
         batches.clear();  // its chart goes: nothing may paint it any more
-        FPanelSet->Remove(k);
-        FPanes = FPanelSet->Panes();
+        DropEmptyPanels();
     }
     if (FPanelSet) FPanelSet->Arrange();
     SetMessage(name + (step > 0 ? ": moved to the panel below" : step < 0 ? ": moved to the panel above" : ": removed"));
+    return true;
+}
+
+void TViewer::DropEmptyPanels() {
+    for (std::size_t k = FPanes.size(); k-- > 1;)
+        if (FPanes[k].Columns->Series().empty()) FPanelSet->Remove(k);
+    if (FPanelSet) FPanes = FPanelSet->Panes();
+}
+
+bool TViewer::AddFile(const std::string& path) {
+    TCsvData data;
+    try {
+        data = ReadCsvFile(path, CsvOptions(FOpened));
+    } catch (const Exception& e) {
+        SetMessage(e.Message());
+        return false;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (data.DateTimes != FColumns.DateTimes()) {
+        SetMessage(name + ": its times are " + (data.DateTimes ? "dates" : "plain numbers") + ", the window's are not");
+        return false;
+    }
+    std::size_t drawn = 0;
+    for (TCsvSeries& s : data.Series) {
+        drawn += !s.Text;
+        for (const TViewerPane& p : FPanes)
+            for (const TSeries* shown : p.Columns->Series())
+                if (shown->Name() == s.Name) s.Name = name + ":" + s.Name;
+    }
+    if (drawn == 0) {
+        SetMessage(name + ": no column of numbers to draw");
+        return false;
+    }
+    auto batches = BatchAll(beRepaint);
+    if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
+    const TViewerPane& added = FPanelSet->Add(data, FOptions);
+    batches.push_back(std::make_unique<TPaintBatch>(*added.Chart));
+    FAdded.push_back(path);
+    added.Columns->SetSource(int(FAdded.size()));
+    Wire(added);
+    WireBorders();
+    FPanes = FPanelSet->Panes();
+    FitValues(FPanes.back());
+    FPanelSet->Arrange();
+    SetMessage("added " + name + ": " + std::to_string(drawn) + (drawn == 1 ? " series" : " series") + " below");
+    return true;
+}
+
+bool TViewer::RemoveFile() {
+    const auto at = std::find_if(FPanes.begin(), FPanes.end(), [this](const TViewerPane& p) { return p.Chart == FPointerPanel; });
+    const TSeries* series = at == FPanes.end() ? nullptr : at->Readout->Nearest();
+    if (!series) {
+        SetMessage("point at a series of the file first");
+        return false;
+    }
+    const int source = at->Columns->ColumnOf(*series).Source;
+    if (source == 0) {
+        SetMessage("the files opened with the window stay; Delete removes a series");
+        return false;
+    }
+    {
+        auto batches = BatchAll(beRepaint);
+        HideReadouts();
+        for (const TViewerPane& p : FPanes) {
+            // One at a time: a removal may give the others new series on other axes.
+            bool removed = false;
+            for (bool again = true; again;) {
+                again = false;
+                for (const TSeries* s : p.Columns->Series())
+                    if (p.Columns->ColumnOf(*s).Source == source) {
+                        p.Columns->Remove(*s);
+                        removed = again = true;
+                        break;
+                    }
+            }
+            if (removed) {
+                p.Layout->ShowAxes(*p.Columns);
+                FitValues(p);
+            }
+        }
+    }
+    DropEmptyPanels();
+    if (FPanelSet) FPanelSet->Arrange();
+    SetMessage(std::filesystem::path(FAdded[std::size_t(source - 1)]).filename().string() + " removed");
     return true;
 }
 
@@ -482,6 +572,18 @@ void TViewer::Fit() {
 }
 
 bool TViewer::Key(int key, TShiftState shift) {
+    if (FPrompt.Shown()) {
+        // The prompt takes every key while it is open.
+        if (key == VK_ESCAPE) FPrompt.Close();
+        else if (key == VK_BACK) FPrompt.Erase();
+        else if (key == VK_TAB) FPrompt.Complete();
+        else if (key == VK_RETURN) {
+            FPrompt.Close();
+            AddFile(FPrompt.Text());
+        }
+        FChart.Repaint();
+        return true;
+    }
     switch (ViewerKeyAction(key, shift, FReadout.HelpShown())) {
         case TViewerAction::CloseHelp: FReadout.SetHelpShown(false); break;
         case TViewerAction::Back: FChart.HistoryBack(); break;
@@ -498,6 +600,11 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::SeriesDown: MoveSeries(1); break;
         case TViewerAction::SeriesUp: MoveSeries(-1); break;
         case TViewerAction::SeriesRemove: MoveSeries(0); break;
+        case TViewerAction::AddFile:
+            FPrompt.Open("add a file: ");
+            FChart.Repaint();
+            break;
+        case TViewerAction::RemoveFile: RemoveFile(); break;
         case TViewerAction::SaveLayout:
             try {
                 SaveLayout();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/live_input.h"
+#include "app/path_prompt.h"
 #include "app/viewer_columns.h"
 #include "app/viewer_files.h"
 #include "app/viewer_layout.h"
@@ -73,6 +74,8 @@ public:
     // Its lines as shown: the time, then "name: value" for each visible series.
     std::vector<std::string> ReadoutLines() const { return FReadout.Lines(); }
     bool HelpShown() const { return FReadout.HelpShown(); }
+    // The prompt for a file to add (Ctrl+O) and what it holds.
+    const TPathPrompt& Prompt() const { return FPrompt; }
     std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }
@@ -113,6 +116,15 @@ private:
     std::vector<std::unique_ptr<TPaintBatch>> BatchAll(TBatchEnd end) const;
     TViewerOptions FOptions;  // of a new panel
     std::string FDataFile;
+    // Adds the file's columns in a panel of their own below the others (FILE:COLUMN where a name
+    // is shown already); removes the series of the added file the series at the pointer comes
+    // from. False, with a message in the top line, where it cannot.
+    bool AddFile(const std::string& path);
+    bool RemoveFile();
+    TPathPrompt FPrompt;
+    std::vector<std::string> FAdded;  // the files added, in order (a column's Source - 1)
+    // Every panel but the first that holds no series goes.
+    void DropEmptyPanels();
     // A layout's colours, shares, ranges and view, once the panels stand.
     void ApplyLayout(const TLayoutFile& layout);
     std::unique_ptr<TLiveFeed> FFeed;

@@ -312,6 +312,10 @@ void TShownColumns::ShowLayers() {
         if (L > 1 && std::find(before.begin(), before.end(), L) == before.end()) {
             SetLogarithmic(FChart.YAxisProps(L), FLogRight);
             FChart.SetMouseAffectsLayer(L, true);
+            // A new axis shows the time in view.
+            const TScalePropsHoriz& x = FChart.XAxisProps(1);
+            const TScalePropsVert& y = FChart.YAxisProps(L);
+            FChart.SetLayerRanges(L, false, x.RangeLow(), y.RangeLow(), x.RangeHigh(), y.RangeHigh(), false);
         }
     // Beyond two axes the labels tell by their colour which series each measures.
     for (int L = 1; L <= kLayers; ++L) {
@@ -359,6 +363,10 @@ TViewerColumn TShownColumns::Remove(const TSeries& series) {
     return column;
 }
 
+void TShownColumns::SetSource(int k) {
+    for (TViewerColumn& c : FColumns) c.Source = k;
+}
+
 TViewerColumn TShownColumns::ColumnOf(const TSeries& series) const {
     const auto it = std::find(FSeries.begin(), FSeries.end(), &series);
     return it == FSeries.end() ? TViewerColumn{} : FColumns[std::size_t(it - FSeries.begin())];
@@ -389,7 +397,7 @@ void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
     std::vector<double> values;
     for (std::size_t k = 0; k < FSeries.size(); ++k) {
         const TViewerColumn& c = FColumns[k];
-        if (c.Column >= rows.Series.size()) continue;
+        if (c.Column >= rows.Series.size() || c.Source != 0) continue;
         values = rows.Series[c.Column].Values;
         if (c.Right ? FLogRight : FLogLeft)
             for (double& v : values)

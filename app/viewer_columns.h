@@ -63,6 +63,7 @@ struct TViewerColumn {
     std::size_t Column = 0;  // index into TCsvData::Series
     bool Right = false;
     int Axis = 0;  // 0 the left one; from 1 the axes on the right, outwards (Right: not 0)
+    int Source = 0;  // 0: the data the window opened with (its followed rows too); k: the k-th file added
     int Layer() const { return Right ? std::max(Axis, 1) + 1 : 1; }
 };
 // The value axes a panel may have: one per layer of the chart.
@@ -88,6 +89,8 @@ public:
     // The series leaves the chart; its column is returned for another panel to take.
     TViewerColumn Remove(const TSeries& series);
     TViewerColumn ColumnOf(const TSeries& series) const;
+    // The columns come from file k added in the window: rows that follow are not theirs.
+    void SetSource(int k);
     // Shows a column another panel showed, with that series' name and points, on the axis its
     // magnitude asks for among the axes here (a new one when it is far from all).
     TSeries& Take(TViewerColumn column, const TSeries& from);

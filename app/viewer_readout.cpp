@@ -59,7 +59,9 @@ TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown) {
     if (helpShown && (key == VK_ESCAPE || key == VK_F1)) return TViewerAction::CloseHelp;
     if (ctrl && key == VK_DOWN) return TViewerAction::SeriesDown;
     if (ctrl && key == VK_UP) return TViewerAction::SeriesUp;
+    if (ctrl && key == VK_DELETE) return TViewerAction::RemoveFile;
     if (key == VK_DELETE) return TViewerAction::SeriesRemove;
+    if (ctrl && key == 'O') return TViewerAction::AddFile;
     if (key == VK_BACK || (alt && key == VK_LEFT)) return TViewerAction::Back;
     if (alt && key == VK_RIGHT) return TViewerAction::Forward;
     if (key == VK_HOME) return TViewerAction::Fit;

@@ -21,6 +21,8 @@ inline constexpr const char* kViewerHelp[] = {
     "End: follow the newest rows (with --follow)",
     "Ctrl+Down, Ctrl+Up: the series at the pointer to the panel below (a new one) or above",
     "Delete: the series at the pointer leaves the window",
+    "Ctrl+O: add a file (Tab completes its name) in a panel below",
+    "Ctrl+Delete: the file of the series at the pointer leaves (one added)",
     "Ctrl+S: save the view as a PNG",
     "Ctrl+P: save the chart as an A4 PDF",
     "Ctrl+L: save the panels and the view as NAME.layout",
@@ -29,7 +31,7 @@ inline constexpr const char* kViewerHelp[] = {
 
 // What a key asks of the viewer.
 enum class TViewerAction {
-    None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help, SeriesDown, SeriesUp, SeriesRemove, SaveLayout
+    None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help, SeriesDown, SeriesUp, SeriesRemove, SaveLayout, AddFile, RemoveFile
 };
 // The key map: with the help shown, Esc and F1 close it; '?' comes as F1.
 TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown);
