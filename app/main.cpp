@@ -1,5 +1,6 @@
 // timediagram: the main window with its time diagram, in a real window; with a CSV file, its
 // time series in the diagram.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/form1.h"
+#include "app/several_files.h"
 #include "app/viewer.h"
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
 #include "app/viewer_source.h"
@@ -95,7 +97,7 @@ int RenderWithoutDisplay(const std::optional<TCsvData>& data, const std::string&
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: timediagram [OPTIONS] [FILE.csv | - | 'clickhouse://[user@]host[:port]/db.table?time=T&values=A,B[&where=...]']\n"
+    out << "usage: timediagram [OPTIONS] [FILE.csv ... | - | 'clickhouse://[user@]host[:port]/db.table?time=T&values=A,B[&where=...]']\n"
         << "       a table's password comes from CLICKHOUSE_PASSWORD or the file named by CLICKHOUSE_PASSWORD_FILE\n"
         << "       timediagram --prepare 'clickhouse://...': writes the table's summary for zoomed-out views\n"
         << kViewerFileUsage << "       options:\n"
@@ -135,8 +137,19 @@ int main(int argc, char** argv) {
         std::cerr << "timediagram: " << e.Message() << "\n";
         return Usage(std::cerr, 2);
     }
-    if (files.size() > 1 || (files.size() == 1 && files[0].starts_with("--"))) return Usage(std::cerr, 2);
-    const bool withFile = files.size() == 1;
+    for (const std::string& f : files)
+        if (f.starts_with("--")) return Usage(std::cerr, 2);
+    if (files.size() > 1 && (options.Follow || std::find(files.begin(), files.end(), "-") != files.end())) {
+        std::cerr << "timediagram: several files are read whole: --follow and - take one file\n";
+        return Usage(std::cerr, 2);
+    }
+#ifdef PLOTVANE_HAVE_CLICKHOUSE
+    if (files.size() > 1 && std::any_of(files.begin(), files.end(), [](const std::string& f) { return IsClickHouseUrl(f); })) {
+        std::cerr << "timediagram: a database table opens on its own, not beside files\n";
+        return Usage(std::cerr, 2);
+    }
+#endif
+    const bool withFile = !files.empty();
     if (withFile) file = files[0];
     const char* doing = "starting";
     try {
@@ -166,7 +179,7 @@ int main(int argc, char** argv) {
                 // Standard input may stay silent for long: the window opens first.
                 if (file != "-") data = live->First();
             } else {
-                data = ReadCsvFile(file, csv);
+                data = ReadCsvFiles(files, csv);
             }
             if (data) ChooseColumns(*data, options);  // a column the file does not have, before any window
         }

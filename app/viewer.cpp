@@ -1,8 +1,12 @@
 #include "app/viewer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+
+#include "platform/streams.h"
 
 namespace plotvane {
 
@@ -20,16 +24,30 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
                  const TViewerOptions& options)
     : FForm(form),
       FChart(chart),
+      FPristine(WriteComponentRes(chart)),
+      FOpened(LaidOut(options, data, FMissing)),
       FSetUp(std::in_place, chart),
       FLayout(form, chart),
-      FColumns(chart, data, options),
+      FColumns(chart, data, PanelOptions(FOpened, 0)),
       FReadout(chart, FColumns),
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
-    for (TSeries* s : FColumns.Series()) {
-        if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
-        if (options.KeepRows) s->SetRetention(options.KeepRows);
+    FPanes.push_back({&chart, &FLayout, &FColumns, &FReadout});
+    FDataFile = fileName;
+    FOptions = PanelOptions(FOpened, 0);
+    FOptions.Panels.clear();
+    FOptions.Columns.clear();
+    FOptions.Figure.HasYLabel = FOptions.Figure.HasYLabel2 = false;
+    FOptions.Right.clear();
+    if (FOpened.Panels.size() > 1) {
+        FPanelSet = std::make_unique<TViewerPanels>(form, FPanes.front(), FPristine, data, FOpened);
+        FPanes = FPanelSet->Panes();
     }
+    for (const TViewerPane& p : FPanes)
+        for (TSeries* s : p.Columns->Series()) {
+            if (options.KeepSeconds > 0) s->SetRetentionSpan(options.KeepSeconds / 86400);  // days on a date axis
+            if (options.KeepRows) s->SetRetention(options.KeepRows);
+        }
     if (options.KeepSeconds > 0) FKeepSpan = FColumns.DateTimes() ? options.KeepSeconds / 86400 : options.KeepSeconds;
     if (options.KeepSeconds > 0) FKeep = "keeping the last " + options.KeepText;
     if (options.KeepRows)
@@ -49,32 +67,146 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
     auto keys = [this](TObject*, int& key, TShiftState shift) {
         if (Key(key, shift)) key = 0;
     };
-    form.OnKeyDown = keys;
-    chart.OnKeyDown = keys;
     auto chars = [this](TObject*, char& c) {
-        if (c == '?') {
+        if (FPrompt.Shown()) {
+            FPrompt.Type(c);
+            FChart.Repaint();
+            c = 0;
+        } else if (c == '?') {
             Key(VK_F1, {});
             c = 0;
         }
     };
+    form.OnKeyDown = keys;
     form.OnKeyPress = chars;
-    chart.OnKeyPress = chars;
     // The modifier held at the press chooses what the drag does.
-    const TMouseActMode plain = chart.MouseAction();
-    chart.OnMouseDown = [this, plain](TObject*, TMouseButton, TShiftState shift, int, int) {
-        FChart.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : plain);
-        FReadout.Hide();
-    };
-    chart.OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
-        FReadout.Hover(FChart.InChartArea(x, y), shift, x, y);
-    };
-    chart.OnMouseLeave = [this](TObject*) { FReadout.Hide(); };
-    chart.OnDataRendered = [this](TObject*, TCanvas* c, int top, int left) { FReadout.Draw(*c, top, left); };
-    chart.OnZoomPan = [this](TObject*) { FLayout.FitMargins(false); };
+    FPlainAction = chart.MouseAction();
+    for (const TViewerPane& p : FPanes) Wire(p);
+    WireBorders();
     form.SetBorderStyle(bsSizeable);
-    form.OnResize = [this](TObject*) { FLayout.FollowForm(); };
+    form.OnResize = [this](TObject*) { FollowForm(); };
+    if (FPanelSet) FPanelSet->Arrange();
     Fit();
+    if (options.Layout) ApplyLayout(*options.Layout);
     FSetUp.reset();
+}
+
+void TViewer::ApplyLayout(const TLayoutFile& layout) {
+    std::vector<double> shares;
+    std::size_t k = 0;
+    for (const TLayoutPanel& panel : layout.Panels) {
+        // The panels shown are the layout's that kept a column.
+        const auto shown = [&](const TLayoutSeries& s) {
+            return std::find(FMissing.begin(), FMissing.end(), s.Name) == FMissing.end();
+        };
+        if (std::none_of(panel.Series.begin(), panel.Series.end(), shown) || k >= FPanes.size()) continue;
+        const TViewerPane& p = FPanes[k++];
+        shares.push_back(panel.Share);
+        for (const TLayoutSeries& s : panel.Series)
+            for (TSeries* series : p.Columns->Series())
+                if (series->Name() == s.Name && s.Color) series->SetColor(*s.Color);
+        TPaintBatch batch(*p.Chart);
+        for (const TLayoutAxis& a : panel.Axes) {
+            const std::vector<int>& layers = p.Columns->Layers();
+            if (std::find(layers.begin(), layers.end(), a.Axis) == layers.end()) continue;
+            const TScalePropsHoriz& x = p.Chart->XAxisProps(a.Axis);
+            p.Chart->SetLayerRanges(a.Axis, false, x.RangeLow(), a.Low, x.RangeHigh(), a.High, false);
+        }
+        p.Layout->ShowAxes(*p.Columns);
+    }
+    if (FPanelSet) FPanelSet->SetShares(shares);
+    if (layout.Time)
+        for (int L : FColumns.Layers()) {
+            const TScalePropsVert& y = FChart.YAxisProps(L);
+            FChart.SetLayerRanges(L, false, layout.Time->first, y.RangeLow(), layout.Time->second, y.RangeHigh(), false);
+        }
+    FChart.PushRangeHistory();  // Home and Backspace come back to the fit
+    for (const TViewerPane& p : FPanes) p.Layout->FitMargins(true);
+    if (FPanelSet) FPanelSet->AlignMargins();
+    if (!FMissing.empty()) {
+        std::string names;
+        for (const std::string& n : FMissing) names += (names.empty() ? "" : ", ") + n;
+        SetMessage("the layout's columns not in " + std::filesystem::path(FDataFile).filename().string() + ": " + names);
+    }
+}
+
+TLayoutFile TViewer::Layout() const {
+    TLayoutFile layout;
+    layout.File = std::filesystem::path(FDataFile).filename().string();  // beside the layout
+    const TScalePropsHoriz& x = FChart.XAxisProps(1);
+    layout.Time = std::pair(x.RangeLow(), x.RangeHigh());
+    for (std::size_t k = 0; k < FPanes.size(); ++k) {
+        const TViewerPane& p = FPanes[k];
+        TLayoutPanel panel;
+        panel.Share = FPanelSet ? FPanelSet->Shares()[k] : 1;
+        for (const TSeries* s : p.Columns->Series()) panel.Series.push_back({s->Name(), s->Layer(), s->Color()});
+        for (int L : p.Columns->Layers()) {
+            const TScalePropsVert& y = p.Chart->YAxisProps(L);
+            panel.Axes.push_back({L, y.RangeLow(), y.RangeHigh()});
+        }
+        layout.Panels.push_back(panel);
+    }
+    return layout;
+}
+
+std::string TViewer::SaveLayout() {
+    namespace fs = std::filesystem;
+    const fs::path data(FDataFile == "stdin" ? "stdin" : FDataFile);
+    const fs::path path = data.parent_path() / (data.stem().string() + ".layout");
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << WriteLayout(Layout());
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw Exception(path.string() + " cannot be written");
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        throw Exception(path.string() + " cannot be written: " + error.message());
+    }
+    SetMessage("layout saved to " + path.string());
+    return path.string();
+}
+
+void TViewer::WireBorders() {
+    if (FPanelSet) {
+        // The borders between the panels are the form's own rows.
+        FForm.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            if (b == mbLeft) FPanelSet->FormMouseDown(x, y);
+        };
+        FForm.OnMouseMove = [this](TObject*, TShiftState shift, int, int y) {
+            if (shift.Contains(ssLeft)) FPanelSet->FormMouseMove(y);
+        };
+        FForm.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { FPanelSet->FormMouseUp(); };
+    }
+}
+
+void TViewer::Wire(const TViewerPane& p) {
+    TCustomPlotvane& c = *p.Chart;
+    c.OnKeyDown = FForm.OnKeyDown;
+    c.OnKeyPress = FForm.OnKeyPress;
+    c.OnMouseDown = [this, &c](TObject*, TMouseButton, TShiftState shift, int, int) {
+        c.SetMouseAction(shift.Contains(ssCtrl) ? maZoomWindPos : FPlainAction);
+        HideReadouts();
+    };
+    c.OnMouseMove = [this, &c](TObject*, TShiftState shift, int x, int y) { Hover(c, shift, x, y); };
+    c.OnMouseLeave = [this](TObject*) { HideReadouts(); };
+    TViewerReadout& readout = *p.Readout;
+    c.OnDataRendered = [this, &readout, &c](TObject*, TCanvas* canvas, int top, int left) {
+        readout.Draw(*canvas, top, left);
+        if (&c == &FChart) FPrompt.Draw(*canvas, int(c.ChartArea().Width()));
+    };
+    TViewerLayout& layout = *p.Layout;
+    c.OnZoomPan = [this, &layout](TObject*) {
+        layout.FitMargins(false);
+        if (FPanelSet) FPanelSet->AlignMargins();
+    };
 }
 
 TViewer::~TViewer() {
@@ -82,13 +214,192 @@ TViewer::~TViewer() {
     FForm.OnKeyDown = nullptr;
     FForm.OnKeyPress = nullptr;
     FForm.OnResize = nullptr;
-    FChart.OnKeyDown = nullptr;
-    FChart.OnKeyPress = nullptr;
-    FChart.OnMouseDown = nullptr;
-    FChart.OnMouseMove = nullptr;
-    FChart.OnMouseLeave = nullptr;
-    FChart.OnDataRendered = nullptr;
-    FChart.OnZoomPan = nullptr;
+    FForm.OnMouseDown = nullptr;
+    FForm.OnMouseMove = nullptr;
+    FForm.OnMouseUp = nullptr;
+    for (const TViewerPane& p : FPanes) {
+        TCustomPlotvane& c = *p.Chart;
+        c.OnKeyDown = nullptr;
+        c.OnKeyPress = nullptr;
+        c.OnMouseDown = nullptr;
+        c.OnMouseMove = nullptr;
+        c.OnMouseLeave = nullptr;
+        c.OnDataRendered = nullptr;
+        c.OnZoomPan = nullptr;
+    }
+}
+
+std::vector<std::unique_ptr<TPaintBatch>> TViewer::BatchAll(TBatchEnd end) const {
+    std::vector<std::unique_ptr<TPaintBatch>> batches;
+    for (const TViewerPane& p : FPanes) batches.push_back(std::make_unique<TPaintBatch>(*p.Chart, end));
+    return batches;
+}
+
+void TViewer::FollowForm() {
+    if (FPanelSet) FPanelSet->Arrange();
+    else FLayout.FollowForm();
+}
+
+void TViewer::Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y) {
+    const bool inside = chart.InChartArea(x, y);
+    FPointerPanel = inside ? &chart : nullptr;
+    for (const TViewerPane& p : FPanes) {
+        if (p.Chart == &chart) {
+            p.Readout->Hover(inside, shift, x, y);
+            continue;
+        }
+        // The same column is the same time: the panels' chart areas share their columns. The box
+        // stands at the same height in the other panels, within their chart area.
+        const TRect area = p.Chart->ChartArea();
+        const int row = std::clamp(y - chart.ChartArea().Top + area.Top, int(area.Top), int(area.LastRow()));
+        p.Readout->Hover(inside && p.Chart->InChartArea(x, row), shift, x, row);
+    }
+}
+
+void TViewer::HideReadouts() {
+    for (const TViewerPane& p : FPanes) p.Readout->Hide();
+    FPointerPanel = nullptr;
+}
+
+bool TViewer::MoveSeries(int step) {
+    const auto from = std::find_if(FPanes.begin(), FPanes.end(), [this](const TViewerPane& p) { return p.Chart == FPointerPanel; });
+    const TSeries* series = from == FPanes.end() ? nullptr : from->Readout->Nearest();
+    if (!series) {
+        SetMessage("point at a series first");
+        return false;
+    }
+    const std::size_t k = std::size_t(from - FPanes.begin());
+    const std::string name = series->Name();
+    if (step < 0 && k == 0) {
+        SetMessage(name + ": no panel above");
+        return false;
+    }
+    auto batches = BatchAll(beRepaint);
+    HideReadouts();
+    if (step > 0 && k + 1 == FPanes.size()) {
+        if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
+        TCsvData none;
+        none.DateTimes = FColumns.DateTimes();
+        const TViewerPane& added = FPanelSet->Add(none, FOptions);
+        batches.push_back(std::make_unique<TPaintBatch>(*added.Chart));
+        Wire(added);
+        WireBorders();
+        FPanes = FPanelSet->Panes();
+    }
+    const TViewerPane source = FPanes[k];
+    if (step != 0) {
+        const TViewerPane& target = FPanes[step > 0 ? k + 1 : k - 1];
+        TSeries& taken = target.Columns->Take(source.Columns->ColumnOf(*series), *series);
+        taken.SetColor(series->Color());
+        target.Layout->ShowAxes(*target.Columns);
+        FitValues(target);
+    }
+    source.Columns->Remove(*series);
+    source.Layout->ShowAxes(*source.Columns);
+    FitValues(source);
+    if (source.Columns->Series().empty() && k > 0) {
+        batches.clear();  // its chart goes: nothing may paint it any more
+        DropEmptyPanels();
+    }
+    if (FPanelSet) FPanelSet->Arrange();
+    SetMessage(name + (step > 0 ? ": moved to the panel below" : step < 0 ? ": moved to the panel above" : ": removed"));
+    return true;
+}
+
+void TViewer::DropEmptyPanels() {
+    for (std::size_t k = FPanes.size(); k-- > 1;)
+        if (FPanes[k].Columns->Series().empty()) FPanelSet->Remove(k);
+    if (FPanelSet) FPanes = FPanelSet->Panes();
+}
+
+bool TViewer::AddFile(const std::string& path) {
+    TCsvData data;
+    try {
+        data = ReadCsvFile(path, CsvOptions(FOpened));
+    } catch (const Exception& e) {
+        SetMessage(e.Message());
+        return false;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (data.DateTimes != FColumns.DateTimes()) {
+        SetMessage(name + ": its times are " + (data.DateTimes ? "dates" : "plain numbers") + ", the window's are not");
+        return false;
+    }
+    std::size_t drawn = 0;
+    for (TCsvSeries& s : data.Series) {
+        drawn += !s.Text;
+        for (const TViewerPane& p : FPanes)
+            for (const TSeries* shown : p.Columns->Series())
+                if (shown->Name() == s.Name) s.Name = name + ":" + s.Name;
+    }
+    if (drawn == 0) {
+        SetMessage(name + ": no column of numbers to draw");
+        return false;
+    }
+    auto batches = BatchAll(beRepaint);
+    if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
+    const TViewerPane& added = FPanelSet->Add(data, FOptions);
+    batches.push_back(std::make_unique<TPaintBatch>(*added.Chart));
+    FAdded.push_back(path);
+    added.Columns->SetSource(int(FAdded.size()));
+    Wire(added);
+    WireBorders();
+    FPanes = FPanelSet->Panes();
+    FitValues(FPanes.back());
+    FPanelSet->Arrange();
+    SetMessage("added " + name + ": " + std::to_string(drawn) + (drawn == 1 ? " series" : " series") + " below");
+    return true;
+}
+
+bool TViewer::RemoveFile() {
+    const auto at = std::find_if(FPanes.begin(), FPanes.end(), [this](const TViewerPane& p) { return p.Chart == FPointerPanel; });
+    const TSeries* series = at == FPanes.end() ? nullptr : at->Readout->Nearest();
+    if (!series) {
+        SetMessage("point at a series of the file first");
+        return false;
+    }
+    const int source = at->Columns->ColumnOf(*series).Source;
+    if (source == 0) {
+        SetMessage("the files opened with the window stay; Delete removes a series");
+        return false;
+    }
+    {
+        auto batches = BatchAll(beRepaint);
+        HideReadouts();
+        for (const TViewerPane& p : FPanes) {
+            // One at a time: a removal may give the others new series on other axes.
+            bool removed = false;
+            for (bool again = true; again;) {
+                again = false;
+                for (const TSeries* s : p.Columns->Series())
+                    if (p.Columns->ColumnOf(*s).Source == source) {
+                        p.Columns->Remove(*s);
+                        removed = again = true;
+                        break;
+                    }
+            }
+            if (removed) {
+                p.Layout->ShowAxes(*p.Columns);
+                FitValues(p);
+            }
+        }
+    }
+    DropEmptyPanels();
+    if (FPanelSet) FPanelSet->Arrange();
+    SetMessage(std::filesystem::path(FAdded[std::size_t(source - 1)]).filename().string() + " removed");
+    return true;
+}
+
+// A panel's value axes fit its series again, the time kept.
+void TViewer::FitValues(const TViewerPane& p) {
+    TPaintBatch batch(*p.Chart);
+    for (int L : p.Columns->Layers()) {
+        double x0, y0, x1, y1;
+        if (!p.Chart->FittedRanges(L, x0, y0, x1, y1)) continue;
+        const TScalePropsHoriz& x = p.Chart->XAxisProps(L);
+        p.Chart->SetLayerRanges(L, false, x.RangeLow(), y0, x.RangeHigh(), y1, false);
+    }
+    p.Layout->PlaceLegend();
 }
 
 void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
@@ -97,8 +408,8 @@ void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
     FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return InputReady(); });
     // A strip chart: new rows scroll the view until the user pans or zooms away, and each
     // vertical axis fits the rows in view until the user moves it; End returns to both.
-    FChart.SetFollowAutoScale(true);
-    FChart.SetFollowNewest(true);
+    for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
+    FChart.SetFollowNewest(true);  // the panels' link follows in all
     Grow(-INFINITY);
 }
 
@@ -112,12 +423,13 @@ void TViewer::Grow(double coming) {
     if (!FChart.FollowNewest()) FGrowing = false;  // the user took the time axis
     if (!FGrowing) return;
     double oldest = INFINITY, newest = coming;
-    for (int L : FColumns.Layers()) {
-        double x0, y0, x1, y1;
-        if (!FChart.DataExtent(L, x0, y0, x1, y1)) continue;
-        oldest = std::fmin(oldest, x0);
-        newest = std::fmax(newest, x1);
-    }
+    for (const TViewerPane& p : FPanes)
+        for (int L : p.Columns->Layers()) {
+            double x0, y0, x1, y1;
+            if (!p.Chart->DataExtent(L, x0, y0, x1, y1)) continue;
+            oldest = std::fmin(oldest, x0);
+            newest = std::fmax(newest, x1);
+        }
     if (!std::isfinite(newest) || FColumns.Layers().empty()) return;
     const double span = std::isfinite(oldest) ? newest - oldest : 0;
     const TScalePropsHoriz& x = FChart.XAxisProps(FColumns.Layers().front());
@@ -158,17 +470,19 @@ void TViewer::ShowFrame() {
         if (FFeed) FFeed->Resume();
     }
     {
-        TPaintBatch batch(FChart, beRestoreOnly);
-        FLayout.FitMargins(false);
+        const auto batches = BatchAll(beRestoreOnly);
+        for (const TViewerPane& p : FPanes) p.Layout->FitMargins(false);
+        if (FPanelSet) FPanelSet->AlignMargins();
     }
     // Now, not at the loop's next turn: PollInput's caller finds the rows painted.
-    FChart.Perform(WM_PAINT, 0, 0);
+    for (const TViewerPane& p : FPanes) p.Chart->Perform(WM_PAINT, 0, 0);
 }
 
 void TViewer::SayKept() {
     if (!FKeep.empty()) return;  // the options say it
     std::size_t bytes = 0;
-    for (const TSeries* s : FColumns.Series()) bytes += s->MemoryBytes();
+    for (const TViewerPane& p : FPanes)
+        for (const TSeries* s : p.Columns->Series()) bytes += s->MemoryBytes();
     if (bytes < kSayMemoryFrom) {
         FLayout.SetKept("");  // a text read again from its start may have given it back
         return;
@@ -202,10 +516,10 @@ bool TViewer::ReadInput() {
         return false;
     }
     {
-        // Rows may come a thousand times a second: the paint waits for its frame.
-        TPaintBatch batch(FChart, beRestoreOnly);
+        // Rows may come a thousand times a second: the paint of every panel waits for its frame.
+        const auto batches = BatchAll(beRestoreOnly);
         if (restarted) {
-            FColumns.Clear();
+            for (const TViewerPane& p : FPanes) p.Columns->Clear();
             SetMessage(input->Name() + " was truncated or replaced: read again from its start");
         }
         double coming = -INFINITY;
@@ -214,7 +528,7 @@ bool TViewer::ReadInput() {
             if (!s.Times.empty()) coming = std::fmax(coming, s.Times.back());
         Grow(coming);
         std::size_t leftOut[2] = {0, 0};
-        FColumns.Append(rows, leftOut);
+        for (const TViewerPane& p : FPanes) p.Columns->Append(rows, leftOut);
         if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
         SayKept();
     }
@@ -222,19 +536,21 @@ bool TViewer::ReadInput() {
 }
 
 void TViewer::Fit() {
-    struct TFit { int Layer; double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0; };
+    struct TFit { TCustomPlotvane* Chart; int Layer; double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0; };
     std::vector<TFit> fits;
     double xLow = INFINITY, xHigh = -INFINITY;
-    for (int L : FColumns.Layers()) {
-        TFit f{L};
-        double x0, y0, x1, y1;
-        if (!FChart.FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !FChart.DataExtent(L, x0, y0, x1, y1)) continue;
-        // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
-        // second layer's is a number axis, which would widen one time by a share of its day number.
-        xLow = std::fmin(xLow, x0);
-        xHigh = std::fmax(xHigh, x1);
-        fits.push_back(f);
-    }
+    for (const TViewerPane& p : FPanes)
+        for (int L : p.Columns->Layers()) {
+            TFit f{p.Chart, L};
+            double x0, y0, x1, y1;
+            if (!p.Chart->FittedRanges(L, f.XLow, f.YLow, f.XHigh, f.YHigh) || !p.Chart->DataExtent(L, x0, y0, x1, y1))
+                continue;
+            // The times themselves: a layer's own fit widens its x axis by that axis's rules, and the
+            // second layer's is a number axis, which would widen one time by a share of its day number.
+            xLow = std::fmin(xLow, x0);
+            xHigh = std::fmax(xHigh, x1);
+            fits.push_back(f);
+        }
     if (fits.empty()) return;
     if (xLow == xHigh) {  // one instant
         const double margin = FColumns.DateTimes() ? kLoneTimeMargin : std::max(1.0, std::fabs(xLow) * 1e-3);
@@ -242,17 +558,32 @@ void TViewer::Fit() {
         xHigh += margin;
     }
     if (!(xLow < xHigh)) return;
-    TPaintBatch batch(FChart);
-    for (const TFit& f : fits) FChart.SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
-    if (FFeed) FChart.SetFollowAutoScale(true);  // Home resumes the fit of the axes the user moved
+    auto batches = BatchAll(beRepaint);
+    for (const TFit& f : fits) f.Chart->SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
+    if (FFeed)  // Home resumes the fit of the axes the user moved
+        for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
     FGrowing = true;
     FGrowSpan = 0;
     Grow(-INFINITY);
-    FChart.PushRangeHistory();
-    FLayout.PlaceLegend();  // on the new ranges; it fits the margins to the place it takes
+    FChart.PushRangeHistory();  // one entry of every panel
+    // On the new ranges; each fits the margins to the place it takes.
+    for (const TViewerPane& p : FPanes) p.Layout->PlaceLegend();
+    if (FPanelSet) FPanelSet->AlignMargins();
 }
 
 bool TViewer::Key(int key, TShiftState shift) {
+    if (FPrompt.Shown()) {
+        // The prompt takes every key while it is open.
+        if (key == VK_ESCAPE) FPrompt.Close();
+        else if (key == VK_BACK) FPrompt.Erase();
+        else if (key == VK_TAB) FPrompt.Complete();
+        else if (key == VK_RETURN) {
+            FPrompt.Close();
+            AddFile(FPrompt.Text());
+        }
+        FChart.Repaint();
+        return true;
+    }
     switch (ViewerKeyAction(key, shift, FReadout.HelpShown())) {
         case TViewerAction::CloseHelp: FReadout.SetHelpShown(false); break;
         case TViewerAction::Back: FChart.HistoryBack(); break;
@@ -266,6 +597,21 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::Save: FFiles.SaveOrSay(false); break;
         case TViewerAction::Print: FFiles.SaveOrSay(true); break;
         case TViewerAction::Help: FReadout.SetHelpShown(true); break;
+        case TViewerAction::SeriesDown: MoveSeries(1); break;
+        case TViewerAction::SeriesUp: MoveSeries(-1); break;
+        case TViewerAction::SeriesRemove: MoveSeries(0); break;
+        case TViewerAction::AddFile:
+            FPrompt.Open("add a file: ");
+            FChart.Repaint();
+            break;
+        case TViewerAction::RemoveFile: RemoveFile(); break;
+        case TViewerAction::SaveLayout:
+            try {
+                SaveLayout();
+            } catch (const Exception& e) {
+                SetMessage(e.Message());
+            }
+            break;
         case TViewerAction::None: return false;
     }
     return true;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/live_input.h"
+#include "app/path_prompt.h"
 #include "app/viewer_columns.h"
 #include "app/viewer_files.h"
 #include "app/viewer_layout.h"
+#include "app/viewer_panels.h"
 #include "app/viewer_readout.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
@@ -38,6 +40,11 @@ public:
     // Writes the chart as a figure at the window's size to NAME-k.png in the current folder (k the first number whose
     // file does not exist), says where in the top line, and returns its path.
     std::string SaveView() { return FFiles.SaveView(); }
+    // The panels, series, axes, colours and the view as NAME.layout beside the data file (over an
+    // older one); says where, and returns its path. Raises where it cannot be written.
+    std::string SaveLayout();
+    // What SaveLayout writes.
+    TLayoutFile Layout() const;
     // The chart as a PDF page of A4 landscape (raster parts at 300 ppi) to NAME-k.pdf, likewise.
     std::string PrintView() { return FFiles.PrintView(); }
     // The chart as a figure to `path`, as SaveImage writes it (plotvane-render's output).
@@ -45,7 +52,7 @@ public:
     static constexpr int kPrintPpi = TViewerFiles::kPrintPpi, kA4LandscapeWidth = TViewerFiles::kA4LandscapeWidth,
                          kA4LandscapeHeight = TViewerFiles::kA4LandscapeHeight;
     // The chart fills the form, margins kept; the form's OnResize calls it.
-    void FollowForm() { FLayout.FollowForm(); }
+    void FollowForm();
     // Rows that keep coming: read on each tick of the viewer's feed, their columns appended to
     // the series. The input's first rows must have been shown already (the constructor's data).
     void Follow(std::unique_ptr<TLiveInput> input);
@@ -69,18 +76,59 @@ public:
     bool HelpShown() const { return FReadout.HelpShown(); }
     // The readout, for a host that knows the samples better than the series' points.
     TViewerReadout& Readout() { return FReadout; }
+    // The prompt for a file to add (Ctrl+O) and what it holds.
+    const TPathPrompt& Prompt() const { return FPrompt; }
     std::vector<std::string> HelpLines() const { return FReadout.HelpLines(); }
     int RightLayer() const { return FColumns.RightLayer(); }
     const std::vector<TSeries*>& Series() const { return FColumns.Series(); }
+    // The panels, top to bottom: the form's chart first, then those of further --panel options.
+    const std::vector<TViewerPane>& Panes() const { return FPanes; }
+    // The panels' layout, the border drags included; null with a single panel.
+    TViewerPanels* Panels() { return FPanelSet.get(); }
 
 private:
     TForm& FForm;
     TCustomPlotvane& FChart;
+    // The chart's settings before the viewer's parts touched them: further panels start from them.
+    std::string FPristine;
+    // The options as shown: a layout's panels of the columns the data has, and the names it lacks.
+    std::vector<std::string> FMissing;
+    TViewerOptions FOpened;
     std::optional<TPaintBatch> FSetUp;  // the parts' set-up is one paint
     TViewerLayout FLayout;
     TShownColumns FColumns;
     TViewerReadout FReadout;
     TViewerFiles FFiles;
+    std::unique_ptr<TViewerPanels> FPanelSet;
+    std::vector<TViewerPane> FPanes;
+    // The pointer over a panel: the readout line at its time in every panel.
+    void Hover(TCustomPlotvane& chart, TShiftState shift, int x, int y);
+    void HideReadouts();
+    TCustomPlotvane* FPointerPanel = nullptr;  // the chart whose chart area the pointer is over
+    // A panel's events: keys, the mouse, the readout; the borders' on the form.
+    void Wire(const TViewerPane& pane);
+    void WireBorders();
+    TMouseActMode FPlainAction = maPan;
+    // The series at the pointer to the panel below (step 1; a new one below the lowest), above
+    // (-1), or out of the window (0); a panel it leaves empty goes, but the first. False, with a
+    // message, when there is none.
+    bool MoveSeries(int step);
+    void FitValues(const TViewerPane& pane);
+    // A batch of changes of every panel, each painted once at its end as `end` says.
+    std::vector<std::unique_ptr<TPaintBatch>> BatchAll(TBatchEnd end) const;
+    TViewerOptions FOptions;  // of a new panel
+    std::string FDataFile;
+    // Adds the file's columns in a panel of their own below the others (FILE:COLUMN where a name
+    // is shown already); removes the series of the added file the series at the pointer comes
+    // from. False, with a message in the top line, where it cannot.
+    bool AddFile(const std::string& path);
+    bool RemoveFile();
+    TPathPrompt FPrompt;
+    std::vector<std::string> FAdded;  // the files added, in order (a column's Source - 1)
+    // Every panel but the first that holds no series goes.
+    void DropEmptyPanels();
+    // A layout's colours, shares, ranges and view, once the panels stand.
+    void ApplyLayout(const TLayoutFile& layout);
     std::unique_ptr<TLiveFeed> FFeed;
     // Reads what has come and adds it to the series, without painting; false when nothing came.
     bool ReadInput();

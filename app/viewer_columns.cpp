@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace plotvane {
@@ -13,7 +14,7 @@ namespace {
 constexpr double kOtherAxisDecades = 1.0;
 
 // log10 of the largest magnitude of a column's values; NaN when it has none.
-double Magnitude(const std::vector<double>& values) {
+double Magnitude(std::span<const double> values) {
     double m = 0;
     for (double v : values)
         if (std::isfinite(v)) m = std::max(m, std::fabs(v));
@@ -46,6 +47,20 @@ std::size_t RowCount(const std::string& text) {
     if (error != std::errc() || end != text.data() + text.size() || n == 0)
         throw EViewerUsage("--keep-rows " + text + ": a number of rows from 1");
     return n;
+}
+
+// The axis of a column of magnitude m among the axes whose first columns' magnitudes are `axes`:
+// the nearest within a factor of ten (the earlier on a tie), else a new one while there is room.
+int AxisFor(double m, std::vector<double>& axes) {
+    if (std::isnan(m) || axes.empty() || std::isnan(axes[0])) return 0;
+    std::size_t nearest = 0;
+    for (std::size_t a = 1; a < axes.size(); ++a)
+        if (std::fabs(m - axes[a]) < std::fabs(m - axes[nearest])) nearest = a;
+    if (std::fabs(m - axes[nearest]) > kOtherAxisDecades && axes.size() < std::size_t(kMaxViewerAxes)) {
+        nearest = axes.size();
+        axes.push_back(m);
+    }
+    return int(nearest);
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -101,6 +116,10 @@ const char* const kViewerOptionsUsage =
     "                       year+quarter, year+month, or a pattern such as %d/%m/%Y %H:%M; a format\n"
     "                       of dates then +time (d/m/y+time) reads the next column as their times\n"
     "       --columns A,B   the columns shown, in this order\n"
+    "       --panel A,B     a panel of these columns; each --panel another, stacked below, all on\n"
+    "                       one time axis\n"
+    "       --layout FILE   the panels, series, colours and view saved with Ctrl+L (NAME.layout);\n"
+    "                       without a data file, the one it names\n"
     "       --right NAME    the column on the right axis\n"
     "       --log left|right  a logarithmic axis (values <= 0 are left out)\n"
     "       --time-column NAME|NUMBER  the time column (default: the first that reads as a time)\n"
@@ -141,7 +160,7 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             }
             continue;
         }
-        if (a != "--time" && a != "--columns" && a != "--right" && a != "--log" && a != "--time-column" &&
+        if (a != "--time" && a != "--columns" && a != "--panel" && a != "--layout" && a != "--right" && a != "--log" && a != "--time-column" &&
             a != "--series-from") {
             rest.push_back(a);
             continue;
@@ -154,6 +173,16 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             options.Columns = Split(v);
             for (const std::string& c : options.Columns)
                 if (c.empty()) throw EViewerUsage("--columns " + v + ": an empty column name");
+        } else if (a == "--layout") {
+            try {
+                options.Layout = ReadLayoutFile(v);
+            } catch (const ELayoutError& e) {
+                throw EViewerUsage("--layout " + e.Message());
+            }
+        } else if (a == "--panel") {
+            options.Panels.push_back(Split(v));
+            for (const std::string& c : options.Panels.back())
+                if (c.empty()) throw EViewerUsage("--panel " + v + ": an empty column name");
         } else if (a == "--right") {
             options.Right = v;
         } else if (a == "--time-column") {
@@ -168,6 +197,13 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
             throw EViewerUsage("--log " + v + ": the axis is left or right");
         }
     }
+    if (!options.Panels.empty() && !options.Columns.empty())
+        throw EViewerUsage("--panel and --columns exclude each other: each --panel names its columns");
+    if (options.Layout && (!options.Panels.empty() || !options.Columns.empty()))
+        throw EViewerUsage("--layout names the panels and their columns: not with --panel or --columns");
+    // The layout's data file, unless the command line names one.
+    if (options.Layout && std::none_of(rest.begin(), rest.end(), [](const std::string& r) { return !r.starts_with("--"); }))
+        rest.push_back(options.Layout->File);
     if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
     // A followed text is read as columns: its series are fixed by its first rows.
     if (!options.SeriesFrom.empty() && (options.Follow || std::find(rest.begin(), rest.end(), "-") != rest.end()))
@@ -198,6 +234,9 @@ std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOpti
             if (!s.Text) names += (names.empty() ? "" : ", ") + s.Name;
         throw EViewerUsage("no column \"" + name + "\" in the file; its columns: " + names);
     };
+    // Every panel's names, before any window.
+    for (const std::vector<std::string>& panel : options.Panels)
+        for (const std::string& name : panel) find(name);
     std::vector<TViewerColumn> shown;
     if (options.Columns.empty()) {
         for (std::size_t k = 0; k < data.Series.size(); ++k)
@@ -208,20 +247,18 @@ std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOpti
     if (!options.Right.empty()) {
         const std::size_t right = find(options.Right);
         auto it = std::find_if(shown.begin(), shown.end(), [&](const TViewerColumn& c) { return c.Column == right; });
-        if (it == shown.end()) shown.push_back({right, true});
-        else it->Right = true;
+        if (it == shown.end()) shown.push_back({right, true, 1});
+        else *it = {right, true, 1};
         return shown;
     }
-    // Columns of magnitudes far apart squash each other on one axis: those far from the first
-    // column's go right, where they share the axis with whichever of them comes first.
+    // Columns of magnitudes far apart squash each other on one axis: one far from every axis's
+    // first column gets an axis of its own on the right, beyond those there; one within a factor
+    // of ten of an axis's shares the nearest such (the earlier on a tie).
     if (shown.size() < 2) return shown;
-    const double left = Magnitude(data.Series[shown[0].Column].Values);
-    double right = std::nan("");
+    std::vector<double> axes{Magnitude(data.Series[shown[0].Column].Values)};
     for (TViewerColumn& c : shown) {
-        const double m = Magnitude(data.Series[c.Column].Values);
-        if (std::isnan(m) || std::isnan(left) || std::fabs(m - left) <= kOtherAxisDecades) continue;
-        if (std::isnan(right)) right = m;
-        c.Right = std::fabs(m - right) < std::fabs(m - left);
+        c.Axis = AxisFor(Magnitude(data.Series[c.Column].Values), axes);
+        c.Right = c.Axis > 0;
     }
     return shown;
 }
@@ -230,41 +267,137 @@ TShownColumns::TShownColumns(TCustomPlotvane& chart, const TCsvData& data, const
     : FChart(chart), FDateTimes(data.DateTimes) {
     TPaintBatch batch(chart);
     FColumns = ChooseColumns(data, options);
-    const bool anyRight = std::any_of(FColumns.begin(), FColumns.end(), [](const TViewerColumn& c) { return c.Right; });
-    FRightLayer = anyRight ? 2 : 0;
     FLogLeft = options.LogLeft;
     FLogRight = options.LogRight;
+    FLineWidth = options.Figure.LineWidth;
+    if (options.Figure.HasYLabel) FLabels[0] = options.Figure.YLabel;
+    if (options.Figure.HasYLabel2) FLabels[1] = options.Figure.YLabel2;
     for (const TViewerColumn& c : FColumns) {
-        const TCsvSeries& column = data.Series[c.Column];
-        FSeries.push_back(&chart.AddSeries(c.Right ? 2 : 1, column.Name));
-        if (options.Figure.LineWidth) FSeries.back()->SetLineWidth(options.Figure.LineWidth);
-        std::string& names = FNames[c.Right ? 1 : 0];
-        names += (names.empty() ? "" : ", ") + column.Name;
+        FSeries.push_back(&chart.AddSeries(c.Layer(), data.Series[c.Column].Name));
+        if (FLineWidth) FSeries.back()->SetLineWidth(FLineWidth);
     }
-    if (options.Figure.HasYLabel) FNames[0] = options.Figure.YLabel;
-    if (options.Figure.HasYLabel2) FNames[1] = options.Figure.YLabel2;
     std::size_t leftOut[2] = {0, 0};
     Append(data, leftOut);
-    FLayers = {1};
-    if (FRightLayer) FLayers.push_back(FRightLayer);
     // Times that are not dates are numbers on the time axis.
     chart.XAxisProps(1).SetLabelType(FDateTimes ? ftDateTime : ftNum);
     chart.XAxisProps(1).SetCaption(options.Figure.XLabel);
     SetLogarithmic(chart.YAxisProps(1), options.LogLeft);
-    TScalePropsVert& right = chart.YAxisProps(2);
-    right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
-    if (FRightLayer) SetLogarithmic(right, options.LogRight);  // the chart's AutoAxes puts it on the right
+    ShowLayers();
     for (int side = 0; side < 2; ++side)
         if (leftOut[side])
             FNotes.push_back(std::to_string(leftOut[side]) + (leftOut[side] == 1 ? " value" : " values") +
                              " <= 0 left out of the logarithmic " + (side ? "right" : "left") + " axis");
 }
 
+void TShownColumns::ShowLayers() {
+    TPaintBatch batch(FChart);
+    const std::vector<int> before = FLayers;
+    FLayers = {1};
+    FNames[0] = FNames[1] = "";
+    for (std::size_t k = 0; k < FSeries.size(); ++k) {
+        const TViewerColumn& c = FColumns[k];
+        if (std::find(FLayers.begin(), FLayers.end(), c.Layer()) == FLayers.end()) FLayers.push_back(c.Layer());
+        std::string& names = FNames[c.Right ? 1 : 0];
+        names += (names.empty() ? "" : ", ") + FSeries[k]->Name();
+    }
+    std::sort(FLayers.begin(), FLayers.end());
+    FRightLayer = FLayers.size() > 1 ? 2 : 0;
+    for (int side = 0; side < 2; ++side)
+        if (FLabels[side]) FNames[side] = *FLabels[side];
+    TScalePropsVert& right = FChart.YAxisProps(2);
+    right.SetVisible(FRightLayer != 0);  // an axis without data would only confuse
+    // The chart's AutoAxes puts them on the right, each beyond the one before; they move with
+    // the mouse as the first two do.
+    for (int L : FLayers)
+        if (L > 1 && std::find(before.begin(), before.end(), L) == before.end()) {
+            SetLogarithmic(FChart.YAxisProps(L), FLogRight);
+            FChart.SetMouseAffectsLayer(L, true);
+            // A new axis shows the time in view.
+            const TScalePropsHoriz& x = FChart.XAxisProps(1);
+            const TScalePropsVert& y = FChart.YAxisProps(L);
+            FChart.SetLayerRanges(L, false, x.RangeLow(), y.RangeLow(), x.RangeHigh(), y.RangeHigh(), false);
+        }
+    // Beyond two axes the labels tell by their colour which series each measures.
+    for (int L = 1; L <= kLayers; ++L) {
+        TScalePropsVert& axis = FChart.YAxisProps(L);
+        auto& plain = FPlainColors[std::size_t(L)];
+        const auto first = std::find_if(FSeries.begin(), FSeries.end(), [L](TSeries* s) { return s->Layer() == L; });
+        if (FLayers.size() > 2 && first != FSeries.end()) {
+            if (!plain) plain = std::pair(axis.Font().Color(), axis.ColorScale());
+            axis.Font().SetColor((*first)->Color());
+            axis.SetColorScale((*first)->Color());
+        } else if (plain) {
+            axis.Font().SetColor(plain->first);
+            axis.SetColorScale(plain->second);
+            plain.reset();
+        }
+    }
+}
+
+TViewerColumn TShownColumns::Remove(const TSeries& series) {
+    const auto it = std::find(FSeries.begin(), FSeries.end(), &series);
+    if (it == FSeries.end()) return {};
+    const std::size_t k = std::size_t(it - FSeries.begin());
+    const TViewerColumn column = ColumnOf(series);
+    FSeries.erase(it);
+    FColumns.erase(FColumns.begin() + std::ptrdiff_t(k));
+    FChart.RemoveSeries(series);
+    // The left axis left without a series: the rest take their axes again, from the left.
+    if (!FSeries.empty() && std::none_of(FSeries.begin(), FSeries.end(), [](TSeries* s) { return s->Layer() == 1; })) {
+        std::vector<double> axes{Magnitude(FSeries[0]->YValues())};
+        for (std::size_t i = 0; i < FSeries.size(); ++i) {
+            TViewerColumn& c = FColumns[i];
+            c.Axis = AxisFor(Magnitude(FSeries[i]->YValues()), axes);
+            c.Right = c.Axis > 0;
+            const TSeries& old = *FSeries[i];
+            if (old.Layer() == c.Layer()) continue;
+            TSeries& moved = FChart.AddSeries(c.Layer(), old.Name());
+            moved.SetColor(old.Color());
+            moved.SetLineWidth(old.LineWidth());
+            moved.Append(old.XValues(), old.YValues());
+            FChart.RemoveSeries(old);
+            FSeries[i] = &moved;
+        }
+    }
+    ShowLayers();
+    return column;
+}
+
+void TShownColumns::SetSource(int k) {
+    for (TViewerColumn& c : FColumns) c.Source = k;
+}
+
+TViewerColumn TShownColumns::ColumnOf(const TSeries& series) const {
+    const auto it = std::find(FSeries.begin(), FSeries.end(), &series);
+    return it == FSeries.end() ? TViewerColumn{} : FColumns[std::size_t(it - FSeries.begin())];
+}
+
+TSeries& TShownColumns::Take(TViewerColumn column, const TSeries& from) {
+    // Its axis by the rule of the file's columns, among the axes here.
+    std::vector<double> axes;
+    for (int L : FLayers) {
+        const auto first = std::find_if(FSeries.begin(), FSeries.end(), [L](TSeries* s) { return s->Layer() == L; });
+        if (first != FSeries.end()) axes.push_back(Magnitude((*first)->YValues()));
+    }
+    column.Axis = FSeries.empty() ? 0 : AxisFor(Magnitude(from.YValues()), axes);
+    column.Right = column.Axis > 0;
+    // An axis index counts the axes in use: the layer is the one in that place.
+    const int layer = column.Axis < int(FLayers.size()) ? FLayers[std::size_t(column.Axis)] : FLayers.back() + 1;
+    column.Axis = layer - 1;
+    TSeries& s = FChart.AddSeries(layer, from.Name());
+    if (FLineWidth) s.SetLineWidth(FLineWidth);
+    s.Append(from.XValues(), from.YValues());
+    FSeries.push_back(&s);
+    FColumns.push_back(column);
+    ShowLayers();
+    return s;
+}
+
 void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
     std::vector<double> values;
     for (std::size_t k = 0; k < FSeries.size(); ++k) {
         const TViewerColumn& c = FColumns[k];
-        if (c.Column >= rows.Series.size()) continue;
+        if (c.Column >= rows.Series.size() || c.Source != 0) continue;
         values = rows.Series[c.Column].Values;
         if (c.Right ? FLogRight : FLogLeft)
             for (double& v : values)

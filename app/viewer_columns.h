@@ -1,10 +1,14 @@
 #pragma once
 // What the viewer shows: the command line's options, the columns shown and the axis of each, and
 // the series that show them on the chart's layers (1 on the left, 2 on the right).
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/layout_file.h"
 #include "chart/plotvane.h"
 #include "data/csv.h"
 
@@ -35,6 +39,8 @@ struct TViewerOptions {
     std::string KeepText = "";
     std::size_t KeepRows = 0;
     TFigureOptions Figure = {};
+    std::vector<std::vector<std::string>> Panels = {};  // the columns of each panel, top to bottom; empty: one
+    std::optional<TLayoutFile> Layout = {};  // --layout: the panels, series and view to show
 };
 
 // A command line the viewer cannot take; the message says why.
@@ -56,9 +62,15 @@ extern const char* const kViewerFollowUsage;
 struct TViewerColumn {
     std::size_t Column = 0;  // index into TCsvData::Series
     bool Right = false;
+    int Axis = 0;  // 0 the left one; from 1 the axes on the right, outwards (Right: not 0)
+    int Source = 0;  // 0: the data the window opened with (its followed rows too); k: the k-th file added
+    int Layer() const { return Right ? std::max(Axis, 1) + 1 : 1; }
 };
+// The value axes a panel may have: one per layer of the chart.
+inline constexpr int kMaxViewerAxes = kLayers;
 // The columns shown and their axes: the chosen ones (or all), and on the right the one asked for,
-// else the columns whose magnitude is far from the first's. Raises EViewerUsage for a name the
+// else the columns whose magnitude is far from the first's: each on the axis whose first column's
+// magnitude is within a factor of ten of its own (the nearest), else on a new axis on the right. Raises EViewerUsage for a name the
 // file does not have.
 std::vector<TViewerColumn> ChooseColumns(const TCsvData& data, const TViewerOptions& options);
 
@@ -74,9 +86,17 @@ public:
     void Append(const TCsvData& rows, std::size_t leftOut[2]);
     // Empties every series, for a text that started again.
     void Clear();
+    // The series leaves the chart; its column is returned for another panel to take.
+    TViewerColumn Remove(const TSeries& series);
+    TViewerColumn ColumnOf(const TSeries& series) const;
+    // The columns come from file k added in the window: rows that follow are not theirs.
+    void SetSource(int k);
+    // Shows a column another panel showed, with that series' name and points, on the axis its
+    // magnitude asks for among the axes here (a new one when it is far from all).
+    TSeries& Take(TViewerColumn column, const TSeries& from);
 
     const std::vector<TSeries*>& Series() const { return FSeries; }
-    // The layers with series: 1, and the right axis's when one is shown.
+    // The layers with series: 1, and those of the axes on the right (2, 3, ...).
     const std::vector<int>& Layers() const { return FLayers; }
     int RightLayer() const { return FRightLayer; }  // 0: no right axis
     // The names of the columns on a side (0 left, 1 right), for its axis's caption.
@@ -86,6 +106,8 @@ public:
     const std::vector<std::string>& Notes() const { return FNotes; }
 
 private:
+    // The layers, the axes' names and looks of the series as they are now.
+    void ShowLayers();
     TCustomPlotvane& FChart;
     std::vector<TSeries*> FSeries;
     std::vector<TViewerColumn> FColumns;  // of each series
@@ -95,6 +117,10 @@ private:
     int FRightLayer = 0;
     bool FLogLeft = false, FLogRight = false;
     bool FDateTimes = false;
+    int FLineWidth = 0;
+    std::optional<std::string> FLabels[2];  // the captions given, for the left and right axes
+    // The colours of the axes' labels and lines before they took their series'.
+    std::array<std::optional<std::pair<TColor, TColor>>, kLayers + 1> FPlainColors{};
 };
 
 }  // namespace plotvane

@@ -56,6 +56,7 @@ TViewerLayout::TViewerLayout(TForm& form, TCustomPlotvane& chart) : FChart(chart
 void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     TPaintBatch batch(FChart);
     FRightLayer = columns.RightLayer();
+    FLayers = columns.Layers();
     // The axis of the layer on the right shows there, beside the chart area.
     FChart.SetAutoAxes(true);
     FCaptions[0] = columns.Names(0);
@@ -74,7 +75,7 @@ void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     }
     // Grid lines at the labelled ticks only: between them they would crowd the data. Numbers
     // with the decimals their step needs.
-    for (int L : {1, 2}) {
+    for (int L : FLayers) {
         FChart.YAxisProps(L).SetShortTicks(false);
         FChart.YAxisProps(L).SetDecPlaces(kDecPlacesFromStep);
     }
@@ -91,7 +92,12 @@ void TViewerLayout::FitMargins(bool exact) {
     const int left = std::max(FLeftMargin, need(1));
     TLegend& legend = FChart.Legend();
     const bool outside = legend.Visible() && legend.Position() == lpOutsideRight;
-    int gap = FRightLayer ? need(FRightLayer) : kMarginSlack;
+    // The axes on the right stand each beyond the labels of the one before (the chart's AutoAxes
+    // leaves the same slack after each).
+    int gap = 0;
+    for (int L : FLayers)
+        if (L > 1) gap += need(L);
+    if (gap == 0) gap = kMarginSlack;
     if (!exact) gap = std::max(gap, outside ? legend.OutsideGap() : FChart.MarginRight());
     int right = gap;
     if (outside) {
@@ -161,13 +167,54 @@ TRect LegendBox(TCustomPlotvane& chart, TCanvas& c) {
     return {box.Left - area.Left, box.Top - area.Top, box.Right - area.Left, box.Bottom - area.Top};
 }
 
-void TViewerLayout::FollowForm() {
-    const int w = FForm.Width() - FChart.Left() - FGapRight, h = FForm.Height() - FChart.Top() - FGapBottom;
-    if (w == FChart.Width() && h == FChart.Height()) return;
+void TViewerLayout::FollowForm() { Place(FChart.Top(), FForm.Height() - FChart.Top() - FGapBottom); }
+
+void TViewerLayout::Place(int top, int height) {
+    const int w = FForm.Width() - FChart.Left() - FGapRight;
+    if (w == FChart.Width() && height == FChart.Height() && top == FChart.Top()) return;
     TPaintBatch batch(FChart);
-    FChart.SetBounds(FChart.Left(), FChart.Top(), std::max(w, 1), std::max(h, 1));
+    FChart.SetBounds(FChart.Left(), top, std::max(w, 1), std::max(height, 1));
     FitCaptions();
     PlaceLegend();
+    UpdateTopLine();
+}
+
+void TViewerLayout::SetTopLineShown(bool shown) {
+    if (shown == FTopLineShown) return;
+    TPaintBatch batch(FChart);
+    FTopLineShown = shown;
+    const int row = shown ? kTopLineRow : -kTopLineRow;
+    FChart.SetMarginTop(FChart.MarginTop() + row);
+    FChart.SetCaptionPosY(FChart.CaptionPosY() - row);
+    UpdateTopLine();
+}
+
+void TViewerLayout::SetTimeLabelsShown(bool shown) {
+    // Ticks stay: they and the grid show where the lowest panel's labels are.
+    constexpr int kUnlabelledBottom = 6;
+    TPaintBatch batch(FChart);
+    TScalePropsHoriz& x = FChart.XAxisProps(1);
+    if (!shown && !FChart.OnBeforeTickLabel) {
+        FMarginBottom = FChart.MarginBottom();
+        FTimeCaption = x.Caption();
+        FChart.OnBeforeTickLabel = [](TObject*, TScaleType type, double, std::string& text) {
+            if (type == sctXB || type == sctXT) text.clear();
+        };
+        x.SetCaption("");
+        FChart.SetMarginBottom(kUnlabelledBottom);
+    } else if (shown && FChart.OnBeforeTickLabel) {
+        FChart.OnBeforeTickLabel = nullptr;
+        x.SetCaption(FTimeCaption);
+        FChart.SetMarginBottom(FMarginBottom);
+    }
+}
+
+void TViewerLayout::SetSideMargins(int left, int right) {
+    if (left == FChart.MarginLeft() && right == FChart.MarginRight()) return;
+    TPaintBatch batch(FChart);
+    FChart.SetMarginLeft(left);
+    FChart.SetMarginRight(right);
+    FitCaptions();
     UpdateTopLine();
 }
 
@@ -191,6 +238,10 @@ void TViewerLayout::SetKept(const std::string& kept) {
 // notes are shortened first, then what is kept, then the message: the hint of the help always
 // shows, and the notes stay whole in the help box and on standard error.
 void TViewerLayout::UpdateTopLine() {
+    if (!FTopLineShown) {
+        if (!FChart.Caption().empty()) FChart.SetCaption("");
+        return;
+    }
     const std::string gap = "   ", hint = "F1: help";
     std::string parts[] = {FRead, FKept, FMessage};
     auto join = [&] {

@@ -31,6 +31,17 @@ public:
     void PlaceLegend();
     // The chart fills the form, its distances to the form's right and bottom edges kept.
     void FollowForm();
+    // The chart spans the form's width (its distances to the sides kept) from row `top`, `height`
+    // rows tall: one panel of several.
+    void Place(int top, int height);
+    // The rows below the chart that the form keeps free.
+    int GapBottom() const { return FGapBottom; }
+    // A panel above others shows no top line and gives its row back; one above the lowest shows the
+    // time axis's ticks without labels or caption and keeps only a narrow margin below.
+    void SetTopLineShown(bool shown);
+    void SetTimeLabelsShown(bool shown);
+    // Side margins set from outside (panels share their chart area's columns), captions fitted.
+    void SetSideMargins(int left, int right);
 
     // The top line: what was read, then the last message, then the hint of the help; shortened
     // from its start to the chart's width, the hint always whole. TopLine() is all of it.
@@ -49,9 +60,13 @@ private:
     TForm& FForm;
     std::string FCaptions[2];  // the left and right axes' whole captions
     int FRightLayer = 0;
+    std::vector<int> FLayers{1};  // of the value axes
     std::string FTopLine, FRead, FMessage, FKept;
     int FLeftMargin = 0;                // the form's: the least the left axis gets
     int FGapRight = 0, FGapBottom = 0;  // between the chart and the form's right and bottom edges
+    bool FTopLineShown = true;
+    int FMarginBottom = 0;  // the chart's own, while it labels the time axis
+    std::string FTimeCaption;
 };
 
 // The legend's box in the chart area's pixels in c's font; empty when it is hidden or outside.

@@ -57,12 +57,18 @@ struct TTextBox {
 TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown) {
     const bool alt = shift.Contains(ssAlt), ctrl = shift.Contains(ssCtrl);
     if (helpShown && (key == VK_ESCAPE || key == VK_F1)) return TViewerAction::CloseHelp;
+    if (ctrl && key == VK_DOWN) return TViewerAction::SeriesDown;
+    if (ctrl && key == VK_UP) return TViewerAction::SeriesUp;
+    if (ctrl && key == VK_DELETE) return TViewerAction::RemoveFile;
+    if (key == VK_DELETE) return TViewerAction::SeriesRemove;
+    if (ctrl && key == 'O') return TViewerAction::AddFile;
     if (key == VK_BACK || (alt && key == VK_LEFT)) return TViewerAction::Back;
     if (alt && key == VK_RIGHT) return TViewerAction::Forward;
     if (key == VK_HOME) return TViewerAction::Fit;
     if (key == VK_END) return TViewerAction::FollowNewest;
     if (ctrl && key == 'S') return TViewerAction::Save;
     if (ctrl && key == 'P') return TViewerAction::Print;
+    if (ctrl && key == 'L') return TViewerAction::SaveLayout;
     if (key == VK_F1) return TViewerAction::Help;
     return TViewerAction::None;
 }
@@ -132,12 +138,9 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
     std::vector<TRead> reads;
     for (std::size_t k = 0; k < FColumns.Series().size(); ++k)
         if (const TSeries* s = FColumns.Series()[k]; s->Visible() && s->Count() > 0) {
-            // The nearest sample in time; a series with no time has none.
-            const auto sample = Sample(k, *s, t);
-            const double v = sample ? sample->second : NAN;
-            int px = 0, py = 0;
-            if (!std::isnan(v)) FChart.DataToPixel(s->Layer(), sample->first, v, px, py);
-            reads.push_back({s, v, std::isnan(v) ? INFINITY : std::fabs(double(py - FHoverY))});
+            double v = NAN;
+            const double distance = Distance(k, *s, t, v);
+            reads.push_back({s, v, distance});
         }
     // As many lines as the chart area holds: where they are fewer than the series, those whose
     // value lies nearest the pointer, and how many more there are.
@@ -154,12 +157,38 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
     return rows;
 }
 
+}
+
 std::optional<std::pair<double, double>> TViewerReadout::Sample(std::size_t k, const TSeries& s, double t) const {
     if (ExactNearest)
         if (auto exact = ExactNearest(k, t)) return exact;
     const std::size_t i = s.NearestPoint(t);
     if (i >= s.Count()) return std::nullopt;
     return std::pair{s.X(i), s.Y(i)};
+}
+
+double TViewerReadout::Distance(std::size_t k, const TSeries& s, double t, double& value) const {
+    // The nearest sample in time; a series with no time has none.
+    const auto sample = Sample(k, s, t);
+    value = sample ? sample->second : NAN;
+    if (std::isnan(value)) return INFINITY;
+    int px = 0, py = 0;
+    FChart.DataToPixel(s.Layer(), sample->first, value, px, py);
+    return std::fabs(double(py - FHoverY));
+}
+
+const TSeries* TViewerReadout::Nearest() const {
+    if (!FHover) return nullptr;
+    const double t = HoverTime();
+    const TSeries* nearest = nullptr;
+    double least = INFINITY, value = 0;
+    for (std::size_t k = 0; k < FColumns.Series().size(); ++k)
+        if (const TSeries* s = FColumns.Series()[k]; s->Visible() && s->Count() > 0)
+            if (const double d = Distance(k, *s, t, value); d < least || !nearest) {
+                least = d;
+                nearest = s;
+            }
+    return nearest;
 }
 
 double TViewerReadout::HoverTime() const {

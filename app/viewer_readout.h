@@ -21,13 +21,20 @@ inline constexpr const char* kViewerHelp[] = {
     "Alt+Right: forward",
     "Home: fit to the data",
     "End: follow the newest rows (with --follow)",
+    "Ctrl+Down, Ctrl+Up: the series at the pointer to the panel below (a new one) or above",
+    "Delete: the series at the pointer leaves the window",
+    "Ctrl+O: add a file (Tab completes its name) in a panel below",
+    "Ctrl+Delete: the file of the series at the pointer leaves (one added)",
     "Ctrl+S: save the view as a PNG",
     "Ctrl+P: save the chart as an A4 PDF",
+    "Ctrl+L: save the panels and the view as NAME.layout",
     "F1, ?: this help (Esc closes it)",
 };
 
 // What a key asks of the viewer.
-enum class TViewerAction { None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help };
+enum class TViewerAction {
+    None, CloseHelp, Back, Forward, Fit, FollowNewest, Save, Print, Help, SeriesDown, SeriesUp, SeriesRemove, SaveLayout, AddFile, RemoveFile
+};
 // The key map: with the help shown, Esc and F1 close it; '?' comes as F1.
 TViewerAction ViewerKeyAction(int key, TShiftState shift, bool helpShown);
 
@@ -42,6 +49,9 @@ public:
     void Hover(bool inside, TShiftState shift, int x, int y);
     void Hide();
     bool Shown() const { return FHover; }
+    // The visible series whose value at the pointer's time lies nearest the pointer; null while
+    // the readout is hidden or no series has a value.
+    const TSeries* Nearest() const;
     // The readout's lines as shown: the time, then "name: value" for each visible series; where
     // the chart area holds fewer lines, those of the values nearest the pointer and "+ N more".
     std::vector<std::string> Lines() const;
@@ -65,6 +75,9 @@ private:
     double HoverTime() const;
     // The sample of the k-th shown series the readout shows at t; none for a series without one.
     std::optional<std::pair<double, double>> Sample(std::size_t k, const TSeries& s, double t) const;
+    // How many rows the k-th shown series' sample nearest in time t lies from the pointer
+    // (infinite without one), and its value (NaN without one).
+    double Distance(std::size_t k, const TSeries& s, double t, double& value) const;
     // The lines and their colours, measured in c's font.
     std::vector<std::pair<std::string, TColor>> Rows(TCanvas& c) const;
     void DrawReadout(TCanvas& c, int top, int left) const;

@@ -2,6 +2,7 @@
 #include <exception>
 #include <string>
 
+#include "chart/linked_axes.h"
 #include "chart/plotvane.h"
 #include "chart/model/point_index.h"
 #include "platform/forms.h"
@@ -198,6 +199,7 @@ TCustomPlotvane::TCustomPlotvane(TComponent* owner) : TCustomControl(owner) {
 }
 
 TCustomPlotvane::~TCustomPlotvane() {
+    if (FLink) FLink->Remove(*this);
     // No chart may keep pointing at this one: sharers keep the list they show, on their own.
     if (FData.UseDataOf) FData.UseDataOf->FData.RemoveSharer(this);
     for (TCustomPlotvane* s : FData.Sharers()) {

@@ -39,6 +39,7 @@ namespace plotvane {
 
 class TCustomPlotvane;
 class TPaintBatch;
+class TAxisLink;
 namespace detail {
 class TElementPass;
 }
@@ -216,6 +217,8 @@ public:
     // False when there is nothing to step to.
     bool HistoryBack();
     bool HistoryForward();
+    // The link whose members share this chart's time axis and history (TAxisLink::Add), or null.
+    TAxisLink* AxisLink() const { return FLink; }
     // Fitting to the data: the extent of the layer's drawable elements (false when it has none);
     // the ranges a fit sets, x over the data and y with FitMargin's small margin; and the fit
     // itself, through SetLayerRanges and recorded in the history.
@@ -474,6 +477,7 @@ protected:
 
 private:
     friend class TPaintBatch;
+    friend class TAxisLink;
     friend class detail::TElementPass;
     // What a series asks of its chart (chart_series.cpp): after a change of its attributes only
     // the pictures are drawn again; after a change of its points the views follow first.
@@ -645,6 +649,16 @@ private:
         bool Isometric = false;
     } FAspect;
     TRangeHistory FHistory;
+    // The charts whose time axes move with this one's; null while it is in none.
+    TAxisLink* FLink = nullptr;
+    // The link when this chart's own change is to reach the other members: not while the link
+    // itself brings another member's change here.
+    TAxisLink* LinkToTell() const;
+    // How many of the user's moves (TUserXMove) are under way: a linked member ends following too.
+    int FUserMoves = 0;
+    // The newest x of the shown series on the layers the mouse moves, the time axis following
+    // scrolls to; -inf when there is none.
+    double FlaggedNewestX() const;
     // The bounds that ranges set with limits applied keep to; all 0: none.
     struct TRangeLimits {
         long double XMin = 0, YMin = 0, XMax = 0, YMax = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "chart/linked_axes.h"
 #include "chart/plotvane.h"
 
 namespace plotvane {
@@ -52,8 +53,12 @@ bool TCustomPlotvane::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint pos
             if (zoomY) ZoomAbout(yl, yh, py, f, ya.Logarithmic());
             SetLayerRanges(L, false, xl, yl, xh, yh, true);
         }
-        if (sameBurst) FHistory.ReplaceNewest(ShownView());
-        else PushRangeHistory();
+        if (sameBurst) {
+            FHistory.ReplaceNewest(ShownView());
+            if (TAxisLink* link = LinkToTell()) link->ReplacedNewest(*this);
+        } else {
+            PushRangeHistory();
+        }
         FPointer.WheelBurst = {true, pos.X, pos.Y};
     }
     if (OnZoomPan) OnZoomPan(this);

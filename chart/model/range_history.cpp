@@ -36,14 +36,16 @@ void TRangeHistory::ReplaceNewest(const TRangeView& view) {
 
 void TRangeHistory::RecordShown(const TRangeView& shown) {
     if (Held()) return;
+    if (!ShowsNewest(shown)) Push(shown);
+}
+
+bool TRangeHistory::ShowsNewest(const TRangeView& shown) {
     DropViewsAhead();
     const TRangeView* newest = Newest();
-    if (newest) {
-        bool same = true;
-        for (int n = 1; n <= kLayers; ++n) same = same && shown[std::size_t(n)] == (*newest)[std::size_t(n)];
-        if (same) return;
-    }
-    Push(shown);
+    if (!newest) return false;
+    for (int n = 1; n <= kLayers; ++n)
+        if (!(shown[std::size_t(n)] == (*newest)[std::size_t(n)])) return false;
+    return true;
 }
 
 const TRangeView* TRangeHistory::Back() {

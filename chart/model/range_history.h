@@ -31,6 +31,9 @@ public:
     // already, so that a step back after the gesture returns to it even when it was set without
     // recording. A held gesture records nothing here: its push comes when the hold ends.
     void RecordShown(const TRangeView& shown);
+    // The first half of RecordShown: drops the views ahead of the one shown and tells whether
+    // `shown` is the newest view then. Histories kept in step decide together whether to push.
+    bool ShowsNewest(const TRangeView& shown);
     // The view one step back or forward, which becomes the shown one; null at either end.
     const TRangeView* Back();
     const TRangeView* Forward();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/linked_axes.h"
 #include "chart/plotvane.h"
 #include "chart/model/series_data.h"
 
@@ -30,6 +31,7 @@ constexpr double kShrinkRoom = 0.2;
 
 void TCustomPlotvane::SetFollowNewest(bool v) {
     FFollow.On = v;
+    if (TAxisLink* link = LinkToTell()) link->FollowSet(*this, v);
     if (v) ResumeFollowFit();
     // A range change paints at once, as SetLayerRanges does.
     if (v && FollowNewestStep() && !FPaintSuspended) Paint();
@@ -66,10 +68,9 @@ bool TCustomPlotvane::FollowNewestStep() {
         double& n = newest[std::size_t(FJointLayers->XControlledBy(s->Layer))];
         n = std::fmax(n, s->NewestX());
     }
-    // The layers a pan moves together share one time axis: the newest of them all leads.
-    double flagged = -INFINITY;
-    for (int n = 1; n <= kLayers; ++n)
-        if (MouseAffectsLayer(n)) flagged = std::fmax(flagged, newest[std::size_t(n)]);
+    // The layers a pan moves together share one time axis: the newest of them all leads, and of
+    // linked charts the newest of all their time axes.
+    const double flagged = FLink ? FLink->Newest() : FlaggedNewestX();
     bool moved = false;
     TPaintBatch batch(*this, beRestoreOnly);
     for (int n = 1; n <= kLayers; ++n) {
@@ -157,7 +158,16 @@ bool TCustomPlotvane::FollowFitStep() {
     return moved;
 }
 
+double TCustomPlotvane::FlaggedNewestX() const {
+    double newest = -INFINITY;
+    for (const auto& s : FData.SeriesTable())
+        if (SeriesShown(*s) && MouseAffectsLayer(FJointLayers->XControlledBy(s->Layer)))
+            newest = std::fmax(newest, s->NewestX());
+    return newest;
+}
+
 TCustomPlotvane::TUserXMove::TUserXMove(TCustomPlotvane& chart) : Chart(chart) {
+    ++Chart.FUserMoves;
     for (int n = 1; n <= kLayers; ++n) {
         const TScaleProps& xp = *Chart.FXProps[std::size_t(n)];
         const TScaleProps& yp = *Chart.FYProps[std::size_t(n)];
@@ -167,6 +177,7 @@ TCustomPlotvane::TUserXMove::TUserXMove(TCustomPlotvane& chart) : Chart(chart) {
 }
 
 TCustomPlotvane::TUserXMove::~TUserXMove() {
+    --Chart.FUserMoves;
     for (int n = 1; n <= kLayers; ++n) {
         const TScaleProps& xp = *Chart.FXProps[std::size_t(n)];
         const TScaleProps& yp = *Chart.FYProps[std::size_t(n)];

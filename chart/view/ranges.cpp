@@ -1,6 +1,8 @@
 // Range setting with joins and limits, and the range history.
 #include <cmath>
+#include <optional>
 
+#include "chart/linked_axes.h"
 #include "chart/plotvane.h"
 
 namespace plotvane {
@@ -9,7 +11,11 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
                                      long double xHigh, long double yHigh, bool applyLimits) {
     if (!IsLayer(layer)) return;
     TPaintBatch batch(*this);
+    // A linked chart records its view once the other members moved too: one entry of each, alike.
+    std::optional<THistoryHold> hold;
+    if (recordHistory && LinkToTell()) hold.emplace(*this);
     const std::size_t L = std::size_t(layer);
+    const double xBefore[2] = {FXProps[L]->RangeLow(), FXProps[L]->RangeHigh()};
     // A joined axis follows its controller and ignores the request.
     if (FJointLayers->XControlledBy(layer) != layer) {
         xLow = FXProps[L]->RangeLow();
@@ -30,6 +36,12 @@ void TCustomPlotvane::SetLayerRanges(int layer, bool recordHistory, long double 
         // otherwise push an entry and flush the views recorded before the drag out of the ring.
         StoreLayerRanges(i, recordHistory, xp.RangeLow(), yp.RangeLow(), xp.RangeHigh(), yp.RangeHigh(), false);
     }
+    // The time axis moved: so do the linked charts'.
+    TAxisLink* link = LinkToTell();
+    const TScaleProps& x = *FXProps[L];
+    if (link && layer == TAxisLink::TimeLayer(*this) &&
+        (xBefore[0] != x.RangeLow() || xBefore[1] != x.RangeHigh()))
+        link->TimeMoved(*this, x.RangeLow(), x.RangeHigh());
 }
 
 void TCustomPlotvane::ApplyJoin(bool horizontal, int layer, int controller) {
@@ -95,15 +107,21 @@ void TCustomPlotvane::PushRangeHistory() {
     FHistory.Push(ShownView());
     FFollow.Unrecorded = false;
     FPointer.WheelBurst.Active = false;  // the wheel starts its burst again after its own push
+    if (TAxisLink* link = LinkToTell()) link->Pushed(*this);
 }
 
 void TCustomPlotvane::RecordShownView() {
+    if (TAxisLink* link = LinkToTell(); link && !FHistory.Held()) {
+        link->RecordShown(*this);
+        return;
+    }
     FHistory.RecordShown(ShownView());
     if (!FHistory.Held()) FFollow.Unrecorded = false;  // recorded now, or the newest already
 }
 
 void TCustomPlotvane::ResetRangeHistory() {
     FHistory.Clear();
+    if (TAxisLink* link = LinkToTell()) link->Cleared(*this);
     PushRangeHistory();
 }
 
@@ -119,6 +137,7 @@ void TCustomPlotvane::RestoreView(const TRangeView& view) {
 }
 
 bool TCustomPlotvane::HistoryBack() {
+    if (TAxisLink* link = LinkToTell()) return link->Step(*this, true);
     if (FFollow.Unrecorded) RecordShownView();
     const TRangeView* v = FHistory.Back();
     if (v) RestoreView(*v);
@@ -126,6 +145,7 @@ bool TCustomPlotvane::HistoryBack() {
 }
 
 bool TCustomPlotvane::HistoryForward() {
+    if (TAxisLink* link = LinkToTell()) return link->Step(*this, false);
     if (FFollow.Unrecorded) RecordShownView();
     const TRangeView* v = FHistory.Forward();
     if (v) RestoreView(*v);
