@@ -67,6 +67,7 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
     *this = TPointIndex();
     FStretches.reserve(stretches);
     FBlocks.reserve(blocks);
+    FY.Reserve(blocks);
     FOffsets.reserve(points);
     Append(list);
 }
@@ -103,7 +104,10 @@ bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, cons
     const TStretch& t = s[-1];
     const std::size_t n = (i - t.Begin) / kBlock, b = t.Begin + n * kBlock;
     const std::size_t e = std::min<std::size_t>(b + kBlock, t.End);
-    FBlocks[t.FirstBlock + n] = MakeBlock(list, b, e, &FOffsets[t.FirstOffset + (b - t.Begin)]);
+    TYBounds y;
+    FBlocks[t.FirstBlock + n] = MakeBlock(list, b, e, &FOffsets[t.FirstOffset + (b - t.Begin)], y);
+    FY.Set(t.FirstBlock + n, y);
+    FY.Rebuild(t.FirstBlock + n, t.FirstBlock + n + 1);
     // Its x moved: whether a run starts at it and after it, again.
     const std::size_t from = std::max<std::size_t>(i, t.Begin + 1), to = std::min<std::size_t>(i + 2, t.End);
     const auto first = std::lower_bound(FRunStarts.begin(), FRunStarts.end(), from);
@@ -119,6 +123,7 @@ bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, cons
 void TPointIndex::Append(std::span<const TDataElement> list) {
     // The runs before the last one stay as they are; appended elements may lengthen the last.
     std::size_t i = FTailBegin;
+    const std::size_t firstNew = FBlocks.empty() ? 0 : FBlocks.size() - 1;
     if (!FStretches.empty() && FStretches.back().End == FCovered) {
         TStretch& s = FStretches.back();
         std::size_t j = s.End;
@@ -129,6 +134,7 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
             if (s.Begin + whole < s.End) {
                 FBlocks.pop_back();
                 FOffsets.resize(s.FirstOffset + whole);
+                FY.Resize(FBlocks.size());
             }
             AddBlocks(list, s.Begin + whole, j);
             AddRunStarts(list, s.End, j);
@@ -146,6 +152,7 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
         }
         i = j;
     }
+    FY.Rebuild(firstNew);
     FCovered = list.size();
 }
 
@@ -154,7 +161,10 @@ void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begi
         const std::size_t e = std::min<std::size_t>(b + kBlock, end);
         const std::size_t at = FOffsets.size();
         FOffsets.resize(at + (e - b));
-        FBlocks.push_back(MakeBlock(list, b, e, &FOffsets[at]));
+        TYBounds y;
+        FBlocks.push_back(MakeBlock(list, b, e, &FOffsets[at], y));
+        FY.Resize(FBlocks.size());
+        FY.Set(FBlocks.size() - 1, y);
     }
 }
 
@@ -164,14 +174,14 @@ void TPointIndex::AddRunStarts(std::span<const TDataElement> list, std::size_t b
 }
 
 TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e,
-                                           std::array<float, 2>* out) {
+                                           std::array<float, 2>* out, TYBounds& y) {
     TBlock k;
     // The base is the block's first finite point, so that offsets stay small.
     const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
     const auto base = std::find_if(first, last, Finite);
     if (base != last) {
         k.BaseX = k.MinX = k.MaxX = base->X;
-        k.BaseY = k.MinY = k.MaxY = base->Y;
+        k.BaseY = base->Y;
     }
     double extX = 0, extY = 0;
     bool sweeps = true;
@@ -182,10 +192,7 @@ TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, s
             k.MinX = std::min(k.MinX, p->X);
             k.MaxX = std::max(k.MaxX, p->X);
         }
-        if (!std::isnan(p->Y)) {
-            k.MinY = std::min(k.MinY, p->Y);
-            k.MaxY = std::max(k.MaxY, p->Y);
-        }
+        if (!std::isnan(p->Y)) y.Add(p->Y);
         if (!Finite(*p)) continue;
         extX = std::max(extX, std::fabs(p->X - k.BaseX));
         extY = std::max(extY, std::fabs(p->Y - k.BaseY));

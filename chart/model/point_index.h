@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "chart/model/min_max_levels.h"
 #include "chart/model/pixel_map.h"
 #include "chart/model/run_starts.h"
 
@@ -40,12 +41,12 @@ public:
     };
     // kBlock consecutive points of a stretch (the last block may hold fewer). A point's offsets
     // are (X - BaseX) * 2^-ScaleX and (Y - BaseY) * 2^-ScaleY, at most 2 in size: a float keeps
-    // them to 2^-24 of the block's extent, however large or small its values. The bounds cover
-    // the points that are not gaps. A block that sweeps has offsets for all its points and their
+    // them to 2^-24 of the block's extent, however large or small its values. The bounds of x
+    // cover the points that are not gaps (those of y: YBounds). A block that sweeps has offsets for all its points and their
     // x never decreases: a time series, whose points of one pixel column are consecutive.
     struct TBlock {
         double BaseX = 0, BaseY = 0;
-        double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+        double MinX = 0, MaxX = 0;
         std::int16_t ScaleX = 0, ScaleY = 0;
         bool Sweeps = false;
     };
@@ -53,6 +54,10 @@ public:
     const std::vector<TStretch>& Stretches() const { return FStretches; }
     const std::vector<TBlock>& Blocks() const { return FBlocks; }
     const std::vector<std::array<float, 2>>& Offsets() const { return FOffsets; }
+    // The least and greatest y of block k's points that are not gaps; the levels above bound
+    // groups of blocks. Point p of block k stands at k * kBlock + p there.
+    const TMinMaxLevels<kBlock>& YLevels() const { return FY; }
+    const TYBounds& YBounds(std::size_t k) const { return FY.Bounds(k); }
     // Ascending positions in the list, inside a stretch after its first element, where a run of
     // x in order begins (run_starts.h).
     const std::vector<std::uint32_t>& RunStarts() const { return FRunStarts; }
@@ -79,12 +84,14 @@ private:
     // The run starts among elements [begin, end) of a stretch that holds element begin - 1.
     void AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
     // The block of points [b, e), their offsets written to out.
-    static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out);
+    static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out,
+                            TYBounds& y);
 
     std::vector<TStretch> FStretches;
     std::vector<TBlock> FBlocks;
     std::vector<std::array<float, 2>> FOffsets;
     std::vector<std::uint32_t> FRunStarts;
+    TMinMaxLevels<kBlock> FY;
     // The list's length when the index was last brought up to date, and where its last run began.
     std::size_t FCovered = 0, FTailBegin = 0;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/model/data_element.h"
+#include "chart/model/min_max_levels.h"
 #include "chart/model/run_starts.h"
 #include "chart/model/series_style.h"
 #include "platform/graphics.h"
@@ -78,20 +79,8 @@ inline void AppendTo(TLargeVector<double>& to, std::span<const double> v) {
 // for a range of retained points.
 class TSeriesIndex {
 public:
-    static constexpr std::size_t kBlock = 16;  // points of a level-0 block; each level up: kBlock times more
-    struct TBounds {
-        double Min = std::numeric_limits<double>::infinity(), Max = -std::numeric_limits<double>::infinity();
-        // Never a NaN: gaps stay out of the bounds.
-        void Add(double v) {
-            Min = v < Min ? v : Min;
-            Max = v > Max ? v : Max;
-        }
-        void Add(const TBounds& b) {
-            Min = b.Min < Min ? b.Min : Min;
-            Max = b.Max > Max ? b.Max : Max;
-        }
-        bool Empty() const { return !(Min <= Max); }
-    };
+    static constexpr std::size_t kBlock = 16;  // points of a level-0 block; each level up: 16 times more
+    using TBounds = TYBounds;
 
     // Brings the index up to date with the stored columns (which may only have grown since, or
     // been cleared), of which the points from `origin` on are retained.
@@ -125,10 +114,7 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
-    // Levels 1 and up again from level 0's blocks from `from` on.
-    void BuildLevels(std::size_t from);
-
-    std::vector<TLargeVector<TBounds>> FLevels;
+    TMinMaxLevels<kBlock, TLargeVector<TYBounds>> FY;
     std::vector<std::size_t> FGaps;  // ascending stored positions
     // Ascending stored positions where a run of x in order begins (run_starts.h), the first
     // point's aside.

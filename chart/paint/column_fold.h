@@ -74,12 +74,13 @@ public:
         Point(j, RecordX(j), [&] { return RecordY(j); });
     }
 
-    // Points [j, end) of block b, whose offsets begin at off: the first strategy that takes them.
-    void Block(const TPointIndex::TBlock& b, std::size_t j, std::size_t end, const TOffset* off) {
+    // Points [j, end) of block b, whose y lie within yb and whose offsets begin at off: the first
+    // strategy that takes them.
+    void Block(const TPointIndex::TBlock& b, const TYBounds& yb, std::size_t j, std::size_t end, const TOffset* off) {
         // The columns of the block's first and last point, from its bounds.
         const int x0 = M.X.Clamped(b.MinX) + P.ShiftX, x1 = M.X.Clamped(b.MaxX) + P.ShiftX;
         if (BeyondEdge(x0, x1, j, end)) return;
-        if (OneColumn(b, x0, x1, j, end, off)) return;
+        if (OneColumn(b, yb, x0, x1, j, end, off)) return;
         const TBlockMap map(M, b);
         if (Sweep(b, x0, x1, map, j, end, off)) return;
         PointByPoint(map, j, end, off);
@@ -135,13 +136,14 @@ private:
     // Needs: the whole block (its bounds are those of these points) in one column inside the
     // canvas, after a point inside. Once the line is in that column, the block's points add the
     // span between their extremes and end at the last one.
-    bool OneColumn(const TPointIndex::TBlock& b, int x, int x1, std::size_t j, std::size_t end, const TOffset* off) {
+    bool OneColumn(const TPointIndex::TBlock& b, const TYBounds& yb, int x, int x1, std::size_t j, std::size_t end,
+                   const TOffset* off) {
         if (x != x1 || !Inside(x) || LastSide != 0 || end - j != TPointIndex::kBlock) return false;
         // The last point's record first: the read that costs, started early.
         const int last = RecordY(end - 1);
         const std::size_t first = j;
         if (Column.X != x) Point(j++, x, [&] { return RecordY(first); });
-        int lo = M.Y.Clamped(b.MinY) + P.ShiftY, hi = M.Y.Clamped(b.MaxY) + P.ShiftY;
+        int lo = M.Y.Clamped(yb.Min) + P.ShiftY, hi = M.Y.Clamped(yb.Max) + P.ShiftY;
         if (lo > hi) std::swap(lo, hi);
         if (!Span(lo, hi, last)) PointByPoint(TBlockMap(M, b), j, end, off + (j - first));
         return true;

@@ -118,7 +118,8 @@ private:
     void Append(TPoint q, TFinePoint f);
     // The index stretch that holds element i, or null; i grows from call to call.
     const TPointIndex::TStretch* StretchAt(std::size_t i);
-    // Calls block(block, first, end, offsets) for each block's share of [i, end) of stretch s.
+    // Calls block(k, first, end, offsets) for each block's share of [i, end) of stretch s, k the
+    // block's number in the index.
     template <class Block>
     void ForBlocks(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, Block&& block) const {
         while (i < end) {
@@ -126,7 +127,7 @@ private:
             const std::size_t blockEnd = std::min<std::size_t>(s.Begin + (n + 1) * TPointIndex::kBlock, end);
             // Offsets of the block's points from i on.
             const std::array<float, 2>* offsets = &Index.Offsets()[s.FirstOffset + (i - s.Begin)];
-            block(Index.Blocks()[s.FirstBlock + n], i, blockEnd, offsets);
+            block(s.FirstBlock + n, i, blockEnd, offsets);
             i = blockEnd;
         }
     }

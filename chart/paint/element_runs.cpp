@@ -143,8 +143,8 @@ void TElementPass::LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>&
         }
         TColumnFold fold(*this, r.Source, m, end);
         if (r.Stretch)
-            ForBlocks(*r.Stretch, from, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
-                fold.Block(b, j, blockEnd, off);
+            ForBlocks(*r.Stretch, from, end, [&](std::size_t k, std::size_t j, std::size_t blockEnd, const auto* off) {
+                fold.Block(Index.Blocks()[k], Index.YBounds(k), j, blockEnd, off);
             });
         else
             for (std::size_t j = from; j < end; ++j) fold.Point(j);
@@ -307,8 +307,8 @@ void TElementPass::AfterStamps(const TMarkerStamp& stamp, TPointSource source, c
 template <class At, class FromRecord>
 void TElementPass::ForPoints(const TPointIndex::TStretch& s, std::size_t i, std::size_t end, const TLayerMap& m,
                              At&& at, FromRecord&& fromRecord) const {
-    ForBlocks(s, i, end, [&](const TPointIndex::TBlock& b, std::size_t j, std::size_t blockEnd, const auto* off) {
-        const TBlockMap map(m, b);
+    ForBlocks(s, i, end, [&](std::size_t k, std::size_t j, std::size_t blockEnd, const auto* off) {
+        const TBlockMap map(m, Index.Blocks()[k]);
         for (; j < blockEnd; ++j, ++off) {
             int x, y;
             if (map.Pixel(*off, x, y)) at(x + ShiftX, y + ShiftY);

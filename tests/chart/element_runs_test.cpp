@@ -202,8 +202,8 @@ TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
         longRuns.push_back(e);
     }
     auto same = [](const TPointIndex::TBlock& a, const TPointIndex::TBlock& b) {
-        return std::tie(a.BaseX, a.BaseY, a.MinX, a.MaxX, a.MinY, a.MaxY, a.ScaleX, a.ScaleY, a.Sweeps) ==
-               std::tie(b.BaseX, b.BaseY, b.MinX, b.MaxX, b.MinY, b.MaxY, b.ScaleX, b.ScaleY, b.Sweeps);
+        return std::tie(a.BaseX, a.BaseY, a.MinX, a.MaxX, a.ScaleX, a.ScaleY, a.Sweeps) ==
+               std::tie(b.BaseX, b.BaseY, b.MinX, b.MaxX, b.ScaleX, b.ScaleY, b.Sweeps);
     };
     auto expectSame = [&](const TPointIndex& grown, const TPointIndex& fresh, std::size_t n) {
         ASSERT_EQ(grown.Stretches().size(), fresh.Stretches().size()) << n;
@@ -213,7 +213,18 @@ TEST(ElementRuns, AnIndexExtendedIsTheIndexBuiltAfresh) {
                 << n << " elements, stretch " << k;
         }
         ASSERT_EQ(grown.Blocks().size(), fresh.Blocks().size()) << n;
-        for (std::size_t k = 0; k < fresh.Blocks().size(); ++k) ASSERT_TRUE(same(grown.Blocks()[k], fresh.Blocks()[k])) << n << " elements, block " << k;
+        for (std::size_t k = 0; k < fresh.Blocks().size(); ++k) {
+            ASSERT_TRUE(same(grown.Blocks()[k], fresh.Blocks()[k])) << n << " elements, block " << k;
+            ASSERT_EQ(grown.YBounds(k), fresh.YBounds(k)) << n << " elements, block " << k;
+        }
+        // The levels above bound the same groups of blocks: each entry alone.
+        const std::size_t points = fresh.Blocks().size() * TPointIndex::kBlock;
+        auto none = [](std::size_t, std::size_t) { return TYBounds{}; };
+        for (std::size_t unit = 16 * TPointIndex::kBlock; unit < 16 * points; unit *= 16)
+            for (std::size_t a = 0; a < points; a += unit)
+                ASSERT_EQ(grown.YLevels().Range(a, std::min(points, a + unit), none),
+                          fresh.YLevels().Range(a, std::min(points, a + unit), none))
+                    << n << " elements, " << a << " by " << unit;
         ASSERT_EQ(grown.RunStarts(), fresh.RunStarts()) << n;
         // Bit for bit: the offsets of gaps are NaN.
         ASSERT_EQ(grown.Offsets().size(), fresh.Offsets().size()) << n;

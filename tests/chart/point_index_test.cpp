@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace plotvane {
@@ -114,6 +115,108 @@ TEST(RunStarts, BothIndexesEndEachRunWhereItsXGoesBack) {
     EXPECT_EQ(index.RunEnd(index.Stretches()[0], 0, at), 20u);
     EXPECT_EQ(index.RunEnd(index.Stretches()[0], 20, at), 21u);
     EXPECT_EQ(index.RunEnd(index.Stretches()[0], 21, at), 40u);
+}
+
+// One hierarchy bounds y for both indexes: a series' y column, whose retention dropped points
+// from the front, and the display list's stretch of a line, whose blocks are 128 points. The
+// bounds of any range of points, built at once or grown by appends, are those of its points that
+// are not gaps, read one by one: whole blocks, ends inside blocks, ranges across levels.
+TEST(YLevels, BothIndexesBoundEveryRangeExactly) {
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct TCase {
+        const char* Name;
+        double (*Y)(std::size_t k);
+    };
+    const TCase cases[] = {
+        {"noise", [](std::size_t k) { return std::sin(double(k) * 12.9898) * 43758.5453; }},
+        {"one value", [](std::size_t) { return 7.0; }},
+        {"a ramp down, one spike", [](std::size_t k) { return k == 4099 ? 1e300 : -double(k); }},
+        {"infinities", [](std::size_t k) { return k % 1000 == 3 ? -inf : k % 777 == 5 ? inf : double(k % 50); }},
+    };
+    const std::size_t n = 9000;
+    std::mt19937 rng(11);
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        std::vector<double> x(n), y(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            x[k] = double(k);
+            y[k] = t.Y(k);
+        }
+        auto expected = [](const std::vector<double>& v, std::size_t a, std::size_t b) {
+            TYBounds r;
+            for (std::size_t k = a; k < b; ++k)
+                if (!std::isnan(v[k])) r.Add(v[k]);
+            return r;
+        };
+        // The series: gaps among the points, the first 1000 dropped, grown in uneven appends.
+        std::vector<double> sy = y;
+        for (std::size_t k = 37; k < n; k += 501) sy[k] = nan;
+        TSeriesData series;
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t step = std::min(n - k, std::size_t(rng() % 700 + 1));
+            series.Append(std::span(x).subspan(k, step), std::span(sy).subspan(k, step));
+            series.UpdatedIndex();
+            k += step;
+        }
+        series.SetRetention(n - 1000, 0);
+        const TSeriesIndex& index = series.UpdatedIndex();
+        const std::span<const double> ys = series.Y();
+        ASSERT_EQ(ys.size(), n - 1000);
+        // The display list: a line of the same y (a line's points hold no gap) after a text.
+        std::vector<TDataElement> list(1);
+        list[0].Kind = ekText;
+        for (std::size_t k = 0; k < n; ++k) {
+            TDataElement e;
+            e.Kind = ekLineTo;
+            e.X = x[k];
+            e.Y = y[k];
+            list.push_back(e);
+        }
+        TPointIndex grown, built;
+        for (std::size_t k = 0; k < list.size();) {
+            k = std::min(list.size(), k + rng() % 300 + 1);
+            grown.Extend(std::span<const TDataElement>(list).first(k));
+        }
+        // A point moved: its block and the entries above it made again.
+        const TDataElement before = list[3001];
+        list[3001].Y = y[3000] = -1e6;
+        ASSERT_TRUE(grown.Update(list, 3001, before));
+        built.Build(list);
+        for (const TPointIndex* p : {&grown, &built}) {
+            SCOPED_TRACE(p == &grown ? "grown" : "built");
+            ASSERT_EQ(p->Stretches().size(), 1u);
+            const TPointIndex::TStretch& s = p->Stretches()[0];
+            for (std::size_t k = 0; k < p->Blocks().size(); ++k) {
+                const std::size_t a = k * TPointIndex::kBlock, b = std::min(n, a + TPointIndex::kBlock);
+                ASSERT_EQ(p->YBounds(k), expected(y, a, b)) << "block " << k;
+            }
+            // Point j of the line stands at j there; its record follows the text.
+            auto points = [&](std::size_t from, std::size_t to) {
+                TYBounds r;
+                for (std::size_t k = from; k < to; ++k) r.Add(list[s.Begin + k].Y);
+                return r;
+            };
+            // Each entry of each level alone (a later point may hide a stale one in a range that
+            // goes on), then ranges at random.
+            for (std::size_t unit = TPointIndex::kBlock; unit < 16 * n; unit *= 16)
+                for (std::size_t a = 0; a < n; a += unit)
+                    ASSERT_EQ(p->YLevels().Range(a, std::min(n, a + unit), points), expected(y, a, std::min(n, a + unit)))
+                        << a << " by " << unit;
+            for (int q = 0; q < 300; ++q) {
+                std::size_t a = rng() % n, b = rng() % (n + 1);
+                if (a > b) std::swap(a, b);
+                ASSERT_EQ(p->YLevels().Range(a, b, points), expected(y, a, b)) << a << ".." << b;
+            }
+        }
+        for (int q = 0; q < 300; ++q) {
+            std::size_t a = rng() % ys.size(), b = rng() % (ys.size() + 1);
+            if (a > b) std::swap(a, b);
+            // The series' ranges hold no gap: each is cut at its first one.
+            b = std::min(b, index.NextGap(a));
+            if (a >= b) continue;
+            ASSERT_EQ(index.YBounds(ys, a, b), expected(sy, a + 1000, b + 1000)) << a << ".." << b;
+        }
+    }
 }
 
 }  // namespace
