@@ -157,7 +157,6 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
     return rows;
 }
 
-}
 
 std::optional<std::pair<double, double>> TViewerReadout::Sample(std::size_t k, const TSeries& s, double t) const {
     if (ExactNearest)
