@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -87,7 +88,12 @@ std::string TClickHouseClient::Query(const std::string& sql, const std::string& 
         url += "&query_id=" + std::string(id ? id : "");
         curl_free(id);
     }
-    // The login goes in headers, never in the URL that a server or a proxy might log.
+    // The login goes in headers, never in the URL that a server or a proxy might log. A line
+    // break in either would end its header and start another of the sender's making.
+    for (const std::string* part : {&FServer.User, &FServer.Password})
+        if (std::any_of(part->begin(), part->end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
+            throw EClickHouseError(EClickHouseError::ckLogin,
+                                   "ClickHouse at " + FServer.Where() + ": the user name or password holds a control character");
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, ("X-ClickHouse-User: " + FServer.User).c_str());
     if (!FServer.Password.empty()) headers = curl_slist_append(headers, ("X-ClickHouse-Key: " + FServer.Password).c_str());

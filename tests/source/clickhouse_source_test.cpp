@@ -265,6 +265,11 @@ TEST_F(ClickHouseSource, ErrorsSayWhatAndWhere) {
     const std::string login = "clickhouse://reader@127.0.0.1:" + std::to_string(Server->HttpPort) + "/default.rows?time=ts&values=a";
     EXPECT_EQ(message(login, "wrong"), where + ": login of user \"reader\" refused");
     EXPECT_EQ(message(login, test::TPrivateClickHouse::kPassword), "opened");
+    // A line break in the login would start a header of its own (here, a second user name).
+    const std::string injected = "clickhouse://x%0D%0AX-ClickHouse-User%3A%20default@127.0.0.1:" + std::to_string(Server->HttpPort) +
+                                 "/default.rows?time=ts&values=a";
+    EXPECT_EQ(message(injected), where + ": the user name or password holds a control character");
+    EXPECT_EQ(message(login, "pw\nX-ClickHouse-User: default"), where + ": the user name or password holds a control character");
     EXPECT_EQ(message("clickhouse://reader:pw@127.0.0.1/default.rows?time=ts&values=a"),
               "a password does not belong in the address: set CLICKHOUSE_PASSWORD or CLICKHOUSE_PASSWORD_FILE");
     EXPECT_EQ(message(Server->Url("rows", "time=ts&values=a&where=a = 1) OR (1 = 1")),
