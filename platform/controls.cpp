@@ -316,6 +316,8 @@ TWinControl::~TWinControl() {
 void TWinControl::InsertControl(TControl* c) {
     FControls.push_back(c);
     c->FParent = this;
+    // A child shows on its parent's screen.
+    if (c->DeviceScale() != DeviceScale()) c->SetDeviceScale(DeviceScale());
 }
 
 void TWinControl::RemoveControl(TControl* c) {

@@ -232,6 +232,14 @@ TEST(Embed, AFormGetsItsChildrenAtTheirPlaces) {
     EXPECT_EQ(child.Scale1X().RangeLow(), own.Scale1X().RangeLow());
     EXPECT_NE(child.Scale1X().RangeLow(), 0);
 
+    // A child placed on a form at a device scale takes that scale.
+    host.SetSize(260, 200, 2);
+    TMouseChart late;
+    late.SetParent(&form);
+    EXPECT_EQ(late.DeviceScale(), 2);
+    late.SetParent(nullptr);
+    host.SetSize(520, 400);
+
     // A child that goes while the pointer is over it, or in the middle of a drag, is not reached.
     auto gone = std::make_unique<TMouseChart>();
     gone->SetParent(&form);
