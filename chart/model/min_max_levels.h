@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plotvane {
 
@@ -26,8 +29,29 @@ struct TYBounds {
     friend bool operator==(const TYBounds&, const TYBounds&) = default;
 };
 
-// The bounds of n > 0 values, none NaN (series_index.cpp).
-TYBounds BoundsOf(const double* v, std::size_t n);
+// The bounds of n > 0 values, none NaN. Inline: a paint asks it at both ends of each column.
+inline TYBounds BoundsOf(const double* v, std::size_t n) {
+    TYBounds r;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128d lo = _mm_loadu_pd(v), hi = lo, lo2 = lo, hi2 = lo;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+            lo = _mm_min_pd(lo, a);
+            hi = _mm_max_pd(hi, a);
+            lo2 = _mm_min_pd(lo2, b);
+            hi2 = _mm_max_pd(hi2, b);
+        }
+        alignas(16) double l[2], h[2];
+        _mm_store_pd(l, _mm_min_pd(lo, lo2));
+        _mm_store_pd(h, _mm_max_pd(hi, hi2));
+        r.Add(TYBounds{std::min(l[0], l[1]), std::max(h[0], h[1])});
+    }
+#endif
+    for (; i < n; ++i) r.Add(v[i]);
+    return r;
+}
 
 // Positions are the points'; level 0 holds an entry per Block of them, each level above an entry
 // per kFanOut entries below. Vector is the entries' storage (a vector of TYBounds).

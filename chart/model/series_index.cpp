@@ -1,7 +1,4 @@
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "chart/model/series_data.h"
 
@@ -88,29 +85,6 @@ void TSeriesIndex::Prefetch(std::span<const double> y, std::size_t i) const {
     const std::size_t block = (i + FOrigin) / kBlock * kBlock;
     for (std::size_t q = std::max(block, FOrigin) - FOrigin; q <= i; q += 8) __builtin_prefetch(&y[q]);
     FY.Prefetch(i + FOrigin);
-}
-
-TYBounds BoundsOf(const double* v, std::size_t n) {
-    TYBounds r;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if (n >= 4) {
-        __m128d lo = _mm_loadu_pd(v), hi = lo, lo2 = lo, hi2 = lo;
-        for (; i + 4 <= n; i += 4) {
-            const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
-            lo = _mm_min_pd(lo, a);
-            hi = _mm_max_pd(hi, a);
-            lo2 = _mm_min_pd(lo2, b);
-            hi2 = _mm_max_pd(hi2, b);
-        }
-        alignas(16) double l[2], h[2];
-        _mm_store_pd(l, _mm_min_pd(lo, lo2));
-        _mm_store_pd(h, _mm_max_pd(hi, hi2));
-        r.Add(TYBounds{std::min(l[0], l[1]), std::max(h[0], h[1])});
-    }
-#endif
-    for (; i < n; ++i) r.Add(v[i]);
-    return r;
 }
 
 TSeriesIndex::TBounds TSeriesIndex::YBounds(std::span<const double> y, std::size_t a, std::size_t b) const {
