@@ -1,12 +1,15 @@
 // Views of a table of a private database server (PLOTVANE_CH_ROWS rows, 20 million by default:
-// a time every 3 s and two value columns), each beside the floor measured in the same run:
-// SELECT count() over the same range, the least a scan of those rows costs. A view is a Fetch:
-// the server's per-column aggregation and the transfer of its answer. "bytes" counts the answer.
+// a time every 3 s and two value columns), each beside the floors measured in the same run over
+// the same range: SELECT count() (the time column alone) and SELECT count(), sum(ignore(a, b))
+// (the value columns read too, as a view reads them), the least a scan of those rows costs. A
+// view is a Fetch: the server's per-column aggregation and the transfer of its answer, with the
+// y maps a window gives. "bytes" counts the answer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "source/clickhouse_source.h"
 #include "tests/source/clickhouse_server.h"
@@ -20,6 +23,7 @@ struct TTable {
     std::unique_ptr<test::TPrivateClickHouse> Server;
     std::unique_ptr<TClickHouseSource> Source, Summarized;
     long long Rows = 0;
+    TSourceExtent Extent;
 };
 
 TTable& Table() {
@@ -36,7 +40,7 @@ TTable& Table() {
         c.Query("OPTIMIZE TABLE m FINAL");
         t.Source = std::make_unique<TClickHouseSource>(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")));
         // The first and last times are asked once per source, as a viewer's opening asks them.
-        t.Source->Extent();
+        t.Extent = t.Source->Extent();
         // A second source, opened once the summary is there, reads it.
         TClickHouseSource(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")), 3600).Prepare();
         t.Summarized = std::make_unique<TClickHouseSource>(ParseClickHouseUrl(t.Server->Url("m", "time=ts&values=a,b")));
@@ -52,13 +56,19 @@ TSourceView View(double rows, int width) {
     const double from = kFirst + kStep * double(total / 2) - kStep * rows / 2, to = from + kStep * rows;
     const long double x0 = SourceTimeToX(stDateTime, from), x1 = SourceTimeToX(stDateTime, to);
     const long double k = (width - 1) / (x1 - x0);
-    return {TAxisMap(k, -k * x0, false, 0), -64, width + 64, {}};
+    // 400 pixel rows over each series' values, as a fit gives them.
+    std::vector<TAxisMap> y;
+    for (std::size_t i = 0; i < Table().Extent.YMin.size(); ++i) {
+        const long double ky = -400.0L / (Table().Extent.YMax[i] - Table().Extent.YMin[i]);
+        y.emplace_back(ky, 400 - ky * Table().Extent.YMin[i], false, 0);
+    }
+    return {TAxisMap(k, -k * x0, false, 0), -64, width + 64, y};
 }
 
-std::string CountOf(double rows) {
+std::string CountOf(double rows, bool values) {
     const long long total = Table().Rows;
     const long long from = (long long)(kFirst + kStep * double(total / 2) - kStep * rows / 2);
-    return "SELECT count() FROM m WHERE ts >= toDateTime(" + std::to_string(from) + ") AND ts < toDateTime(" +
+    return std::string(values ? "SELECT count(), sum(ignore(a, b))" : "SELECT count()") + " FROM m WHERE ts >= toDateTime(" + std::to_string(from) + ") AND ts < toDateTime(" +
            std::to_string(from + (long long)(kStep * rows)) + ")";
 }
 
@@ -76,22 +86,26 @@ void Fetch(benchmark::State& state, double rows, bool summarized = false) {
     state.counters["rows"] = rows;
 }
 
-void Count(benchmark::State& state, double rows) {
+void Count(benchmark::State& state, double rows, bool values) {
     if (!Table().Source) return state.SkipWithError("no clickhouse-server");
     const TClickHouseClient c = Table().Server->Client();
-    for (auto _ : state) benchmark::DoNotOptimize(c.Query(CountOf(rows)));
+    for (auto _ : state) benchmark::DoNotOptimize(c.Query(CountOf(rows, values)));
 }
 
 void BM_ZoomedIn10kRows(benchmark::State& state) { Fetch(state, 10'000); }
-void BM_ZoomedIn10kRowsCountFloor(benchmark::State& state) { Count(state, 10'000); }
+void BM_ZoomedIn10kRowsCountFloor(benchmark::State& state) { Count(state, 10'000, false); }
+void BM_ZoomedIn10kRowsReadFloor(benchmark::State& state) { Count(state, 10'000, true); }
 void BM_AllRows(benchmark::State& state) { Fetch(state, double(Table().Rows)); }
-void BM_AllRowsCountFloor(benchmark::State& state) { Count(state, double(Table().Rows)); }
+void BM_AllRowsCountFloor(benchmark::State& state) { Count(state, double(Table().Rows), false); }
+void BM_AllRowsReadFloor(benchmark::State& state) { Count(state, double(Table().Rows), true); }
 void BM_AllRowsWithSummary(benchmark::State& state) { Fetch(state, double(Table().Rows), true); }
 
 BENCHMARK(BM_ZoomedIn10kRows)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomedIn10kRowsCountFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomedIn10kRowsReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllRows)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllRowsCountFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllRowsReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllRowsWithSummary)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -410,8 +410,12 @@ std::string ValueAs(const std::string& column, bool nullable, std::size_t i) {
     return out;
 }
 
-// First, last, lowest and highest (value and time), for rows where `ok`.
+// First, last, lowest and highest (value and time), for rows where `ok` (all rows where it is
+// empty: plain aggregates cost far less than the filtered ones).
 std::string FourOf(const std::string& v, const std::string& ok) {
+    if (ok.empty())
+        return "argMin(" + v + ", pv_r), min(pv_r), argMax(" + v + ", pv_r), max(pv_r), min(" + v + "), argMin(pv_r, " + v + "), max(" + v +
+               "), argMax(pv_r, " + v + ")";
     return "argMinIf(" + v + ", pv_r, " + ok + "), minIf(pv_r, " + ok + "), argMaxIf(" + v + ", pv_r, " + ok + "), maxIf(pv_r, " + ok +
            "), minIf(" + v + ", " + ok + "), argMinIf(pv_r, " + v + ", " + ok + "), maxIf(" + v + ", " + ok + "), argMaxIf(pv_r, " +
            v + ", " + ok + ")";
@@ -453,6 +457,7 @@ TSourceExtent TClickHouseSource::Extent(const std::atomic<bool>* cancel) {
     e.XMax = e.Rows ? SourceTimeToX(FTime, Number(row[2])) : NAN;
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
         const bool any = Number(row[5 + 3 * i]) > 0;
+        if (Number(row[5 + 3 * i]) < double(e.Rows)) FGapsSeen = true;
         e.YMin.push_back(any ? Number(row[3 + 3 * i]) : NAN);
         e.YMax.push_back(any ? Number(row[4 + 3 * i]) : NAN);
     }
@@ -482,12 +487,17 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
                              column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
                              Near(cb.Bounds.front(), cb.Bounds.back()) + "pv_r >= " + b0 + " AND pv_r < " + bn;
-    auto aggregate = [&](const std::string& rowsSql) {
+    // Plain aggregates over all rows are exact for columns without gaps; only the count of the
+    // gaps is filtered. Where the answer shows gaps, the filtered query is run after all, and
+    // later views of this source run it at once.
+    auto aggregateSql = [&](const std::string& rowsSql, bool plain) {
         std::string sql = "SELECT pv_j";
         for (std::size_t i = 0; i < nv; ++i) {
             const std::string s = std::to_string(i), v = "pv_v" + s, ok = "pv_ok" + s;
-            sql += ", countIf(" + ok + "), " + FourOf(v, ok) + ", countIf(NOT " + ok + "), minIf(pv_r, NOT " + ok +
-                   "), maxIf(pv_r, NOT " + ok + ")";
+            if (plain) sql += ", count(), " + FourOf(v, "") + ", countIf(NOT " + ok + "), 0, 0";
+            else
+                sql += ", countIf(" + ok + "), " + FourOf(v, ok) + ", countIf(NOT " + ok + "), minIf(pv_r, NOT " + ok +
+                       "), maxIf(pv_r, NOT " + ok + ")";
         }
         return sql + " FROM (" + rowsSql + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated";
     };
@@ -495,6 +505,17 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
         const std::string body = Run(sql, cancel);
         FLastBytes += body.size();
         return Rows(body);
+    };
+    auto aggregate = [&](const std::string& rowsSql) {
+        if (!FGapsSeen) {
+            auto table = run(aggregateSql(rowsSql, true));
+            bool gaps = false;
+            for (const auto& row : table)
+                for (std::size_t i = 0; i < nv && row.size() == 1 + 12 * nv; ++i) gaps |= Number(row[1 + 12 * i + 9]) > 0;
+            if (!gaps) return table;
+            FGapsSeen = true;
+        }
+        return run(aggregateSql(rowsSql, false));
     };
     FLastSummarized = false;
     std::vector<std::vector<std::string>> table;
@@ -528,7 +549,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
                                      " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
                                      " AS pv_j FROM " + FFrom + " WHERE " + inStraddling + Near(cb.Bounds.front(), cb.Bounds.back()) +
                                      "pv_r >= " + b0 + " AND pv_r < " + bn;
-        const auto fromRows = run(aggregate(with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole));
+        const auto fromRows = aggregate((with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole));
         // Both reduced to one row a column, as the plain query gives them.
         std::map<std::size_t, std::vector<std::string>> byColumn;
         bool gapsFound = false;
@@ -563,7 +584,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             FLastSummarized = true;
         }
     }
-    if (!FLastSummarized) table = run(aggregate(rows));
+    if (!FLastSummarized) table = aggregate(rows);
     const std::size_t per = 12;
     struct TColumnState {
         std::vector<TRawPoint> Four;

@@ -102,6 +102,8 @@ private:
     void FindSummary();
     std::size_t FLastBytes = 0;
     bool FLastApproximate = false;
+    // Whether a view met a gap: then views aggregate with the gap test, not plainly first.
+    std::atomic<bool> FGapsSeen{false};
     long long FCounter = 0;
 };
 
