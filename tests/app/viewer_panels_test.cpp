@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +147,56 @@ TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
     // The top line only above the first.
     EXPECT_NE(top.Caption(), "");
     EXPECT_EQ(middle.Caption(), "");
+}
+
+// A figure of a window with panels holds them all, stacked top to bottom as on the screen, on
+// white, with nothing of the viewer's own (the readout, the top line); the window is as it was.
+TEST(ViewerPanels, AFigureHoldsEveryPanelStacked) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"});
+    const TRect area = v.Chart(1).ChartArea();
+    v.ChartMouse(1, WM_MOUSEMOVE, 0, area.Left + 300, area.Top + 30);
+    v.Viewer->SetMessage("a message of the viewer");
+    std::vector<TRect> bounds;
+    for (const TViewerPane& p : v.Viewer->Panes()) bounds.push_back(p.Chart->BoundsRect());
+    const std::string png = testing::TempDir() + "plotvane_panels_figure.png";
+    v.Viewer->SaveFigure(png, {efPng, v.Form.Width(), v.Form.Height(), 0});
+    TBitmap picture;
+    picture.LoadFromFile(png);
+    std::remove(png.c_str());
+    ASSERT_EQ(picture.Width(), v.Form.Width());
+    ASSERT_EQ(picture.Height(), v.Form.Height());
+    // Each series shows in its panel's band of rows: the panels' heights as on the screen, scaled
+    // to the picture's.
+    int screenRows = 0;
+    for (const TRect& b : bounds) screenRows += b.Height();
+    int top = 0, before = 0;
+    for (std::size_t k = 0; k < bounds.size(); ++k) {
+        before += bounds[k].Height();
+        const int bottom = int(std::lround(double(picture.Height()) * before / screenRows));
+        for (const TSeries* s : v.Viewer->Panes()[k].Columns->Series()) {
+            int shown = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < picture.Width(); ++x) shown += picture.Canvas().Pixels(x, y) == s->Color();
+            EXPECT_GT(shown, 20) << s->Name() << " in panel " << k;
+        }
+        top = bottom;
+    }
+    long long windowColour = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) windowColour += picture.Canvas().Pixels(x, y) == v.Chart(0).WindColor();
+    EXPECT_EQ(windowColour, 0);
+    for (std::size_t k = 0; k < bounds.size(); ++k) EXPECT_EQ(v.Chart(k).BoundsRect(), bounds[k]) << "panel " << k;
+    EXPECT_NE(v.Chart(0).Caption().find("a message"), std::string::npos);
+
+    // A vector page likewise: every panel's legend, the time labelled once, none of the viewer's text.
+    const std::string svg = testing::TempDir() + "plotvane_panels_figure.svg";
+    v.Viewer->SaveFigure(svg, {efSvg, 800, 600, 96});
+    std::ifstream in(svg, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::remove(svg.c_str());
+    for (const char* shown : {"temp", "pressure", "current", "voltage"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(text.find("a message"), std::string::npos);
 }
 
 TEST(ViewerPanels, AGestureInAnyPanelMovesAllWithOneHistory) {
