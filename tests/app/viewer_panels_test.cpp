@@ -121,6 +121,16 @@ TEST(ViewerPanels, EachMagnitudeItsAxisLabelledInItsSeriesColour) {
     EXPECT_EQ(c.YAxisProps(3).ScaleLocation(), slRight);
     EXPECT_GT(c.YAxisProps(3).ScalePos(), c.YAxisProps(2).ScalePos() + c.YAxisLabelWidth(2));
     EXPECT_GE(c.MarginRight(), c.YAxisProps(3).ScalePos() + kVertLabelOffset + c.YAxisLabelWidth(3));
+    // Each axis its own caption: the third's over its labels, in the row of the others.
+    EXPECT_EQ(c.YAxisProps(1).Caption(), "temp, voltage");
+    EXPECT_EQ(c.YAxisProps(2).Caption(), "pressure");
+    EXPECT_EQ(c.YAxisProps(3).Caption(), "current");
+    EXPECT_EQ(c.YAxisProps(3).CaptionPosY(), c.YAxisProps(1).CaptionPosY());
+    // Moved to a panel of its own, the series leaves its caption behind.
+    v.PointAt(0, "current");
+    v.Key(VK_DOWN, MK_CONTROL);
+    EXPECT_EQ(v.Chart(0).YAxisProps(2).Caption(), "pressure");
+    EXPECT_EQ(v.Chart(0).YAxisProps(3).Caption(), "");
 }
 
 TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
