@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,8 @@ constexpr const char* kSignals =
 
 // The main window showing kSignals with the options of a command line.
 struct TPanelsShown {
-    explicit TPanelsShown(const std::vector<std::string>& args) : Data(ParseCsv(kSignals, "signals.csv")) {
+    explicit TPanelsShown(const std::vector<std::string>& args, const char* csv = kSignals)
+        : Data(ParseCsv(csv, "signals.csv")) {
         TakeViewerOptions(args, Options);
         ChooseColumns(Data, Options);
         RegisterTimeDiagram();
@@ -207,6 +209,36 @@ TEST(ViewerPanels, AFigureHoldsEveryPanelStacked) {
     for (const char* shown : {"temp", "pressure", "current", "voltage"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
     EXPECT_EQ(text.find("a message"), std::string::npos);
+}
+
+// A low panel's value axes still read: at least three labels each, not the two ends of a step
+// too fine for its rows thinned to every fifth label.
+TEST(ViewerPanels, ALowPanelLabelsItsValueAxisAtAReadableStep) {
+    // Spans to 14000, where a step of 2000 crowds a low panel.
+    TPanelsShown v({"--panel", "a", "--panel", "b", "--panel", "c"},
+                   "t,a,b,c\n0,0,0,0\n1,13800,9000,14000\n2,8000,12000,7000\n");
+    const std::size_t n = v.Viewer->Panes().size();
+    std::vector<std::vector<std::string>> labels(n);
+    std::vector<TBeforeTickLabelEvent> before(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        TCustomPlotvane& c = v.Chart(k);
+        ASSERT_LT(c.ChartArea().Height(), 150) << "panel " << k;
+        before[k] = c.OnBeforeTickLabel;
+        c.OnBeforeTickLabel = [&, k](TObject* sender, TScaleType type, double at, std::string& label) {
+            if (before[k]) before[k](sender, type, at, label);
+            const bool value = type != sctXB && type != sctXT;
+            if (value && !label.empty() && std::find(labels[k].begin(), labels[k].end(), label) == labels[k].end())
+                labels[k].push_back(label);
+        };
+    }
+    // The figure paints every panel's scales once.
+    const std::string png = testing::TempDir() + "plotvane_low_panels.png";
+    v.Viewer->SaveFigure(png, {efPng, v.Form.Width(), v.Form.Height(), 0});
+    std::remove(png.c_str());
+    for (std::size_t k = 0; k < n; ++k) {
+        v.Chart(k).OnBeforeTickLabel = before[k];
+        EXPECT_GE(labels[k].size(), 3u) << "panel " << k << ": " << testing::PrintToString(labels[k]);
+    }
 }
 
 TEST(ViewerPanels, AGestureInAnyPanelMovesAllWithOneHistory) {
