@@ -33,6 +33,11 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
       FFiles(form, chart, fileName, [this](const std::string& message) { SetMessage(message); }, options.Figure.Title) {
     form.SetCaption(std::filesystem::path(fileName).filename().string());
     FPanes.push_back({&chart, &FLayout, &FColumns, &FReadout});
+    FFiles.SetPanels([this] {
+        std::vector<TCustomPlotvane*> charts;
+        for (const TViewerPane& p : FPanes) charts.push_back(p.Chart);
+        return charts;
+    });
     FDataFile = fileName;
     FOptions = PanelOptions(FOpened, 0);
     FOptions.Panels.clear();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "app/viewer_layout.h"
 
@@ -19,13 +20,14 @@ namespace {
 // one paint.
 class TFigureLook {
 public:
-    TFigureLook(TCustomPlotvane& chart, const std::string& title)
+    // `topLine`: the chart is the one under the viewer's top line (the others have none).
+    TFigureLook(TCustomPlotvane& chart, const std::string& title, bool topLine = true)
         : FChart(chart), FBatch(chart), FCaption(chart.Caption()), FWindColor(chart.WindColor()),
           FAlignment(chart.CaptionAlignment()), FAnchor(chart.CaptionAnchorHoriz()), FCaptionX(chart.CaptionPosX()),
           FMarginTop(chart.MarginTop()), FDataRendered(std::move(chart.OnDataRendered)) {
         chart.OnDataRendered = nullptr;
         // Without a title the chart starts at its own top margin: no blank row of the top line.
-        if (title.empty()) chart.SetMarginTop(FMarginTop - TViewerLayout::kTopLineRow);
+        if (title.empty() && topLine) chart.SetMarginTop(FMarginTop - TViewerLayout::kTopLineRow);
         chart.SetCaption(title);
         // A title stands over the middle of the chart area.
         chart.SetCaptionAlignment(taCenter);
@@ -59,9 +61,24 @@ private:
 
 }  // namespace
 
+namespace {
+// Each chart in its figure's look from k on (the title over the first; the others as they are,
+// on white), then the picture; the looks come back in turn, whatever happens.
+void SaveLooking(const std::vector<TCustomPlotvane*>& charts, std::size_t k, const std::string& path,
+                 const TExportOptions& options, const std::string& title = {}) {
+    if (k == charts.size()) {
+        TCustomPlotvane::SaveStackedImage(charts, path, options);
+        return;
+    }
+    const TFigureLook look(*charts[k], k == 0 ? title : std::string(), k == 0);
+    SaveLooking(charts, k + 1, path, options);
+}
+}  // namespace
+
 void TViewerFiles::SaveFigure(const std::string& path, const TExportOptions& options) {
-    const TFigureLook figure(FChart, FTitle);
-    FChart.SaveImage(path, options);
+    std::vector<TCustomPlotvane*> charts = FPanels ? FPanels() : std::vector<TCustomPlotvane*>{};
+    if (charts.empty()) charts = {&FChart};
+    SaveLooking(charts, 0, path, options, FTitle);
 }
 
 // NAME-k.EXT in the current folder with the first k whose file does not exist, created empty here

@@ -1,10 +1,11 @@
 #pragma once
 // Saving and printing the viewer's view as a figure: NAME-k.png at the window's size and
 // NAME-k.pdf on an A4 page, in the current folder, never over a file that exists; the top line
-// says where, or why not. A figure is the chart alone on white: its title in place of the top
+// says where, or why not. A figure is the charts (the panels stacked) alone on white: its title in place of the top
 // line, nothing of the window's colour, the readout or the help.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "chart/plotvane.h"
 #include "platform/forms.h"
@@ -21,9 +22,12 @@ public:
                  std::string title = {})
         : FForm(form), FChart(chart), FFileName(std::move(fileName)), FSay(std::move(say)), FTitle(std::move(title)) {}
 
-    // The chart as a figure to `path` (SaveImage's rules and errors); the chart looks as before
-    // afterwards.
+    // The chart as a figure to `path` (SaveImage's rules and errors), with the panels below it
+    // when there are any; the charts look as before afterwards.
     void SaveFigure(const std::string& path, const TExportOptions& options);
+    // The charts of the window top to bottom, the first the one given above: a figure holds them
+    // all, stacked.
+    void SetPanels(std::function<std::vector<TCustomPlotvane*>()> charts) { FPanels = std::move(charts); }
 
     // The figure at the window's size to NAME-k.png (k the first number whose file does not exist); says
     // where, and returns its path. Raises where the file cannot be written.
@@ -42,6 +46,7 @@ private:
     std::string FFileName;
     std::function<void(const std::string&)> FSay;
     std::string FTitle;
+    std::function<std::vector<TCustomPlotvane*>()> FPanels;
 };
 
 }  // namespace plotvane

@@ -61,6 +61,32 @@ void TViewerLayout::ShowAxes(const TShownColumns& columns) {
     FChart.SetAutoAxes(true);
     FCaptions[0] = columns.Names(0);
     FCaptions[1] = columns.Names(1);
+    // Beyond two axes each has a caption of its own names (over its labels, in its colour); the
+    // right one keeps a caption given for it.
+    for (const auto& [layer, caption] : FOuterCaptions) FChart.YAxisProps(layer).SetCaption("");
+    FOuterCaptions.clear();
+    if (FLayers.size() > 2) {
+        std::string all;
+        for (const TSeries* s : columns.Series())
+            if (s->Layer() > 1) all += (all.empty() ? "" : ", ") + s->Name();
+        for (int L : FLayers) {
+            if (L == 1) continue;
+            std::string names;
+            for (const TSeries* s : columns.Series())
+                if (s->Layer() == L) names += (names.empty() ? "" : ", ") + s->Name();
+            if (L == 2) {
+                if (FCaptions[1] == all) FCaptions[1] = names;
+                continue;
+            }
+            FOuterCaptions.emplace_back(L, names);
+            TScalePropsVert& axis = FChart.YAxisProps(L);
+            const TScalePropsVert& left = FChart.YAxisProps(1);
+            axis.SetCaptionAnchor(left.CaptionAnchor());
+            axis.SetCaptionPosY(left.CaptionPosY());
+            axis.SetCaptionAlignment(taLeftJustify);
+            axis.SetCaptionPosX(kVertLabelOffset);
+        }
+    }
     FChart.YAxisProps(1).SetCaption(FCaptions[0]);
     TScalePropsVert& right = FChart.YAxisProps(2);
     if (FRightLayer) {
@@ -145,6 +171,17 @@ void TViewerLayout::FitCaptions() {
     c.Font().Assign(left.Font());
     const std::string fitted = FittedText(c, FCaptions[0], leftRoom);
     if (fitted != left.Caption()) left.SetCaption(fitted);
+    // An axis beyond the right one has the room up to the next axis, the last up to the legend
+    // outside or the control's edge.
+    const TLegend& legend = FChart.Legend();
+    const int end = legend.Visible() && legend.Position() == lpOutsideRight ? legend.OutsideGap() : FChart.MarginRight();
+    for (std::size_t k = 0; k < FOuterCaptions.size(); ++k) {
+        TScalePropsVert& axis = FChart.YAxisProps(FOuterCaptions[k].first);
+        const int next = k + 1 < FOuterCaptions.size() ? FChart.YAxisProps(FOuterCaptions[k + 1].first).ScalePos() : end;
+        c.Font().Assign(axis.Font());
+        const std::string cut = FittedText(c, FOuterCaptions[k].second, next - axis.ScalePos() - kVertLabelOffset);
+        if (cut != axis.Caption()) axis.SetCaption(cut);
+    }
 }
 
 // The legend is placed on the chart area it would have inside, then the margins follow the place

@@ -3,6 +3,7 @@
 // hold the vertical axes' labels, the axes' captions cut to their room, the legend where it covers
 // no data, and the chart following the form as it is resized.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/viewer_columns.h"
@@ -59,6 +60,7 @@ private:
     TCustomPlotvane& FChart;
     TForm& FForm;
     std::string FCaptions[2];  // the left and right axes' whole captions
+    std::vector<std::pair<int, std::string>> FOuterCaptions;  // beyond the right axis: layer, whole caption
     int FRightLayer = 0;
     std::vector<int> FLayers{1};  // of the value axes
     std::string FTopLine, FRead, FMessage, FKept;

@@ -163,6 +163,14 @@ void TViewerPanels::Arrange() {
         top += height + kBorder;
     }
     AlignMargins();
+    // A low panel asks its value axes for fewer ticks: at the usual three, the step fitted to the
+    // span labels too densely for its rows, and every fifth label alone is left (0 and 10000 of a
+    // span to 14000, where 0, 5000, 10000 read better).
+    for (const TViewerPane& p : FPanes) {
+        const int minTicks = p.Chart->ChartArea().Height() < kLowPanelRows ? 2 : TAxisSettings{}.MinTicks;
+        for (int L : p.Columns->Layers())
+            if (p.Chart->YAxisProps(L).MinTicks() != minTicks) p.Chart->YAxisProps(L).SetMinTicks(minTicks);
+    }
 }
 
 void TViewerPanels::AlignMargins() {

@@ -37,6 +37,8 @@ public:
     static constexpr int kBorder = 6;
     // A panel's chart area is never dragged lower than this.
     static constexpr int kMinPanelHeight = 40;
+    // A chart area lower than this labels its value axes at a coarser step.
+    static constexpr int kLowPanelRows = 150;
 
     // Adds a chart below `first` for each panel after the first of options.Panels, set up as
     // `pristine` (the first chart's stream before the viewer touched it), with its columns of

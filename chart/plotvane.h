@@ -418,6 +418,11 @@ public:
     // rules. The file appears whole or not at all; a bad path, format or size raises
     // EZelvoPlotvaneError. PDF, SVG and PNG at another resolution need a build with Cairo.
     void SaveImage(const std::string& path, const TExportOptions& options = {});
+    // Charts stacked top to bottom as one picture by SaveImage's rules: as wide as the picture,
+    // each with its share of the height as on the screen. The size defaults to the first chart's
+    // width and the charts' heights together.
+    static void SaveStackedImage(const std::vector<TCustomPlotvane*>& charts, const std::string& path,
+                                 const TExportOptions& options = {});
 
     // The off-screen pictures of a paint.
     TBitmap& ControlBitmap() { return FControlBitmap; }
@@ -460,7 +465,7 @@ protected:
     // The steps of a paint at the chart's present size: into `picture` as pixels, or onto a
     // vector document at ppi (export.cpp).
     void RenderPicture(TBitmap& picture);
-    void RenderVector(TVectorDevice& device, int ppi);
+    void RenderVector(TVectorDevice& device, int ppi, int top = 0);
     // The internal scales of a layer span the chart area's columns (horizontal) and rows (vertical).
     void FitScalesToChartArea(int layer);
     bool Loading() const { return ComponentState().Contains(csLoading); }

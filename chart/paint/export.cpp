@@ -3,6 +3,8 @@
 // the printer's rules, exactly as a paint draws them.
 #include <cctype>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "chart/plotvane.h"
 #include "platform/screen.h"
@@ -61,14 +63,18 @@ void TCustomPlotvane::RenderPicture(TBitmap& picture) {
     RenderCrossHairsAndCopy(0, 0, FControlBitmap, picture.Canvas());
 }
 
-void TCustomPlotvane::RenderVector(TVectorDevice& device, int ppi) {
-    const TRect page{0, 0, Width(), Height()};
-    TAttachment scales(FControlBitmap.Canvas(), device, {{0, 0}, page}, ppi);
+void TCustomPlotvane::RenderVector(TVectorDevice& device, int ppi, int top) {
+    const TRect own{0, 0, Width(), Height()};
+    const TRect page{0, top, Width(), top + Height()};
+    TAttachment scales(FControlBitmap.Canvas(), device, {{0, top}, page}, ppi);
     RenderScales(FControlBitmap.Canvas());
     // The chart area draws straight onto the page at its place, clipped to it, instead of into
     // a bitmap that is then copied.
     const TRect area = ChartArea();
-    TAttachment chart(FChartBitmap.Canvas(), device, {{area.Left, area.Top}, area.Intersect(page)}, ppi);
+    TRect clip = area.Intersect(own);
+    clip.Top += top;
+    clip.Bottom += top;
+    TAttachment chart(FChartBitmap.Canvas(), device, {{area.Left, area.Top + top}, clip}, ppi);
     RenderBackground(FChartBitmap.Canvas(), 0, 0);
     RenderData(FChartBitmap.Canvas(), 0, 0);
     // The crosshairs go onto the page too; the copy that follows them is of no use here.
@@ -77,6 +83,12 @@ void TCustomPlotvane::RenderVector(TVectorDevice& device, int ppi) {
 }
 
 void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& options) {
+    SaveStackedImage({this}, path, options);
+}
+
+void TCustomPlotvane::SaveStackedImage(const std::vector<TCustomPlotvane*>& charts, const std::string& path,
+                                       const TExportOptions& options) {
+    if (charts.empty()) throw EZelvoPlotvaneError("No chart to save as a picture.");
     if (path.empty()) throw EZelvoPlotvaneError("No file name to save the picture to.");
     const TExportFormat format = FormatOf(path, options.Format);
     const int screenPpi = Screen().PixelsPerInch();
@@ -86,12 +98,17 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
                                   std::to_string(kMinExportPpi) + " to " + std::to_string(kMaxExportPpi) + ".");
     const double scale = double(ppi) / screenPpi;
     // A figure does not depend on the screen's device scale: it is laid out at scale 1, at the
-    // control's size in logical pixels.
-    const double device = DeviceScale();
-    const long long logicalW = device == 1 ? Width() : std::max(1LL, std::llround(Width() / device)),
-                    logicalH = device == 1 ? Height() : std::max(1LL, std::llround(Height() / device));
+    // controls' size in logical pixels.
+    const auto logical = [](const TCustomPlotvane& c, int side) {
+        const double device = c.DeviceScale();
+        return device == 1 ? (long long)side : std::max(1LL, std::llround(side / device));
+    };
+    const long long logicalW = logical(*charts.front(), charts.front()->Width());
+    std::vector<long long> logicalH;
+    long long logicalSum = 0;
+    for (TCustomPlotvane* c : charts) logicalSum += logicalH.emplace_back(logical(*c, c->Height()));
     const long long w = options.Width != 0 ? options.Width : std::llround(logicalW * scale);
-    const long long h = options.Height != 0 ? options.Height : std::llround(logicalH * scale);
+    const long long h = options.Height != 0 ? options.Height : std::llround(logicalSum * scale);
     if (w < 1 || h < 1 || w > kMaxExportSide || h > kMaxExportSide)
         throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range 1 to " +
                                   std::to_string(kMaxExportSide) + ".");
@@ -105,14 +122,23 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
     if ((format == efPdf || (format == efPng && !raster)) && !VectorFormatAvailable(vfPdf))
         throw EZelvoPlotvaneError(format == efPng ? "PNG at another resolution than the screen's needs a build of Plotvane with Cairo."
                                                   : "PDF needs a build of Plotvane with Cairo.");
+    // Each chart's rows of the picture: its share of the height as on the screen.
+    std::vector<int> tops{0};
+    long long before = 0;
+    for (long long rows : logicalH) {
+        before += rows;
+        tops.push_back(int(std::llround(double(lh) * double(before) / double(logicalSum))));
+    }
     // Whatever fails on the way (a file that cannot be written, a font, a drawing) is the
     // chart's error; the file appears whole or the old one stays (TPictureFile).
     try {
-        const int oldW = Width(), oldH = Height();
         struct TSizeBack {
             TCustomPlotvane& Chart;
             int W, H;
             double Scale;
+            TSizeBack(TCustomPlotvane& c) : Chart(c), W(c.Width()), H(c.Height()), Scale(c.DeviceScale()) {}
+            TSizeBack(const TSizeBack&) = delete;
+            TSizeBack& operator=(const TSizeBack&) = delete;
             ~TSizeBack() {
                 if (Chart.Width() == W && Chart.Height() == H && Chart.DeviceScale() == Scale) return;
                 // The paint's own failure (a logarithmic axis out of range) shows at the next paint.
@@ -123,17 +149,31 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
                 } catch (const Exception&) {
                 }
             }
-        } back{*this, oldW, oldH, device};
-        if (device != 1) SetDeviceScale(1);
-        if (lw != Width() || lh != Height()) {
-            SetBounds(Left(), Top(), lw, lh);
-            if (Width() != lw || Height() != lh)
-                throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
-                                          " leaves no room for the chart area within the margins.");
+        };
+        std::vector<std::unique_ptr<TSizeBack>> back;
+        for (std::size_t k = 0; k < charts.size(); ++k) {
+            TCustomPlotvane& c = *charts[k];
+            back.push_back(std::make_unique<TSizeBack>(c));
+            if (c.DeviceScale() != 1) c.SetDeviceScale(1);
+            const int rows = std::max(1, tops[k + 1] - tops[k]);
+            if (lw != c.Width() || rows != c.Height()) {
+                c.SetBounds(c.Left(), c.Top(), lw, rows);
+                if (c.Width() != lw || c.Height() != rows)
+                    throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                                              " leaves no room for the chart area within the margins.");
+            }
         }
-        if (raster) {
+        if (raster && charts.size() == 1) {
             TBitmap picture;
-            RenderPicture(picture);
+            charts.front()->RenderPicture(picture);
+            WritePngFile(path, picture);
+        } else if (raster) {
+            TBitmap picture, part;
+            picture.SetSize(lw, lh);
+            for (std::size_t k = 0; k < charts.size(); ++k) {
+                charts[k]->RenderPicture(part);
+                picture.Canvas().Draw(0, tops[k], part);
+            }
             WritePngFile(path, picture);
         } else {
             // PDF and SVG measure their pages in points.
@@ -143,7 +183,7 @@ void TCustomPlotvane::SaveImage(const std::string& path, const TExportOptions& o
                 CreateVectorDocument(page ? (format == efPdf ? vfPdf : vfSvg) : vfRaster, path, double(w) * unit,
                                      double(h) * unit, scale * unit);
             doc->SetResolution(scale);
-            RenderVector(*doc, ppi);
+            for (std::size_t k = 0; k < charts.size(); ++k) charts[k]->RenderVector(*doc, ppi, tops[k]);
             doc->Finish();
         }
     } catch (const EZelvoError&) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +28,8 @@ constexpr const char* kSignals =
 
 // The main window showing kSignals with the options of a command line.
 struct TPanelsShown {
-    explicit TPanelsShown(const std::vector<std::string>& args) : Data(ParseCsv(kSignals, "signals.csv")) {
+    explicit TPanelsShown(const std::vector<std::string>& args, const char* csv = kSignals)
+        : Data(ParseCsv(csv, "signals.csv")) {
         TakeViewerOptions(args, Options);
         ChooseColumns(Data, Options);
         RegisterTimeDiagram();
@@ -116,6 +123,16 @@ TEST(ViewerPanels, EachMagnitudeItsAxisLabelledInItsSeriesColour) {
     EXPECT_EQ(c.YAxisProps(3).ScaleLocation(), slRight);
     EXPECT_GT(c.YAxisProps(3).ScalePos(), c.YAxisProps(2).ScalePos() + c.YAxisLabelWidth(2));
     EXPECT_GE(c.MarginRight(), c.YAxisProps(3).ScalePos() + kVertLabelOffset + c.YAxisLabelWidth(3));
+    // Each axis its own caption: the third's over its labels, in the row of the others.
+    EXPECT_EQ(c.YAxisProps(1).Caption(), "temp, voltage");
+    EXPECT_EQ(c.YAxisProps(2).Caption(), "pressure");
+    EXPECT_EQ(c.YAxisProps(3).Caption(), "current");
+    EXPECT_EQ(c.YAxisProps(3).CaptionPosY(), c.YAxisProps(1).CaptionPosY());
+    // Moved to a panel of its own, the series leaves its caption behind.
+    v.PointAt(0, "current");
+    v.Key(VK_DOWN, MK_CONTROL);
+    EXPECT_EQ(v.Chart(0).YAxisProps(2).Caption(), "pressure");
+    EXPECT_EQ(v.Chart(0).YAxisProps(3).Caption(), "");
 }
 
 TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
@@ -142,6 +159,86 @@ TEST(ViewerPanels, StackedOnOneTimeAxisLabelledUnderTheLowestOnly) {
     // The top line only above the first.
     EXPECT_NE(top.Caption(), "");
     EXPECT_EQ(middle.Caption(), "");
+}
+
+// A figure of a window with panels holds them all, stacked top to bottom as on the screen, on
+// white, with nothing of the viewer's own (the readout, the top line); the window is as it was.
+TEST(ViewerPanels, AFigureHoldsEveryPanelStacked) {
+    TPanelsShown v({"--panel", "temp", "--panel", "pressure", "--panel", "current,voltage"});
+    const TRect area = v.Chart(1).ChartArea();
+    v.ChartMouse(1, WM_MOUSEMOVE, 0, area.Left + 300, area.Top + 30);
+    v.Viewer->SetMessage("a message of the viewer");
+    std::vector<TRect> bounds;
+    for (const TViewerPane& p : v.Viewer->Panes()) bounds.push_back(p.Chart->BoundsRect());
+    const std::string png = testing::TempDir() + "plotvane_panels_figure.png";
+    v.Viewer->SaveFigure(png, {efPng, v.Form.Width(), v.Form.Height(), 0});
+    TBitmap picture;
+    picture.LoadFromFile(png);
+    std::remove(png.c_str());
+    ASSERT_EQ(picture.Width(), v.Form.Width());
+    ASSERT_EQ(picture.Height(), v.Form.Height());
+    // Each series shows in its panel's band of rows: the panels' heights as on the screen, scaled
+    // to the picture's.
+    int screenRows = 0;
+    for (const TRect& b : bounds) screenRows += b.Height();
+    int top = 0, before = 0;
+    for (std::size_t k = 0; k < bounds.size(); ++k) {
+        before += bounds[k].Height();
+        const int bottom = int(std::lround(double(picture.Height()) * before / screenRows));
+        for (const TSeries* s : v.Viewer->Panes()[k].Columns->Series()) {
+            int shown = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < picture.Width(); ++x) shown += picture.Canvas().Pixels(x, y) == s->Color();
+            EXPECT_GT(shown, 20) << s->Name() << " in panel " << k;
+        }
+        top = bottom;
+    }
+    long long windowColour = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) windowColour += picture.Canvas().Pixels(x, y) == v.Chart(0).WindColor();
+    EXPECT_EQ(windowColour, 0);
+    for (std::size_t k = 0; k < bounds.size(); ++k) EXPECT_EQ(v.Chart(k).BoundsRect(), bounds[k]) << "panel " << k;
+    EXPECT_NE(v.Chart(0).Caption().find("a message"), std::string::npos);
+
+    // A vector page likewise: every panel's legend, the time labelled once, none of the viewer's text.
+    const std::string svg = testing::TempDir() + "plotvane_panels_figure.svg";
+    v.Viewer->SaveFigure(svg, {efSvg, 800, 600, 96});
+    std::ifstream in(svg, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::remove(svg.c_str());
+    for (const char* shown : {"temp", "pressure", "current", "voltage"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(text.find("a message"), std::string::npos);
+}
+
+// A low panel's value axes still read: at least three labels each, not the two ends of a step
+// too fine for its rows thinned to every fifth label.
+TEST(ViewerPanels, ALowPanelLabelsItsValueAxisAtAReadableStep) {
+    // Spans to 14000, where a step of 2000 crowds a low panel.
+    TPanelsShown v({"--panel", "a", "--panel", "b", "--panel", "c"},
+                   "t,a,b,c\n0,0,0,0\n1,13800,9000,14000\n2,8000,12000,7000\n");
+    const std::size_t n = v.Viewer->Panes().size();
+    std::vector<std::vector<std::string>> labels(n);
+    std::vector<TBeforeTickLabelEvent> before(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        TCustomPlotvane& c = v.Chart(k);
+        ASSERT_LT(c.ChartArea().Height(), 150) << "panel " << k;
+        before[k] = c.OnBeforeTickLabel;
+        c.OnBeforeTickLabel = [&, k](TObject* sender, TScaleType type, double at, std::string& label) {
+            if (before[k]) before[k](sender, type, at, label);
+            const bool value = type != sctXB && type != sctXT;
+            if (value && !label.empty() && std::find(labels[k].begin(), labels[k].end(), label) == labels[k].end())
+                labels[k].push_back(label);
+        };
+    }
+    // The figure paints every panel's scales once.
+    const std::string png = testing::TempDir() + "plotvane_low_panels.png";
+    v.Viewer->SaveFigure(png, {efPng, v.Form.Width(), v.Form.Height(), 0});
+    std::remove(png.c_str());
+    for (std::size_t k = 0; k < n; ++k) {
+        v.Chart(k).OnBeforeTickLabel = before[k];
+        EXPECT_GE(labels[k].size(), 3u) << "panel " << k << ": " << testing::PrintToString(labels[k]);
+    }
 }
 
 TEST(ViewerPanels, AGestureInAnyPanelMovesAllWithOneHistory) {
