@@ -72,7 +72,6 @@ __attribute__((target("avx2"))) bool OffsetRowsWide(const TBlockAxis& axis, cons
     const bool trusted = _mm256_movemask_pd(all) == 0xF;
     return OffsetRowsNarrow(axis, off + i, n - i, shift, out + i) && trusted;
 }
-#endif
 
 const bool kWiderRows = Avx512Available();
 
@@ -102,6 +101,7 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw"))) bool OffsetRo
     return OffsetRowsNarrow(axis, off + i, n - i, shift, out + i) && all == 0xFF;
 }
 #pragma GCC diagnostic pop
+#endif
 
 bool OffsetRows(const TBlockAxis& axis, const std::array<float, 2>* off, std::size_t n, int shift, int* out) {
 #if defined(__x86_64__)
