@@ -215,8 +215,8 @@ gboolean Scrolled(GtkEventControllerScroll* c, double, double dy, gpointer) {
 }
 
 gboolean KeyPressed(GtkEventControllerKey* c, guint keyval, guint, GdkModifierType state, gpointer) {
-    const gunichar ch = gdk_keyval_to_unicode(keyval);
-    const char text = ch >= 32 && ch < 256 ? char(ch) : 0;
+    // GDK's key values are X11's key symbols: the key and its character as our own window has them.
+    const char text = CharacterOfKeysym(keyval, (state & GDK_CONTROL_MASK) != 0);
     // A key the chart leaves alone goes on to GTK (focus moves, the window's shortcuts).
     return StateOf(c).Host->KeyDown(VirtualKeyOfKeysym(keyval), ModifiersOf(state), text);
 }

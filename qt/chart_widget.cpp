@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/keysyms.h"
 
 namespace plotvane {
 namespace {
@@ -210,14 +211,23 @@ void QtChartWidget::enterEvent(QEnterEvent*) { FHost->Enter(); }
 void QtChartWidget::leaveEvent(QEvent*) { FHost->Leave(); }
 
 void QtChartWidget::keyPressEvent(QKeyEvent* e) {
-    const QString text = e->text();
-    const char ch = text.size() == 1 && text[0].unicode() < 0x80 ? char(text[0].unicode()) : 0;
-    const int vk = VirtualKey(e->key());
+    int vk;
+    char ch;
+    if (const quint32 sym = e->nativeVirtualKey()) {
+        // X11's key symbol (xcb, Wayland): the key and its character as our own window has them.
+        vk = VirtualKeyOfKeysym(sym);
+        ch = CharacterOfKeysym(sym, e->modifiers() & Qt::ControlModifier);
+    } else {
+        const QString text = e->text();
+        vk = VirtualKey(e->key());
+        ch = text.size() == 1 && text[0].unicode() < 0x100 ? char(text[0].unicode()) : 0;
+    }
     if (!vk || !FHost->KeyDown(vk, Modifiers(e->modifiers(), {}), ch)) e->ignore();
 }
 
 void QtChartWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (const int vk = VirtualKey(e->key())) FHost->KeyUp(vk, Modifiers(e->modifiers(), {}));
+    const quint32 sym = e->nativeVirtualKey();
+    if (const int vk = sym ? VirtualKeyOfKeysym(sym) : VirtualKey(e->key())) FHost->KeyUp(vk, Modifiers(e->modifiers(), {}));
     else e->ignore();
 }
 

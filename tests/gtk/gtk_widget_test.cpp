@@ -13,6 +13,7 @@
 #include "platform/embed.h"
 #include "platform/timer.h"
 #include "tests/support/history_keys.h"
+#include "tests/support/typed_keys.h"
 #include "tests/x11/x11_harness.h"
 
 // X11's macros last: they would rename our names (FocusIn, Bool, ...).
@@ -310,6 +311,22 @@ TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
     Xdo({"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(PumpUntil([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
     gtk_widget_remove_controller(w.Top, window);
+}
+
+// Every key reaches the chart as our own window hands it over: the key, then the character it
+// types where that goes on (Tab and Return too; not Escape, Backspace or Ctrl+letter).
+TEST(RealWindow, GtkWidgetKeysReachTheChartAsInOurOwnWindow) {
+    NEED_SERVER();
+    TWindow w(420, 300);
+    test::TKeyRecorder got(w.View.Chart());
+    Xdo({"windowfocus", "--sync", std::to_string(w.Xid())});
+    gtk_widget_grab_focus(w.View.Widget());
+    Pump(50);
+    for (const test::TTypedKey& k : test::kTypedKeys) {
+        Xdo({"key", "--clearmodifiers", k.Keys});
+        PumpUntil([&] { return !got.Got().empty(); });
+        EXPECT_EQ(got.Take(), k.Got) << k.Keys;
+    }
 }
 
 // A timer whose handler takes longer than its interval is due again as soon as it returns, as a

@@ -22,6 +22,7 @@
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
 #include "tests/support/history_keys.h"
+#include "tests/support/typed_keys.h"
 #include "tests/x11/x11_harness.h"
 
 namespace plotvane::test {
@@ -200,6 +201,23 @@ TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     XdoTool(gServer->Display, {"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(Pump([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
     s.Widget->setParent(nullptr);
+}
+
+// Every key reaches the chart as our own window hands it over: the key, then the character it
+// types where that goes on (Tab and Return too; not Escape, Backspace or Ctrl+letter).
+TEST(QtWidget, KeysReachTheChartAsInOurOwnWindow) {
+    NEED_QT();
+    TShown s(400, 300);
+    TKeyRecorder got(s.Chart);
+    s.Widget->setFocus();
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(s.Widget->winId())});
+    ASSERT_TRUE(Pump([&] { return s.Widget->hasFocus(); }));
+    for (const TTypedKey& k : kTypedKeys) {
+        XdoTool(gServer->Display, {"key", "--clearmodifiers", k.Keys});
+        Pump([&] { return !got.Got().empty(); }, 2000);
+        EXPECT_EQ(got.Take(), k.Got) << k.Keys;
+    }
 }
 
 // A timer whose handler outlasts its interval is due again as soon as it returns (a feed's flush
