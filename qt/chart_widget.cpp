@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
@@ -23,23 +24,32 @@
 namespace plotvane {
 namespace {
 
-// Runs the application's message loop inside Qt's: before Qt's loop sleeps it learns the next
-// deadline and the descriptors to watch, so that nothing the chart's program starts (a timer, a
-// feed, a watch) waits for input to be noticed.
+// Runs the application's message loop inside Qt's: before Qt's loop sleeps, and at each pass of
+// a host that only polls it (processEvents, which never sleeps), it learns the next deadline and
+// the descriptors to watch, so that nothing the chart's program starts (a timer, a feed, a watch)
+// waits for input to be noticed.
 class TQtLoopDriver : public QObject {
 public:
     explicit TQtLoopDriver(TMessageLoop& loop) : FLoop(loop) {
         FTimer.setSingleShot(true);
         FTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Run({}); });
-        if (auto* d = QAbstractEventDispatcher::instance())
+        if (auto* d = QAbstractEventDispatcher::instance()) {
             QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Refresh(); });
+            QObject::connect(d, &QAbstractEventDispatcher::awake, this, [this] { Refresh(); });
+        }
     }
 
+    // Cheap when nothing changed: Qt's loop calls it at every pass.
     void Refresh() {
-        const int ms = FLoop.MsToNextDeadline();
-        if (ms < 0) FTimer.stop();
-        else if (!FTimer.isActive() || FTimer.remainingTime() > ms) FTimer.start(ms);
+        const auto deadline = FLoop.NextDeadline();
+        if (!deadline) FTimer.stop();
+        else if (deadline != FArmed || !FTimer.isActive()) {
+            const int ms = FLoop.MsToNextDeadline();
+            if (!FTimer.isActive() || FTimer.remainingTime() > ms) FTimer.start(ms);
+        }
+        FArmed = deadline;
+        if (FNotifiers.empty() && !FLoop.AnyWatch()) return;
         std::vector<TLoopDescriptor> now = FLoop.Descriptors();
         std::map<int, TLoopDescriptor> wanted;
         for (const TLoopDescriptor& d : now) wanted[d.Fd] = d;
@@ -70,6 +80,7 @@ private:
 
     TMessageLoop& FLoop;
     QTimer FTimer;
+    std::optional<TMessageLoop::TClock::time_point> FArmed;  // the deadline FTimer was last set for
     std::map<int, std::unique_ptr<QSocketNotifier>> FNotifiers;
     std::map<int, TLoopDescriptor> FWatched;
 };

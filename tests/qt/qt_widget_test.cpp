@@ -203,6 +203,24 @@ TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     s.Widget->setParent(nullptr);
 }
 
+// A host that never runs Qt's loop but polls it (processEvents without waiting) still runs a
+// timer the chart's program starts while nothing else happens.
+TEST(QtWidget, ATimerStartedWhileIdleRunsWhenTheHostOnlyPolls) {
+    NEED_QT();
+    TShown s(400, 300);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    Pump([] { return false; }, 200);  // the first paints and input are over
+    int ticks = 0;
+    TTimer tick(nullptr);
+    tick.SetInterval(10);
+    tick.OnTimer = [&](TObject*) { ++ticks; };
+    for (int i = 0; i < 200 && ticks < 3; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(ticks, 3);
+}
+
 // Every key reaches the chart as our own window hands it over: the key, then the character it
 // types where that goes on (Tab and Return too; not Escape, Backspace or Ctrl+letter).
 TEST(QtWidget, KeysReachTheChartAsInOurOwnWindow) {
