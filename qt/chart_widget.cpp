@@ -221,6 +221,20 @@ void QtChartWidget::wheelEvent(QWheelEvent* e) {
 void QtChartWidget::enterEvent(QEnterEvent*) { FHost->Enter(); }
 void QtChartWidget::leaveEvent(QEvent*) { FHost->Leave(); }
 
+bool QtChartWidget::event(QEvent* e) {
+    // The chart wants Tab, as it does in our own window: it comes to the chart before Qt moves the
+    // focus with it, and goes on (to move the focus) only when the chart leaves it alone.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            k->accept();
+            keyPressEvent(k);
+            return k->isAccepted();
+        }
+    }
+    return QWidget::event(e);
+}
+
 void QtChartWidget::keyPressEvent(QKeyEvent* e) {
     int vk;
     char ch;

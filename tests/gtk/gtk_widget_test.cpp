@@ -327,6 +327,18 @@ TEST(RealWindow, GtkWidgetKeysReachTheChartAsInOurOwnWindow) {
         PumpUntil([&] { return !got.Got().empty(); });
         EXPECT_EQ(got.Take(), k.Got) << k.Keys;
     }
+    // Beside another widget that takes the focus, Tab still comes to the chart first.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_ref(w.View.Widget());
+    gtk_window_set_child(GTK_WINDOW(w.Top), box);
+    gtk_box_append(GTK_BOX(box), w.View.Widget());
+    g_object_unref(w.View.Widget());
+    gtk_box_append(GTK_BOX(box), gtk_entry_new());
+    gtk_widget_grab_focus(w.View.Widget());
+    Pump(50);
+    Xdo({"key", "Tab"});
+    PumpUntil([&] { return !got.Got().empty(); });
+    EXPECT_EQ(got.Take(), "key 9, char 9");
 }
 
 // A timer whose handler takes longer than its interval is due again as soon as it returns, as a

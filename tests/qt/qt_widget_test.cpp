@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -236,6 +237,31 @@ TEST(QtWidget, KeysReachTheChartAsInOurOwnWindow) {
         Pump([&] { return !got.Got().empty(); }, 2000);
         EXPECT_EQ(got.Take(), k.Got) << k.Keys;
     }
+    // Beside another widget that takes the focus, Tab still comes to the chart first; the focus
+    // moves on only when the chart leaves it alone.
+    QWidget parent;
+    QLineEdit next(&parent);
+    s.Widget->setParent(&parent);
+    parent.resize(400, 340);
+    next.move(0, 310);
+    parent.show();
+    s.Widget->show();
+    s.Widget->setFocus();
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(parent.winId())});
+    ASSERT_TRUE(Pump([&] { return s.Widget->hasFocus(); }));
+    const TKeyEvent record = s.Chart.OnKeyDown;
+    s.Chart.OnKeyDown = [&](TObject* sender, int& key, TShiftState shift) {
+        record(sender, key, shift);
+        if (key == VK_TAB) key = 0;
+    };
+    XdoTool(gServer->Display, {"key", "Tab"});
+    Pump([&] { return !got.Got().empty(); }, 2000);
+    EXPECT_EQ(got.Take(), "key 9, char 9");
+    EXPECT_TRUE(s.Widget->hasFocus());
+    s.Chart.OnKeyDown = record;
+    XdoTool(gServer->Display, {"key", "Tab"});
+    EXPECT_TRUE(Pump([&] { return next.hasFocus(); })) << "a Tab the chart left alone stayed there";
+    s.Widget->setParent(nullptr);
 }
 
 // A timer whose handler outlasts its interval is due again as soon as it returns (a feed's flush
