@@ -210,14 +210,40 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         double From, To;
         bool Summarized;
     };
-    const double t0 = xs.front(), span = xs.back() - xs.front();
-    for (const TView view : {TView{0, 1, true}, TView{0.213, 0.8, true}, TView{-0.2, 0.5, true}, TView{0.5, 0.51, false}}) {
-        SCOPED_TRACE(view.From);
-        ExpectSamePicture(source, xs, a, b, t0 + view.From * span, t0 + view.To * span);
-        EXPECT_EQ(source.LastFetchSummarized(), view.Summarized);
+    auto expectViews = [&](TClickHouseSource& source) {
+        const double t0 = xs.front(), span = xs.back() - xs.front();
+        for (const TView view : {TView{0, 1, true}, TView{0.213, 0.8, true}, TView{-0.2, 0.5, true}, TView{0.5, 0.51, false}}) {
+            SCOPED_TRACE(view.From);
+            ExpectSamePicture(source, xs, a, b, t0 + view.From * span, t0 + view.To * span);
+            EXPECT_EQ(source.LastFetchSummarized(), view.Summarized);
+        }
+    };
+    expectViews(source);
+    // Rows inserted since reach the summary through its materialized views: a zigzag before the
+    // first block (blocks round down there, or rows land in the block after theirs), a peak
+    // among the blocks and rows after the last.
+    {
+        SCOPED_TRACE("rows inserted after the summary");
+        std::vector<double> at{77777.5, 250000, 251234};
+        for (int k = 1; k <= 500; ++k) at.push_back(-7.0 * k);
+        std::ostringstream more;
+        more.precision(17);
+        for (const double when : at) {
+            const double t = 1600000000 + std::floor(when);
+            const double value = when < 0 ? (int(when) % 2 ? -40 : 20) : 60;
+            const auto i = std::lower_bound(xs.begin(), xs.end(), SourceTimeToX(stDateTime, t)) - xs.begin();
+            xs.insert(xs.begin() + i, SourceTimeToX(stDateTime, t));
+            a.insert(a.begin() + i, value / 10);
+            b.insert(b.begin() + i, value);
+            more << (long long)t << '\t' << value / 10 << '\t' << value << '\n';
+        }
+        c.Query("INSERT INTO smooth FORMAT TabSeparated\n" + more.str());
+        TClickHouseSource again(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
+        ASSERT_TRUE(again.HasSummary());
+        expectViews(again);
     }
-    // Rows added since: the summary no longer holds them all and is not used.
-    c.Query("INSERT INTO smooth VALUES (1700000000, 1, 1)");
+    // Rows the materialized views did not see (the summary's rows emptied): not used.
+    c.Query("TRUNCATE TABLE smooth_pv_rows");
     EXPECT_FALSE(TClickHouseSource(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b"))).HasSummary());
 }
 
