@@ -304,7 +304,8 @@ void TClickHouseSource::FindSummary() {
                                     QuoteString(FUrl.Table + kRowsSuffix) + ") FORMAT TabSeparated",
                                 nullptr));
     if (found.empty() || Number(found[0][0]) != 2) return;
-    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT count() FROM " + FSummaryRows + ")";
+    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT intDiv(sum(length(pv_rows)), " +
+                       std::to_string(FUrl.Values.size() + 1) + ") FROM " + FSummaryRows + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
         sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
     try {
@@ -328,26 +329,29 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
     const double rows = count.empty() ? 0 : Number(count[0][0]);
     if (rows == 0) Refuse(DisplayName(FUrl) + ": no rows to summarize");
     const double step = std::max(1.0, std::floor((high - low + 1) / std::max(1.0, rows / std::max(1.0, rowsPerBlock))));
+    // The rows' times travel as doubles in the packed rows below.
+    if (std::fabs(low) >= 0x1p53 || std::fabs(high) >= 0x1p53) Refuse(FNote + ": a summary needs times within 2^53 of 0");
     const std::string r = RawExpr(), block = BlockOf(r, low, step);
-    std::string columns;
+    std::string columns, tuple = "toFloat64(" + r + ")", unpack;
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
         const std::string c = QuoteIdentifier(FUrl.Values[i]), v = "toFloat64(" + (FNullable[i] ? "assumeNotNull(" + c + ")" : c) + ")";
         columns += ", " + SummaryColumns(i, r, v, FNullable[i] ? "NOT (isNull(" + c + ") OR isNaN(" + v + "))" : "NOT isNaN(" + v + ")");
+        tuple += ", " + (FNullable[i] ? "if(isNull(" + c + "), nan, " + v + ")" : v);
+        unpack += ", arrayMap(t -> t." + std::to_string(i + 2) + ", pv_g)";
     }
     const std::string summary = "SELECT " + block + " AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) +
                                 ") AS pv_step" + columns + " FROM " + FFrom + " GROUP BY pv_bucket";
-    std::vector<std::string> names{FUrl.Time};
-    for (const auto& v : FUrl.Values)
-        if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);
-    std::string own;
-    for (const auto& name : names) own += (own.empty() ? "" : ", ") + QuoteIdentifier(name);
-    const std::string rowsSql = "SELECT " + block + " AS pv_bucket, " + own + " FROM " + FFrom;
+    // The rows of a block packed in one array, the times and then each series' values (NaN for
+    // NULL): a view reads the blocks at its columns' edges, scattered, and each costs a
+    // compressed block of each column read, so one column costs a third of three.
+    const std::string packed = "SELECT " + block + " AS pv_bucket, arrayConcat(arrayMap(t -> t.1, groupArray((" + tuple +
+                               ")) AS pv_g)" + unpack + ") AS pv_rows FROM " + FFrom + " GROUP BY pv_bucket";
     // Each table is filled by a materialized view from the rows inserted after it, and then with
     // the rows there were; rows inserted meanwhile may count twice, which the check of the sums
     // finds (the summary is then not used).
-    // The rows in blocks, in granules of about a block, so that a set of blocks reads those alone.
+    // A block a granule, so that a set of blocks reads those alone.
     for (const auto& [suffix, select, settings] :
-         {std::tuple{kSummarySuffix, summary, ""}, std::tuple{kRowsSuffix, rowsSql, " SETTINGS index_granularity = 1024"}}) {
+         {std::tuple{kSummarySuffix, summary, ""}, std::tuple{kRowsSuffix, packed, " SETTINGS index_granularity = 1"}}) {
         const std::string target = Beside(suffix), view = Beside(std::string(suffix) + "_mv");
         Run("DROP TABLE IF EXISTS " + view, nullptr);
         Run("DROP TABLE IF EXISTS " + target, nullptr);
@@ -583,10 +587,19 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             const std::string list = ArrayOf(straddling);
             const std::string whole = "(" + origin + " + pv_bucket * " + step + " >= pv_b[pv_j + 1] AND " + origin + " + (pv_bucket + 1) * " +
                                       step + " <= pv_b[pv_j + 2])";
-            const std::string edgeRows = with + "SELECT pv_bucket, " + RawExpr() + " AS pv_r" + values + ", " + approx +
+            std::string slices = "arraySlice(pv_rows, 1, pv_n) AS pv_ts", joined = "pv_ts AS pv_t", unpacked;
+            for (std::size_t i = 0; i < nv; ++i) {
+                const std::string k = std::to_string(i);
+                slices += ", arraySlice(pv_rows, " + std::to_string(i + 1) + " * pv_n + 1, pv_n) AS pv_s" + k;
+                joined += ", pv_s" + k + " AS pv_x" + k;
+                unpacked += ", " + ValueAs("pv_x" + k, false, i);
+            }
+            const std::string edgeRows = with + "SELECT pv_bucket, toInt64(pv_t) AS pv_r" + unpacked + ", " + approx +
                                          " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
-                                         " AS pv_j FROM " + FSummaryRows + " WHERE pv_bucket IN (" + list.substr(1, list.size() - 2) +
-                                         ") AND pv_r >= " + b0 + " AND pv_r < " + bn;
+                                         " AS pv_j FROM (SELECT pv_bucket, intDiv(length(pv_rows), " + std::to_string(nv + 1) +
+                                         ") AS pv_n, " + slices + " FROM " + FSummaryRows + " WHERE pv_bucket IN (" +
+                                         list.substr(1, list.size() - 2) + ")) ARRAY JOIN " + joined + " WHERE pv_r >= " + b0 +
+                                         " AND pv_r < " + bn;
             fromRows = aggregate(with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole);
         }
         // Both reduced to one row a column, as the plain query gives them.
