@@ -519,14 +519,14 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     std::string values;
     for (std::size_t i = 0; i < nv; ++i) values += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
     // The column of a row: the approximate one from the map's line, clamped into the view, then
-    // moved by comparing with the exact bounds, twice, as the line errs by far less than a column.
+    // moved by comparing with the exact bounds, once: the line is never a whole column off (each
+    // comparison costs a tenth of a view of many rows).
     const std::string approx = "least(greatest(toInt64(floor((pv_r - " + Literal(cb.Origin) + ") * " + Digits(cb.Scale) + " + " +
                                Digits(cb.Offset) + ")), 0), " + std::to_string(n - 1) + ")";
-    const std::string column = "pv_j1 - (pv_r < pv_b[pv_j1 + 1]) + (pv_r >= pv_b[pv_j1 + 2])";
+    const std::string column = "pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2])";
     const std::string with = "WITH " + ArrayOf(bounds) + " AS pv_b ";
     // Only the columns asked for are read (a subquery of * would read every column of the table).
-    const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
-                             column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
+    const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, " + column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
                              Near(cb.Bounds.front(), cb.Bounds.back()) + "pv_r >= " + b0 + " AND pv_r < " + bn;
     // Plain aggregates over all rows are exact for columns without gaps; only the count of the
     // gaps is filtered. Where the answer shows gaps, the filtered query is run after all, and
@@ -572,7 +572,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
         std::string merged;
         for (std::size_t i = 0; i < nv; ++i) merged += ", " + MergedSummaryColumns(i);
         const std::string blocks = with + "SELECT *, " + origin + " + pv_bucket * " + step + " AS pv_r, " + approx +
-                                   " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
+                                   " AS pv_j0, " + column +
                                    " AS pv_j FROM " + FSummary + " WHERE pv_bucket >= " + Digits(blockLow) + " AND pv_bucket < " +
                                    Digits(blockHigh) + " AND pv_r + " + step + " <= pv_b[pv_j + 2]";
         auto fromBlocks = run("SELECT pv_j" + merged + " FROM (" + blocks + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated");
@@ -595,7 +595,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
                 unpacked += ", " + ValueAs("pv_x" + k, false, i);
             }
             const std::string edgeRows = with + "SELECT pv_bucket, toInt64(pv_t) AS pv_r" + unpacked + ", " + approx +
-                                         " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
+                                         " AS pv_j0, " + column +
                                          " AS pv_j FROM (SELECT pv_bucket, intDiv(length(pv_rows), " + std::to_string(nv + 1) +
                                          ") AS pv_n, " + slices + " FROM " + FSummaryRows + " WHERE pv_bucket IN (" +
                                          list.substr(1, list.size() - 2) + ")) ARRAY JOIN " + joined + " WHERE pv_r >= " + b0 +
