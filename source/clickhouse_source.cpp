@@ -328,6 +328,10 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
     const auto count = Rows(Run("SELECT count() FROM " + FFrom + " FORMAT TabSeparated", nullptr));
     const double rows = count.empty() ? 0 : Number(count[0][0]);
     if (rows == 0) Refuse(DisplayName(FUrl) + ": no rows to summarize");
+    // A view of W columns reads about N / B rows of the summary and W blocks of B rows at its
+    // edges; a row of the summary costs about three of a block, so for W about 1000 the sum is
+    // least near B = sqrt(N / 300): 256 rows for 20 million, 1800 for a billion.
+    if (rowsPerBlock <= 0) rowsPerBlock = std::clamp(std::sqrt(rows / 300), 64.0, 8192.0);
     const double step = std::max(1.0, std::floor((high - low + 1) / std::max(1.0, rows / std::max(1.0, rowsPerBlock))));
     // The rows' times travel as doubles in the packed rows below.
     if (std::fabs(low) >= 0x1p53 || std::fabs(high) >= 0x1p53) Refuse(FNote + ": a summary needs times within 2^53 of 0");
