@@ -361,7 +361,16 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
         Run("DROP TABLE IF EXISTS " + target, nullptr);
         Run("CREATE TABLE " + target + " ENGINE = MergeTree ORDER BY pv_bucket" + settings + " AS " + select + " LIMIT 0", nullptr);
         Run("CREATE MATERIALIZED VIEW " + view + " TO " + target + " AS " + select, nullptr);
-        Run("INSERT INTO " + target + " " + select, nullptr);
+        // In pieces of whole blocks, a few million rows each: the packed rows of all the table
+        // at once would have the server hold all of it in memory.
+        const std::string grouped = " GROUP BY pv_bucket", rows = select.substr(0, select.size() - grouped.size());
+        const double piece = step * std::max(1.0, std::floor(4e6 / rowsPerBlock));
+        for (double from = low; from <= high; from += piece) {
+            const double to = std::min(from + piece, high + 1);
+            Run("INSERT INTO " + target + " " + rows + " WHERE " + Near(from, to - 1) + r + " >= " + Digits(from) + " AND " + r + " < " +
+                    Digits(to) + grouped,
+                nullptr);
+        }
     }
     FindSummary();
 }
