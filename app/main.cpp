@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
                 TClickHouseUrl url = ParseClickHouseUrl(args[1]);
                 url.Server.Password = ClickHousePasswordFromEnvironment();
                 TClickHouseSource(url, 3600).Prepare();
-                std::cout << "timediagram: summary of " << DisplayName(url) << " written to its table " << url.Table
-                          << "_pv_summary\n";
+                std::cout << "timediagram: summary of " << DisplayName(url) << " written to its tables " << url.Table
+                          << "_pv_summary and " << url.Table << "_pv_rows, kept by materialized views\n";
                 return 0;
             } catch (const Exception& e) {
                 std::cerr << "timediagram: " << e.Message() << "\n";

@@ -76,6 +76,10 @@ std::string Digits(double v) {
 
 // A raw value beyond every whole number a source holds, for "no such column" in a query.
 constexpr double kBeyond = 0x1p62;
+// The tables beside a table that --prepare writes: the summary and its rows by block.
+constexpr const char* kSummarySuffix = "_pv_summary";
+constexpr const char* kRowsSuffix = "_pv_rows";
+
 // The most gaps of a view whose times a query carries back.
 constexpr double kMostGaps = 200000;
 
@@ -255,20 +259,29 @@ TClickHouseSource::TClickHouseSource(const TClickHouseUrl& url, double timeoutSe
         FNullable.push_back(nullable);
     }
     if (!url.Where.empty()) FWhere = "(" + SafeWhere(url.Where, names) + ") AND ";
-    FSummary = QuoteIdentifier(url.Server.Database) + "." + QuoteIdentifier(url.Table + "_pv_summary");
+    FSummary = Beside(kSummarySuffix);
+    FSummaryRows = Beside(kRowsSuffix);
     FindSummary();
 }
 
 namespace {
 
-// The summary's columns of series i: rows, first, last, lowest and highest (value and time), gaps.
-std::string SummaryColumns(std::size_t i) {
-    const std::string n = std::to_string(i), v = "pv_v" + n, ok = "pv_ok" + n;
-    return "countIf(" + ok + ") AS pv_c" + n + ", argMinIf(" + v + ", pv_r, " + ok + ") AS pv_fv" + n + ", minIf(pv_r, " + ok +
-           ") AS pv_fr" + n + ", argMaxIf(" + v + ", pv_r, " + ok + ") AS pv_lv" + n + ", maxIf(pv_r, " + ok + ") AS pv_lr" + n +
-           ", minIf(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIf(pv_r, " + v + ", " + ok + ") AS pv_nr" + n + ", maxIf(" + v +
-           ", " + ok + ") AS pv_xv" + n + ", argMaxIf(pv_r, " + v + ", " + ok + ") AS pv_xr" + n + ", countIf(NOT " + ok +
-           ") AS pv_g" + n;
+// The summary's columns of series i: rows, first, last, lowest and highest (value and time), gaps;
+// of the raw time r, value v and its test ok written out in full, as a materialized view's query
+// takes no subquery of its table on this server version.
+std::string SummaryColumns(std::size_t i, const std::string& r, const std::string& v, const std::string& ok) {
+    const std::string n = std::to_string(i);
+    return "countIf(" + ok + ") AS pv_c" + n + ", argMinIf(" + v + ", " + r + ", " + ok + ") AS pv_fv" + n + ", minIf(" + r + ", " +
+           ok + ") AS pv_fr" + n + ", argMaxIf(" + v + ", " + r + ", " + ok + ") AS pv_lv" + n + ", maxIf(" + r + ", " + ok +
+           ") AS pv_lr" + n + ", minIf(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIf(" + r + ", " + v + ", " + ok + ") AS pv_nr" +
+           n + ", maxIf(" + v + ", " + ok + ") AS pv_xv" + n + ", argMaxIf(" + r + ", " + v + ", " + ok + ") AS pv_xr" + n +
+           ", countIf(NOT " + ok + ") AS pv_g" + n;
+}
+
+// The block of raw time r: rounded down, also for rows added before the origin since.
+std::string BlockOf(const std::string& r, double origin, double step) {
+    const std::string d = "(" + r + " - toInt64(" + Digits(origin) + "))", k = Digits(step);
+    return "(intDiv(" + d + ", " + k + ") - (" + d + " < 0 AND " + d + " % " + k + " != 0))";
 }
 
 // The same merged over blocks, in the order of the plain query's columns.
@@ -287,17 +300,20 @@ void TClickHouseSource::FindSummary() {
     // Only whole raw times and the whole table: a filter's rows are not what a summary holds.
     if (!FIntegral || FTime == stDate || !FWhere.empty()) return;
     const auto found = Rows(Run("SELECT count() FROM system.tables WHERE database = " + QuoteString(FUrl.Server.Database) +
-                                    " AND name = " + QuoteString(FUrl.Table + "_pv_summary") + " FORMAT TabSeparated",
+                                    " AND name IN (" + QuoteString(FUrl.Table + kSummarySuffix) + ", " +
+                                    QuoteString(FUrl.Table + kRowsSuffix) + ") FORMAT TabSeparated",
                                 nullptr));
-    if (found.empty() || Number(found[0][0]) != 1) return;
-    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + ")";
+    if (found.empty() || Number(found[0][0]) != 2) return;
+    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT intDiv(sum(length(pv_rows)), " +
+                       std::to_string(FUrl.Values.size() + 1) + ") FROM " + FSummaryRows + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
         sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
     try {
         const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
-        if (row.empty() || row[0].size() != 3 + FUrl.Values.size()) return;
-        for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
-            if (Number(row[0][3 + i]) != Number(row[0][2])) return;  // rows came since, or other columns
+        if (row.empty() || row[0].size() != 4 + FUrl.Values.size()) return;
+        // Rows that reached the table and not the summary (or twice), or a summary of other columns.
+        for (std::size_t i = 0; i < 1 + FUrl.Values.size(); ++i)
+            if (Number(row[0][3 + i]) != Number(row[0][2])) return;
         FSummaryOrigin = Number(row[0][0]);
         FSummaryStep = Number(row[0][1]);
     } catch (const EClickHouseError&) {
@@ -312,20 +328,58 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
     const auto count = Rows(Run("SELECT count() FROM " + FFrom + " FORMAT TabSeparated", nullptr));
     const double rows = count.empty() ? 0 : Number(count[0][0]);
     if (rows == 0) Refuse(DisplayName(FUrl) + ": no rows to summarize");
+    // A view of W columns reads about N / B rows of the summary and W blocks of B rows at its
+    // edges; a row of the summary costs about three of a block, so for W about 1000 the sum is
+    // least near B = sqrt(N / 300): 256 rows for 20 million, 1800 for a billion.
+    if (rowsPerBlock <= 0) rowsPerBlock = std::clamp(std::sqrt(rows / 300), 64.0, 8192.0);
     const double step = std::max(1.0, std::floor((high - low + 1) / std::max(1.0, rows / std::max(1.0, rowsPerBlock))));
-    std::string columns;
-    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) columns += ", " + SummaryColumns(i);
-    std::string values;
-    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) values += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
-    Run("DROP TABLE IF EXISTS " + FSummary, nullptr);
-    Run("CREATE TABLE " + FSummary + " ENGINE = MergeTree ORDER BY pv_bucket AS SELECT intDiv(pv_r - " + Digits(low) + ", " +
-            Digits(step) + ") AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) + ") AS pv_step" +
-            columns + " FROM (SELECT " + RawExpr() + " AS pv_r" + values + " FROM " + FFrom + ") GROUP BY pv_bucket",
-        nullptr);
+    // The rows' times travel as doubles in the packed rows below.
+    if (std::fabs(low) >= 0x1p53 || std::fabs(high) >= 0x1p53) Refuse(FNote + ": a summary needs times within 2^53 of 0");
+    const std::string r = RawExpr(), block = BlockOf(r, low, step);
+    std::string columns, tuple = "toFloat64(" + r + ")", unpack;
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
+        const std::string c = QuoteIdentifier(FUrl.Values[i]), v = "toFloat64(" + (FNullable[i] ? "assumeNotNull(" + c + ")" : c) + ")";
+        columns += ", " + SummaryColumns(i, r, v, FNullable[i] ? "NOT (isNull(" + c + ") OR isNaN(" + v + "))" : "NOT isNaN(" + v + ")");
+        tuple += ", " + (FNullable[i] ? "if(isNull(" + c + "), nan, " + v + ")" : v);
+        unpack += ", arrayMap(t -> t." + std::to_string(i + 2) + ", pv_g)";
+    }
+    const std::string summary = "SELECT " + block + " AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) +
+                                ") AS pv_step" + columns + " FROM " + FFrom + " GROUP BY pv_bucket";
+    // The rows of a block packed in one array, the times and then each series' values (NaN for
+    // NULL): a view reads the blocks at its columns' edges, scattered, and each costs a
+    // compressed block of each column read, so one column costs a third of three.
+    const std::string packed = "SELECT " + block + " AS pv_bucket, arrayConcat(arrayMap(t -> t.1, groupArray((" + tuple +
+                               ")) AS pv_g)" + unpack + ") AS pv_rows FROM " + FFrom + " GROUP BY pv_bucket";
+    // Each table is filled by a materialized view from the rows inserted after it, and then with
+    // the rows there were; rows inserted meanwhile may count twice, which the check of the sums
+    // finds (the summary is then not used).
+    // A block a granule, so that a set of blocks reads those alone.
+    for (const auto& [suffix, select, settings] :
+         {std::tuple{kSummarySuffix, summary, ""}, std::tuple{kRowsSuffix, packed, " SETTINGS index_granularity = 1"}}) {
+        const std::string target = Beside(suffix), view = Beside(std::string(suffix) + "_mv");
+        Run("DROP TABLE IF EXISTS " + view, nullptr);
+        Run("DROP TABLE IF EXISTS " + target, nullptr);
+        Run("CREATE TABLE " + target + " ENGINE = MergeTree ORDER BY pv_bucket" + settings + " AS " + select + " LIMIT 0", nullptr);
+        Run("CREATE MATERIALIZED VIEW " + view + " TO " + target + " AS " + select, nullptr);
+        // In pieces of whole blocks, a few million rows each: the packed rows of all the table
+        // at once would have the server hold all of it in memory.
+        const std::string grouped = " GROUP BY pv_bucket", rows = select.substr(0, select.size() - grouped.size());
+        const double piece = step * std::max(1.0, std::floor(4e6 / rowsPerBlock));
+        for (double from = low; from <= high; from += piece) {
+            const double to = std::min(from + piece, high + 1);
+            Run("INSERT INTO " + target + " " + rows + " WHERE " + Near(from, to - 1) + r + " >= " + Digits(from) + " AND " + r + " < " +
+                    Digits(to) + grouped,
+                nullptr);
+        }
+    }
     FindSummary();
 }
 
 TClickHouseSource::~TClickHouseSource() = default;
+
+std::string TClickHouseSource::Beside(const std::string& suffix) const {
+    return QuoteIdentifier(FUrl.Server.Database) + "." + QuoteIdentifier(FUrl.Table + suffix);
+}
 
 std::pair<double, double> TClickHouseSource::RawSpan(const std::atomic<bool>* cancel) {
     {
@@ -478,14 +532,14 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     std::string values;
     for (std::size_t i = 0; i < nv; ++i) values += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
     // The column of a row: the approximate one from the map's line, clamped into the view, then
-    // moved by comparing with the exact bounds, twice, as the line errs by far less than a column.
+    // moved by comparing with the exact bounds, once: the line is never a whole column off (each
+    // comparison costs a tenth of a view of many rows).
     const std::string approx = "least(greatest(toInt64(floor((pv_r - " + Literal(cb.Origin) + ") * " + Digits(cb.Scale) + " + " +
                                Digits(cb.Offset) + ")), 0), " + std::to_string(n - 1) + ")";
-    const std::string column = "pv_j1 - (pv_r < pv_b[pv_j1 + 1]) + (pv_r >= pv_b[pv_j1 + 2])";
+    const std::string column = "pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2])";
     const std::string with = "WITH " + ArrayOf(bounds) + " AS pv_b ";
     // Only the columns asked for are read (a subquery of * would read every column of the table).
-    const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " +
-                             column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
+    const std::string rows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx + " AS pv_j0, " + column + " AS pv_j FROM " + FFrom + " WHERE " + FWhere +
                              Near(cb.Bounds.front(), cb.Bounds.back()) + "pv_r >= " + b0 + " AND pv_r < " + bn;
     // Plain aggregates over all rows are exact for columns without gaps; only the count of the
     // gaps is filtered. Where the answer shows gaps, the filtered query is run after all, and
@@ -522,34 +576,45 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
     if (FSummaryStep > 0 && std::isfinite(cb.Bounds.front()) && std::isfinite(cb.Bounds.back()) &&
         (cb.Bounds.back() - cb.Bounds.front()) / double(n) >= 8 * FSummaryStep) {
         // Blocks of the summary that lie wholly within one column are read from the summary;
-        // the rows of the others (those that straddle a column's edge) from the table. The
-        // rows are still scanned, but only those few are aggregated, which is most of the cost.
+        // the rows of the others (those that straddle a column's edge) from the summary's rows,
+        // ordered by block: a set of blocks on that order reads their granules alone, where a
+        // scan of the table's rows by time would read most of them.
         const std::string origin = "toInt64(" + Digits(FSummaryOrigin) + ")", step = Digits(FSummaryStep);
-        const std::string whole = "(" + origin + " + intDiv(pv_r - " + origin + ", " + step + ") * " + step + " >= pv_b[pv_j + 1] AND " +
-                                  origin + " + (intDiv(pv_r - " + origin + ", " + step + ") + 1) * " + step + " <= pv_b[pv_j + 2])";
         const double blockLow = std::ceil((cb.Bounds.front() - FSummaryOrigin) / FSummaryStep);
         const double blockHigh = std::floor((cb.Bounds.back() - FSummaryOrigin) / FSummaryStep);
         std::string merged;
         for (std::size_t i = 0; i < nv; ++i) merged += ", " + MergedSummaryColumns(i);
         const std::string blocks = with + "SELECT *, " + origin + " + pv_bucket * " + step + " AS pv_r, " + approx +
-                                   " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
+                                   " AS pv_j0, " + column +
                                    " AS pv_j FROM " + FSummary + " WHERE pv_bucket >= " + Digits(blockLow) + " AND pv_bucket < " +
                                    Digits(blockHigh) + " AND pv_r + " + step + " <= pv_b[pv_j + 2]";
-        const auto fromBlocks = run("SELECT pv_j" + merged + " FROM (" + blocks + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated");
-        // The blocks that straddle a column's edge: those that hold a bound inside them. A set
-        // of them filters the rows before their columns are worked out.
-        std::string straddling;
+        auto fromBlocks = run("SELECT pv_j" + merged + " FROM (" + blocks + ") GROUP BY pv_j ORDER BY pv_j FORMAT TabSeparated");
+        // The blocks that straddle a column's edge: those that hold a bound inside them.
+        std::vector<std::string> straddling;
         for (const double bound : cb.Bounds) {
             const double block = std::floor((bound - FSummaryOrigin) / FSummaryStep);
-            if (FSummaryOrigin + block * FSummaryStep != bound) straddling += (straddling.empty() ? "" : ",") + Digits(block);
+            if (FSummaryOrigin + block * FSummaryStep != bound) straddling.push_back(Digits(block));
         }
-        if (straddling.empty()) straddling = "-1";
-        const std::string inStraddling = "intDiv(" + RawExpr() + " - " + origin + ", " + step + ") IN (" + straddling + ") AND ";
-        const std::string edgeRows = with + "SELECT " + RawExpr() + " AS pv_r" + values + ", " + approx +
-                                     " AS pv_j0, pv_j0 - (pv_r < pv_b[pv_j0 + 1]) + (pv_r >= pv_b[pv_j0 + 2]) AS pv_j1, " + column +
-                                     " AS pv_j FROM " + FFrom + " WHERE " + inStraddling + Near(cb.Bounds.front(), cb.Bounds.back()) +
-                                     "pv_r >= " + b0 + " AND pv_r < " + bn;
-        const auto fromRows = aggregate((with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole));
+        std::vector<std::vector<std::string>> fromRows;
+        if (!straddling.empty()) {
+            const std::string list = ArrayOf(straddling);
+            const std::string whole = "(" + origin + " + pv_bucket * " + step + " >= pv_b[pv_j + 1] AND " + origin + " + (pv_bucket + 1) * " +
+                                      step + " <= pv_b[pv_j + 2])";
+            std::string slices = "arraySlice(pv_rows, 1, pv_n) AS pv_ts", joined = "pv_ts AS pv_t", unpacked;
+            for (std::size_t i = 0; i < nv; ++i) {
+                const std::string k = std::to_string(i);
+                slices += ", arraySlice(pv_rows, " + std::to_string(i + 1) + " * pv_n + 1, pv_n) AS pv_s" + k;
+                joined += ", pv_s" + k + " AS pv_x" + k;
+                unpacked += ", " + ValueAs("pv_x" + k, false, i);
+            }
+            const std::string edgeRows = with + "SELECT pv_bucket, toInt64(pv_t) AS pv_r" + unpacked + ", " + approx +
+                                         " AS pv_j0, " + column +
+                                         " AS pv_j FROM (SELECT pv_bucket, intDiv(length(pv_rows), " + std::to_string(nv + 1) +
+                                         ") AS pv_n, " + slices + " FROM " + FSummaryRows + " WHERE pv_bucket IN (" +
+                                         list.substr(1, list.size() - 2) + ")) ARRAY JOIN " + joined + " WHERE pv_r >= " + b0 +
+                                         " AND pv_r < " + bn;
+            fromRows = aggregate(with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole);
+        }
         // Both reduced to one row a column, as the plain query gives them.
         std::map<std::size_t, std::vector<std::string>> byColumn;
         bool gapsFound = false;

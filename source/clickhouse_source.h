@@ -59,10 +59,12 @@ public:
 
     // Builds the summary of the table (replacing one there is): per block of about rowsPerBlock
     // rows, each series' first, last, lowest and highest row and its gaps, in the table
-    // "TABLE_pv_summary" of the same database. Views spanning many blocks a column then read the
-    // summary, and the table's rows only in the blocks that straddle a column's edge. A summary
-    // whose rows do not add up to the table's (rows added since) is not used.
-    void Prepare(double rowsPerBlock = 1024);
+    // "TABLE_pv_summary" of the same database, and the rows again ordered by block in
+    // "TABLE_pv_rows"; materialized views ("..._mv") add the rows inserted later to both. Views
+    // spanning many blocks a column then read the summary, and rows only of the blocks that
+    // straddle a column's edge. A summary whose rows do not add up to the table's is not used.
+    // A rowsPerBlock of 0 chooses it from the table's rows.
+    void Prepare(double rowsPerBlock = 0);
     // Whether a summary is used, and whether the last Fetch used it.
     bool HasSummary() const { return FSummaryStep > 0; }
     bool LastFetchSummarized() const { return FLastSummarized; }
@@ -96,7 +98,9 @@ private:
     std::mutex FIdLock;
     std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock
     // The summary's name, the raw time its blocks start from and their length; 0 for none.
-    std::string FSummary;
+    std::string FSummary, FSummaryRows;
+    // A table's name beside the source table's, quoted.
+    std::string Beside(const std::string& suffix) const;
     double FSummaryOrigin = 0, FSummaryStep = 0;
     bool FLastSummarized = false;
     void FindSummary();

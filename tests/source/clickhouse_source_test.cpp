@@ -2,8 +2,10 @@
 // column is the picture of all the rows in memory, pixel for pixel; errors say what and where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -130,6 +132,30 @@ void ExpectSamePicture(TClickHouseSource& source, const std::vector<double>& xs,
     EXPECT_TRUE(expected == got) << FirstDifference(expected, got, memory.Width());
 }
 
+// Column edges: a view of one column per two seconds whose column centres fall on whole seconds
+// puts every other row on a rounding boundary; of such views, the first where the double
+// arithmetic a query would use alone puts a row in another column than the chart does (its first
+// second after the first row's).
+double EdgeStart(const std::vector<double>& times) {
+    TPictureChart probe;
+    const int columns = probe.ChartArea().LastColumn() - probe.ChartArea().Left;
+    const double t0 = times.front();
+    for (int shift = 0; shift < 4000; ++shift) {
+        const double from = 1001 + shift * 2;
+        probe.SetLayerRanges(1, false, SourceTimeToX(stDateTime, t0 + from), 0, SourceTimeToX(stDateTime, t0 + from + 2.0 * columns), 1, false);
+        const TRect area = probe.ChartArea();
+        const TSourceView view{probe.LayerMap(1).X, area.Left, area.Right, {}};
+        const TColumnBounds b = ColumnBounds(view, true, [](double r) { return SourceTimeToX(stDateTime, r); });
+        for (const double t : times) {
+            const int exact = view.X.Clamped(SourceTimeToX(stDateTime, t)) - area.Left;
+            // Rounded after the product, as the server does it (a fused multiply-add would not).
+            const volatile double product = (t - b.Origin) * b.Scale;
+            if (exact >= 0 && exact < area.Right - area.Left && int(std::floor(product + b.Offset)) != exact) return from;
+        }
+    }
+    return NAN;
+}
+
 TEST_F(ClickHouseSource, DrawsThePixelsOfAllTheRowsInMemory) {
     struct TView {
         const char* What;
@@ -137,29 +163,9 @@ TEST_F(ClickHouseSource, DrawsThePixelsOfAllTheRowsInMemory) {
         bool Reversed = false;
     };
     const double t0 = Times.front(), span = Times.back() - t0;
-    // Column edges: a view of one column per two seconds whose column centres fall on whole
-    // seconds puts every other row on a rounding boundary; of such views, one where the double
-    // arithmetic a query would use alone puts a row in another column than the chart does.
-    TPictureChart probe;
-    const int columns = probe.ChartArea().LastColumn() - probe.ChartArea().Left;
-    double edgeStart = 0;
-    bool found = false;
-    for (int shift = 0; shift < 4000 && !found; ++shift) {
-        const double from = 1001 + shift * 2;
-        probe.SetLayerRanges(1, false, SourceTimeToX(stDateTime, t0 + from), 0, SourceTimeToX(stDateTime, t0 + from + 2.0 * columns), 1, false);
-        const TRect area = probe.ChartArea();
-        const TSourceView view{probe.LayerMap(1).X, area.Left, area.Right, {}};
-        const TColumnBounds b = ColumnBounds(view, true, [](double r) { return SourceTimeToX(stDateTime, r); });
-        bool differs = false;
-        for (const double t : Times) {
-            const int exact = view.X.Clamped(SourceTimeToX(stDateTime, t)) - area.Left;
-            if (exact < 0 || exact >= area.Right - area.Left) continue;
-            differs |= int(std::floor((t - b.Origin) * b.Scale + b.Offset)) != exact;
-        }
-        found = differs;
-        edgeStart = from;
-    }
-    ASSERT_TRUE(found) << "no view found whose rows the double arithmetic puts in other columns";
+    const int columns = TPictureChart().ChartArea().LastColumn() - TPictureChart().ChartArea().Left;
+    const double edgeStart = EdgeStart(Times);
+    ASSERT_FALSE(std::isnan(edgeStart)) << "no view found whose rows the double arithmetic puts in other columns";
     const TView views[] = {
         {"all rows", 0, span},
         {"zoomed in to a few hundred rows", span * 0.41, span * 0.41 + 900},
@@ -183,6 +189,55 @@ TEST_F(ClickHouseSource, DrawsThePixelsOfAllTheRowsInMemory) {
             ExpectSamePicture(source, xs, A, B, v.Reversed ? x1 : x0, v.Reversed ? x0 : x1);
         }
     }
+}
+
+// Each row counts in the column the chart draws it in: the points of a view without gaps are, per
+// column of the chart's map, the first, last, lowest and highest of its rows, between the rows
+// just outside (a row in the next column seldom changes a picture, but changes these points).
+TEST_F(ClickHouseSource, PutsEachRowInTheChartsColumn) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-100, 100);
+    std::vector<double> v;
+    std::ostringstream text;
+    text.precision(17);
+    for (const double t : Times) {
+        v.push_back(value(random));
+        text << (long long)t << '\t' << v.back() << '\n';
+    }
+    const TClickHouseClient c = Server->Client();
+    c.Query("CREATE TABLE steady (ts DateTime, v Float64) ENGINE = MergeTree ORDER BY ts");
+    c.Query("INSERT INTO steady FORMAT TabSeparated\n" + text.str());
+    TClickHouseSource source(ParseClickHouseUrl(Server->Url("steady", "time=ts&values=v")));
+    TPictureChart chart;
+    const TRect area = chart.ChartArea();
+    const double from = Times.front() + EdgeStart(Times), to = from + 2.0 * (area.LastColumn() - area.Left);
+    ASSERT_FALSE(std::isnan(from));
+    chart.SetLayerRanges(1, false, SourceTimeToX(stDateTime, from), 0, SourceTimeToX(stDateTime, to), 1, false);
+    const TSourceView view{chart.LayerMap(1).X, area.Left, area.Right, {chart.LayerMap(1).Y}};
+    std::map<int, std::vector<std::size_t>> byColumn;
+    std::vector<std::pair<double, double>> expected;
+    std::size_t before = 0, after = Times.size();
+    for (std::size_t k = 0; k < Times.size(); ++k) {
+        const int column = view.X.Clamped(SourceTimeToX(stDateTime, Times[k]));
+        if (column < area.Left) before = k;
+        else if (column >= area.Right) after = std::min(after, k);
+        else byColumn[column].push_back(k);
+    }
+    expected.push_back({Times[before], v[before]});
+    for (const auto& [column, rows] : byColumn) {
+        std::vector<std::size_t> four{rows.front(), rows.back()};
+        four.push_back(*std::min_element(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) { return v[x] < v[y]; }));
+        four.push_back(*std::max_element(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) { return v[x] < v[y]; }));
+        std::sort(four.begin(), four.end());
+        four.erase(std::unique(four.begin(), four.end()), four.end());
+        for (const std::size_t k : four) expected.push_back({Times[k], v[k]});
+    }
+    expected.push_back({Times[after], v[after]});
+    const auto points = source.Fetch(view);
+    ASSERT_EQ(points.size(), 1u);
+    std::vector<std::pair<double, double>> got;
+    for (std::size_t k = 0; k < points[0].X.size(); ++k) got.push_back({std::round(UnixFromDateTime(points[0].X[k])), points[0].Y[k]});
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
@@ -210,14 +265,40 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         double From, To;
         bool Summarized;
     };
-    const double t0 = xs.front(), span = xs.back() - xs.front();
-    for (const TView view : {TView{0, 1, true}, TView{0.213, 0.8, true}, TView{-0.2, 0.5, true}, TView{0.5, 0.51, false}}) {
-        SCOPED_TRACE(view.From);
-        ExpectSamePicture(source, xs, a, b, t0 + view.From * span, t0 + view.To * span);
-        EXPECT_EQ(source.LastFetchSummarized(), view.Summarized);
+    auto expectViews = [&](TClickHouseSource& source) {
+        const double t0 = xs.front(), span = xs.back() - xs.front();
+        for (const TView view : {TView{0, 1, true}, TView{0.213, 0.8, true}, TView{-0.2, 0.5, true}, TView{0.5, 0.51, false}}) {
+            SCOPED_TRACE(view.From);
+            ExpectSamePicture(source, xs, a, b, t0 + view.From * span, t0 + view.To * span);
+            EXPECT_EQ(source.LastFetchSummarized(), view.Summarized);
+        }
+    };
+    expectViews(source);
+    // Rows inserted since reach the summary through its materialized views: a zigzag before the
+    // first block (blocks round down there, or rows land in the block after theirs), a peak
+    // among the blocks and rows after the last.
+    {
+        SCOPED_TRACE("rows inserted after the summary");
+        std::vector<double> at{77777.5, 250000, 251234};
+        for (int k = 1; k <= 500; ++k) at.push_back(-7.0 * k);
+        std::ostringstream more;
+        more.precision(17);
+        for (const double when : at) {
+            const double t = 1600000000 + std::floor(when);
+            const double value = when < 0 ? (int(when) % 2 ? -40 : 20) : 60;
+            const auto i = std::lower_bound(xs.begin(), xs.end(), SourceTimeToX(stDateTime, t)) - xs.begin();
+            xs.insert(xs.begin() + i, SourceTimeToX(stDateTime, t));
+            a.insert(a.begin() + i, value / 10);
+            b.insert(b.begin() + i, value);
+            more << (long long)t << '\t' << value / 10 << '\t' << value << '\n';
+        }
+        c.Query("INSERT INTO smooth FORMAT TabSeparated\n" + more.str());
+        TClickHouseSource again(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
+        ASSERT_TRUE(again.HasSummary());
+        expectViews(again);
     }
-    // Rows added since: the summary no longer holds them all and is not used.
-    c.Query("INSERT INTO smooth VALUES (1700000000, 1, 1)");
+    // Rows the materialized views did not see (the summary's rows emptied): not used.
+    c.Query("TRUNCATE TABLE smooth_pv_rows");
     EXPECT_FALSE(TClickHouseSource(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b"))).HasSummary());
 }
 
