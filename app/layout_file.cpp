@@ -14,6 +14,7 @@ namespace {
 // Beyond these a layout is not one a viewer wrote or a person edited.
 constexpr std::size_t kMaxLayoutBytes = 1 << 20;
 constexpr std::size_t kMaxPanels = 64;
+constexpr std::size_t kMaxFiles = 64;
 
 std::string Number(double v) {
     char buf[32];
@@ -91,6 +92,7 @@ std::string WriteLayout(const TLayoutFile& layout) {
         "# timediagram layout: the data file, the time in view, and the panels top to bottom, each with\n"
         "# its share of the height, its series (axis: 1 left, 2 on right; colour; name) and its axes' ranges\n";
     out += "file " + layout.File + "\n";
+    for (const std::string& f : layout.MoreFiles) out += "file " + f + "\n";
     if (layout.Time) out += "time " + Number(layout.Time->first) + " " + Number(layout.Time->second) + "\n";
     for (const TLayoutPanel& p : layout.Panels) {
         out += "panel " + Number(p.Share) + "\n";
@@ -115,8 +117,8 @@ TLayoutFile ReadLayout(const std::string& text, const std::string& name) {
         TLine line(text, name + ":" + std::to_string(number));
         const std::string key = line.Word();
         if (key == "file") {
-            if (file) line.Fail("a second file");
-            layout.File = line.Rest();
+            if (layout.MoreFiles.size() + 1 == kMaxFiles) line.Fail("more than " + std::to_string(kMaxFiles) + " files");
+            (file ? layout.MoreFiles.emplace_back() : layout.File) = line.Rest();
             file = true;
         } else if (key == "time") {
             const double low = line.Finite(), high = line.Finite();
@@ -169,8 +171,12 @@ TLayoutFile ReadLayoutFile(const std::string& path) {
         if (text.size() > kMaxLayoutBytes) break;
     }
     TLayoutFile layout = ReadLayout(text, path);
-    const std::filesystem::path file(layout.File);
-    if (file.is_relative()) layout.File = (std::filesystem::path(path).parent_path() / file).lexically_normal().string();
+    const auto fromHere = [&](std::string& f) {
+        const std::filesystem::path file(f);
+        if (file.is_relative()) f = (std::filesystem::path(path).parent_path() / file).lexically_normal().string();
+    };
+    fromHere(layout.File);
+    for (std::string& f : layout.MoreFiles) fromHere(f);
     return layout;
 }
 

@@ -15,7 +15,7 @@
 // `series AXIS COLOUR NAME`: the axis 1 (left) or 2 on (right, outwards), the colour #rrggbb, the
 // column's name to the line's end; `-` for the axis or the colour leaves it to the viewer. Lines
 // starting with # are comments; blank lines and the spaces around words do not count. The file is
-// named relative to the layout's folder.
+// named relative to the layout's folder; further `file` lines name further files shown beside it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +50,7 @@ struct TLayoutFile {
     std::string File;  // as written: relative to the layout's folder, or absolute
     std::optional<std::pair<double, double>> Time;
     std::vector<TLayoutPanel> Panels;
+    std::vector<std::string> MoreFiles = {};  // the files shown beside File, named likewise
     bool operator==(const TLayoutFile&) const = default;
 };
 
@@ -59,7 +60,7 @@ class ELayoutError : public Exception { using Exception::Exception; };
 // The text of a layout, and a layout from a text; `name` names the text in messages.
 std::string WriteLayout(const TLayoutFile& layout);
 TLayoutFile ReadLayout(const std::string& text, const std::string& name);
-// The layout file `path` read; its File made a path from the current folder.
+// The layout file `path` read; its files made paths from the current folder.
 TLayoutFile ReadLayoutFile(const std::string& path);
 
 }  // namespace plotvane

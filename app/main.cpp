@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -139,9 +140,21 @@ int main(int argc, char** argv) {
     }
     for (const std::string& f : files)
         if (f.starts_with("--")) return Usage(std::cerr, 2);
-    if (files.size() > 1 && (options.Follow || std::find(files.begin(), files.end(), "-") != files.end())) {
-        std::cerr << "timediagram: several files are read whole: --follow and - take one file\n";
-        return Usage(std::cerr, 2);
+    // Among several files, --follow follows the file after it, and standard input is read once.
+    std::vector<bool> followed(files.size());
+    if (files.size() > 1) {
+        for (std::size_t at : options.Followed) {
+            if (at >= files.size()) {
+                std::cerr << "timediagram: --follow stands before the file it follows\n";
+                return Usage(std::cerr, 2);
+            }
+            followed[at] = true;
+        }
+        for (std::size_t k = 0; k < files.size(); ++k) followed[k] = followed[k] || files[k] == "-";
+        if (std::count(files.begin(), files.end(), "-") > 1) {
+            std::cerr << "timediagram: standard input (-) can be read once\n";
+            return Usage(std::cerr, 2);
+        }
     }
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
     if (files.size() > 1 && std::any_of(files.begin(), files.end(), [](const std::string& f) { return IsClickHouseUrl(f); })) {
@@ -156,6 +169,9 @@ int main(int argc, char** argv) {
         // A bad file is reported before any window opens.
         std::optional<TCsvData> data;
         std::unique_ptr<TLiveInput> live;
+        std::vector<std::unique_ptr<TLiveInput>> inputs(files.size());  // of several files, those followed
+        std::vector<std::string> names;
+        std::vector<std::size_t> firstColumns;
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
         // A table in a database opens like a file; its views come from the database as they are shown.
         std::optional<TOpenedSource> table;
@@ -171,7 +187,23 @@ int main(int argc, char** argv) {
         if (withFile) {
             doing = "reading the data file";
             const TCsvOptions csv = CsvOptions(options);
-            if (options.Follow || file == "-") {
+            if (files.size() > 1) {
+                // Each file whole, or a followed one's first rows (waited for), each on its thread.
+                std::vector<std::function<TCsvData()>> reads;
+                for (std::size_t k = 0; k < files.size(); ++k) {
+                    const std::string& f = files[k];
+                    names.push_back(f == "-" ? "stdin" : f);
+                    if (!followed[k]) {
+                        reads.push_back([&f, &csv] { return ReadCsvFile(f, csv); });
+                        continue;
+                    }
+                    inputs[k] = f == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(f, csv);
+                    if (f == "-") std::cerr << "timediagram: waiting for rows on standard input\n";
+                    else if (access(f.c_str(), F_OK) != 0 && errno == ENOENT) std::cerr << "timediagram: waiting for " << f << "\n";
+                    reads.push_back([input = inputs[k].get()] { return input->First(); });
+                }
+                data = JoinCsvFiles(names, reads, &firstColumns);
+            } else if (options.Follow || file == "-") {
                 live = file == "-" ? TLiveInput::Descriptor(0, "standard input", csv) : TLiveInput::File(file, csv);
                 // A file that is not there yet is waited for; one that cannot be read is an error.
                 if (file != "-" && access(file.c_str(), F_OK) != 0 && errno == ENOENT)
@@ -200,6 +232,11 @@ int main(int argc, char** argv) {
         std::unique_ptr<TViewer> viewer = ShowData(*Form1, data, file == "-" ? "stdin" : file, options);
         data.reset();  // the chart holds its own copy of the points
         if (viewer && live) viewer->Follow(std::move(live));
+        if (viewer && files.size() > 1) {
+            viewer->SetFiles(names, firstColumns);
+            for (std::size_t k = 0; k < inputs.size(); ++k)
+                if (inputs[k]) viewer->Follow(std::move(inputs[k]), k);
+        }
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
         std::shared_ptr<TSourceFeed> feed;
         if (viewer && table) feed = FeedViewer(*viewer, *Form1->Plotvane1, *table);

@@ -39,6 +39,10 @@ TViewer::TViewer(TForm& form, TCustomPlotvane& chart, const TCsvData& data, cons
         return charts;
     });
     FDataFile = fileName;
+    FShownFiles = {fileName};
+    FFirstColumns = {0};
+    FFileColumns.emplace_back();
+    for (const TCsvSeries& s : data.Series) FFileColumns[0].push_back(s.Name);
     FOptions = PanelOptions(FOpened, 0);
     FOptions.Panels.clear();
     FOptions.Columns.clear();
@@ -135,16 +139,41 @@ void TViewer::ApplyLayout(const TLayoutFile& layout) {
     }
 }
 
+std::string TViewer::LaidOutName(const TSeries& series, int source) const {
+    const std::size_t k = std::size_t(source);
+    if (k >= FShownFiles.size() || FShownFiles[k].empty()) return series.Name();
+    // The files the layout names, read together, name a column FILE:COLUMN where another has it too.
+    std::size_t uses = 0;
+    const std::string prefix = std::filesystem::path(FShownFiles[k]).filename().string() + ":";
+    std::string bare = series.Name();
+    const std::vector<std::string>& own = FFileColumns[k];
+    if (bare.starts_with(prefix) && std::find(own.begin(), own.end(), bare.substr(prefix.size())) != own.end())
+        bare = bare.substr(prefix.size());
+    for (std::size_t f = 0; f < FShownFiles.size(); ++f)
+        if (!FShownFiles[f].empty()) uses += std::size_t(std::count(FFileColumns[f].begin(), FFileColumns[f].end(), bare));
+    return uses > 1 ? prefix + bare : bare;
+}
+
 TLayoutFile TViewer::Layout() const {
+    namespace fs = std::filesystem;
     TLayoutFile layout;
-    layout.File = std::filesystem::path(FDataFile).filename().string();  // beside the layout
+    // Named from the layout's folder, that of the first file.
+    std::error_code error;
+    const fs::path folder = fs::absolute(FDataFile, error).parent_path().lexically_normal();
+    for (const std::string& f : FShownFiles) {
+        if (f.empty()) continue;  // removed
+        std::string name = f == "stdin" ? f : fs::absolute(f, error).lexically_normal().lexically_relative(folder).string();
+        if (name.empty()) name = fs::absolute(f, error).lexically_normal().string();
+        (layout.File.empty() ? layout.File : layout.MoreFiles.emplace_back()) = name;
+    }
     const TScalePropsHoriz& x = FChart.XAxisProps(1);
     layout.Time = std::pair(x.RangeLow(), x.RangeHigh());
     for (std::size_t k = 0; k < FPanes.size(); ++k) {
         const TViewerPane& p = FPanes[k];
         TLayoutPanel panel;
         panel.Share = FPanelSet ? FPanelSet->Shares()[k] : 1;
-        for (const TSeries* s : p.Columns->Series()) panel.Series.push_back({s->Name(), s->Layer(), s->Color()});
+        for (const TSeries* s : p.Columns->Series())
+            panel.Series.push_back({LaidOutName(*s, p.Columns->ColumnOf(*s).Source), s->Layer(), s->Color()});
         for (int L : p.Columns->Layers()) {
             const TScalePropsVert& y = p.Chart->YAxisProps(L);
             panel.Axes.push_back({L, y.RangeLow(), y.RangeHigh()});
@@ -156,6 +185,8 @@ TLayoutFile TViewer::Layout() const {
 
 std::string TViewer::SaveLayout() {
     namespace fs = std::filesystem;
+    if (std::all_of(FShownFiles.begin(), FShownFiles.end(), [](const std::string& f) { return f.empty(); }))
+        throw Exception("no file left in the window: no layout to save");
     const fs::path data(FDataFile == "stdin" ? "stdin" : FDataFile);
     const fs::path path = data.parent_path() / (data.stem().string() + ".layout");
     const fs::path temporary = path.string() + ".tmp";
@@ -215,7 +246,7 @@ void TViewer::Wire(const TViewerPane& p) {
 }
 
 TViewer::~TViewer() {
-    FFeed.reset();
+    FFollowed.clear();
     FForm.OnKeyDown = nullptr;
     FForm.OnKeyPress = nullptr;
     FForm.OnResize = nullptr;
@@ -331,7 +362,9 @@ bool TViewer::AddFile(const std::string& path) {
         return false;
     }
     std::size_t drawn = 0;
+    std::vector<std::string> columns;
     for (TCsvSeries& s : data.Series) {
+        columns.push_back(s.Name);
         drawn += !s.Text;
         for (const TViewerPane& p : FPanes)
             for (const TSeries* shown : p.Columns->Series())
@@ -345,8 +378,9 @@ bool TViewer::AddFile(const std::string& path) {
     if (!FPanelSet) FPanelSet = std::make_unique<TViewerPanels>(FForm, FPanes.front(), FPristine, TCsvData{}, TViewerOptions{});
     const TViewerPane& added = FPanelSet->Add(data, FOptions);
     batches.push_back(std::make_unique<TPaintBatch>(*added.Chart));
-    FAdded.push_back(path);
-    added.Columns->SetSource(int(FAdded.size()));
+    added.Columns->SetSource(int(FShownFiles.size()));
+    FShownFiles.push_back(path);
+    FFileColumns.push_back(std::move(columns));
     Wire(added);
     WireBorders();
     FPanes = FPanelSet->Panes();
@@ -364,10 +398,8 @@ bool TViewer::RemoveFile() {
         return false;
     }
     const int source = at->Columns->ColumnOf(*series).Source;
-    if (source == 0) {
-        SetMessage("the files opened with the window stay; Delete removes a series");
-        return false;
-    }
+    // A followed file's rows stop coming with it.
+    std::erase_if(FFollowed, [source](const std::unique_ptr<TFollowed>& f) { return f->Source == source; });
     {
         auto batches = BatchAll(beRepaint);
         HideReadouts();
@@ -391,7 +423,9 @@ bool TViewer::RemoveFile() {
     }
     DropEmptyPanels();
     if (FPanelSet) FPanelSet->Arrange();
-    SetMessage(std::filesystem::path(FAdded[std::size_t(source - 1)]).filename().string() + " removed");
+    std::string& removed = FShownFiles[std::size_t(source)];
+    SetMessage(std::filesystem::path(removed).filename().string() + " removed");
+    removed.clear();
     return true;
 }
 
@@ -407,10 +441,30 @@ void TViewer::FitValues(const TViewerPane& p) {
     p.Layout->PlaceLegend();
 }
 
-void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
+void TViewer::SetFiles(const std::vector<std::string>& files, const std::vector<std::size_t>& first) {
+    const std::vector<std::string> all = FFileColumns.front();
+    FFileColumns.assign(files.size(), {});
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string prefix = std::filesystem::path(files[k]).filename().string() + ":";
+        const std::size_t end = k + 1 < first.size() ? first[k + 1] : all.size();
+        for (std::size_t c = first[k]; c < std::min(end, all.size()); ++c)
+            FFileColumns[k].push_back(all[c].starts_with(prefix) ? all[c].substr(prefix.size()) : all[c]);
+    }
+    FShownFiles = files;
+    FFirstColumns = first;
+    for (const TViewerPane& p : FPanes) p.Columns->SetSources(first);
+}
+
+void TViewer::Follow(std::unique_ptr<TLiveInput> input) { Follow(std::move(input), 0); }
+
+void TViewer::Follow(std::unique_ptr<TLiveInput> input, std::size_t k) {
     // Rows show at once where the input can wake the loop (a pipe, a file's change notifier),
     // else within a tick of their line's end; a file costs a stat and a read a tick.
-    FFeed = std::make_unique<TLiveFeed>(std::move(input), [this](TLiveInput&) { return InputReady(); });
+    auto followed = std::make_unique<TFollowed>();
+    TFollowed& f = *followed;
+    f.Source = int(k);
+    f.Feed = std::make_unique<TLiveFeed>(std::move(input), [this, &f](TLiveInput&) { return InputReady(f); });
+    FFollowed.push_back(std::move(followed));
     // A strip chart: new rows scroll the view until the user pans or zooms away, and each
     // vertical axis fits the rows in view until the user moves it; End returns to both.
     for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
@@ -424,7 +478,7 @@ void TViewer::Follow(std::unique_ptr<TLiveInput> input) {
 // before rows are appended, with the newest time coming, so that the append's own scroll and
 // vertical fit see the span; the time labels change only when it steps.
 void TViewer::Grow(double coming) {
-    if (!FFeed) return;
+    if (FFollowed.empty()) return;
     if (!FChart.FollowNewest()) FGrowing = false;  // the user took the time axis
     if (!FGrowing) return;
     double oldest = INFINITY, newest = coming;
@@ -461,19 +515,24 @@ void TViewer::Grow(double coming) {
     }
 }
 
-bool TViewer::InputReady() {
-    if (!FFrames.Pending()) return PollInput();
-    FReadWithFrame = true;
-    FFeed->Pause();
+bool TViewer::InputReady(TFollowed& followed) {
+    if (!FFrames.Pending()) {
+        if (!ReadInput(followed)) return false;
+        FFrames.Request();
+        return true;
+    }
+    followed.ReadWithFrame = true;
+    followed.Feed->Pause();
     return true;
 }
 
 void TViewer::ShowFrame() {
-    if (FReadWithFrame) {
-        FReadWithFrame = false;
-        ReadInput();
-        if (FFeed) FFeed->Resume();
-    }
+    for (const auto& f : FFollowed)
+        if (f->ReadWithFrame) {
+            f->ReadWithFrame = false;
+            ReadInput(*f);
+            f->Feed->Resume();
+        }
     {
         const auto batches = BatchAll(beRestoreOnly);
         for (const TViewerPane& p : FPanes) p.Layout->FitMargins(false);
@@ -498,13 +557,14 @@ void TViewer::SayKept() {
 }
 
 bool TViewer::PollInput() {
-    if (!ReadInput()) return false;
-    FFrames.Request();
-    return true;
+    bool came = false;
+    for (const auto& f : FFollowed) came = ReadInput(*f) || came;
+    if (came) FFrames.Request();
+    return came;
 }
 
-bool TViewer::ReadInput() {
-    TLiveInput* input = FFeed ? FFeed->Input() : nullptr;
+bool TViewer::ReadInput(TFollowed& followed) {
+    TLiveInput* input = followed.Feed->Input();
     if (!input) return false;
     bool restarted = false;
     TCsvData rows;
@@ -517,14 +577,14 @@ bool TViewer::ReadInput() {
     const bool came = restarted || !rows.Times.empty();
     if (!came) {
         // Nothing to show: no paint.
-        if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
+        if (input->Problem() != followed.Problem) SetMessage(followed.Problem = input->Problem());
         return false;
     }
     {
         // Rows may come a thousand times a second: the paint of every panel waits for its frame.
         const auto batches = BatchAll(beRestoreOnly);
         if (restarted) {
-            for (const TViewerPane& p : FPanes) p.Columns->Clear();
+            for (const TViewerPane& p : FPanes) p.Columns->Clear(followed.Source);
             SetMessage(input->Name() + " was truncated or replaced: read again from its start");
         }
         double coming = -INFINITY;
@@ -533,8 +593,9 @@ bool TViewer::ReadInput() {
             if (!s.Times.empty()) coming = std::fmax(coming, s.Times.back());
         Grow(coming);
         std::size_t leftOut[2] = {0, 0};
-        for (const TViewerPane& p : FPanes) p.Columns->Append(rows, leftOut);
-        if (input->Problem() != FInputProblem) SetMessage(FInputProblem = input->Problem());
+        const std::size_t first = std::size_t(followed.Source) < FFirstColumns.size() ? FFirstColumns[std::size_t(followed.Source)] : 0;
+        for (const TViewerPane& p : FPanes) p.Columns->Append(rows, leftOut, followed.Source, first);
+        if (input->Problem() != followed.Problem) SetMessage(followed.Problem = input->Problem());
         SayKept();
     }
     return true;
@@ -565,7 +626,7 @@ void TViewer::Fit() {
     if (!(xLow < xHigh)) return;
     auto batches = BatchAll(beRepaint);
     for (const TFit& f : fits) f.Chart->SetLayerRanges(f.Layer, false, xLow, f.YLow, xHigh, f.YHigh, false);
-    if (FFeed)  // Home resumes the fit of the axes the user moved
+    if (!FFollowed.empty())  // Home resumes the fit of the axes the user moved
         for (const TViewerPane& p : FPanes) p.Chart->SetFollowAutoScale(true);
     FGrowing = true;
     FGrowSpan = 0;
@@ -595,7 +656,7 @@ bool TViewer::Key(int key, TShiftState shift) {
         case TViewerAction::Forward: FChart.HistoryForward(); break;
         case TViewerAction::Fit: Fit(); break;
         case TViewerAction::FollowNewest:
-            if (!FFeed) return false;  // nothing comes to follow
+            if (FFollowed.empty()) return false;  // nothing comes to follow
             FGrowing = false;  // the span in view is kept
             FChart.SetFollowNewest(true);
             break;

@@ -56,6 +56,11 @@ public:
     // Rows that keep coming: read on each tick of the viewer's feed, their columns appended to
     // the series. The input's first rows must have been shown already (the constructor's data).
     void Follow(std::unique_ptr<TLiveInput> input);
+    // The same for the rows of file k of SetFiles (its columns alone grow; the others stay).
+    void Follow(std::unique_ptr<TLiveInput> input, std::size_t k);
+    // The data came from several files: their names (a path, or "stdin") and where each one's
+    // columns start in it. Ctrl+Delete removes any of them, Follow feeds one, a layout names them.
+    void SetFiles(const std::vector<std::string>& files, const std::vector<std::size_t>& first);
     // One tick: reads what has come and shows it within a frame (repaints are paced to the
     // display: at most one a frame); false when nothing came.
     bool PollInput();
@@ -119,23 +124,36 @@ private:
     TViewerOptions FOptions;  // of a new panel
     std::string FDataFile;
     // Adds the file's columns in a panel of their own below the others (FILE:COLUMN where a name
-    // is shown already); removes the series of the added file the series at the pointer comes
-    // from. False, with a message in the top line, where it cannot.
+    // is shown already); removes the series of the file the series at the pointer comes from. False,
+    // with a message in the top line, where it cannot.
     bool AddFile(const std::string& path);
     bool RemoveFile();
     TPathPrompt FPrompt;
-    std::vector<std::string> FAdded;  // the files added, in order (a column's Source - 1)
+    // The files of the window, those opened with it first, then those added (a column's Source);
+    // a removed one stays in its place, without a name.
+    std::vector<std::string> FShownFiles;
+    std::vector<std::size_t> FFirstColumns;  // of each file opened with the window, in its data
+    // Each file's columns as the file names them (a layout names them as its files give them).
+    std::vector<std::vector<std::string>> FFileColumns;
     // Every panel but the first that holds no series goes.
     void DropEmptyPanels();
+    // The series' name as the layout's files, read together, would name its column.
+    std::string LaidOutName(const TSeries& series, int source) const;
     // A layout's colours, shares, ranges and view, once the panels stand.
     void ApplyLayout(const TLayoutFile& layout);
-    std::unique_ptr<TLiveFeed> FFeed;
+    // An input followed: the feed that polls it, its file, and what the top line said of it.
+    struct TFollowed {
+        std::unique_ptr<TLiveFeed> Feed;
+        int Source = 0;
+        bool ReadWithFrame = false;
+        std::string Problem;
+    };
+    std::vector<std::unique_ptr<TFollowed>> FFollowed;
     // Reads what has come and adds it to the series, without painting; false when nothing came.
-    bool ReadInput();
+    bool ReadInput(TFollowed& followed);
     // The feed's poll: rows that come while a frame waits are read with it, the input unwatched
     // till then, so that a thousand rows a second cost about two reads a frame.
-    bool InputReady();
-    bool FReadWithFrame = false;
+    bool InputReady(TFollowed& followed);
     // Shows what came: the side margins for labels the vertical fit may have widened, one paint.
     void ShowFrame();
     TFramePacer FFrames{[this] { ShowFrame(); }};
@@ -148,7 +166,6 @@ private:
     void Grow(double coming);
     bool FGrowing = false;
     double FGrowSpan = 0;  // the span it holds; 0 till it knows
-    std::string FInputProblem;
     std::vector<std::string> FNotes;
 };
 

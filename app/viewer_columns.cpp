@@ -134,7 +134,8 @@ const char* const kViewerOptionsUsage =
     "       --line-width N  the series' lines N pixels wide (1 to 50)\n";
 const char* const kViewerFollowUsage =
     "       --follow        rows added to the file are shown as they come (FILE - : standard input);\n"
-    "                       the view grows with a young file's rows and then scrolls with the newest\n";
+    "                       the view grows with a young file's rows and then scrolls with the newest;\n"
+    "                       among several files it follows the file after it\n";
 
 std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args, TViewerOptions& options) {
     std::vector<std::string> rest;
@@ -142,6 +143,7 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
         const std::string& a = args[i];
         if (a == "--follow") {
             options.Follow = true;
+            options.Followed.push_back(rest.size());
             continue;
         }
         if (TakeFigureOption(args, i, options.Figure)) continue;
@@ -202,8 +204,10 @@ std::vector<std::string> TakeViewerOptions(const std::vector<std::string>& args,
     if (options.Layout && (!options.Panels.empty() || !options.Columns.empty()))
         throw EViewerUsage("--layout names the panels and their columns: not with --panel or --columns");
     // The layout's data file, unless the command line names one.
-    if (options.Layout && std::none_of(rest.begin(), rest.end(), [](const std::string& r) { return !r.starts_with("--"); }))
+    if (options.Layout && std::none_of(rest.begin(), rest.end(), [](const std::string& r) { return !r.starts_with("--"); })) {
         rest.push_back(options.Layout->File);
+        rest.insert(rest.end(), options.Layout->MoreFiles.begin(), options.Layout->MoreFiles.end());
+    }
     if (!options.SeriesFrom.empty() && options.Wide) throw EViewerUsage("--series-from and --wide exclude each other");
     // A followed text is read as columns: its series are fixed by its first rows.
     if (!options.SeriesFrom.empty() && (options.Follow || std::find(rest.begin(), rest.end(), "-") != rest.end()))
@@ -393,25 +397,37 @@ TSeries& TShownColumns::Take(TViewerColumn column, const TSeries& from) {
     return s;
 }
 
-void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) {
+void TShownColumns::SetSources(const std::vector<std::size_t>& first) {
+    for (TViewerColumn& c : FColumns)
+        c.Source = int(std::upper_bound(first.begin(), first.end(), c.Column) - first.begin()) - 1;
+}
+
+void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2]) { Append(rows, leftOut, 0, 0); }
+
+void TShownColumns::Append(const TCsvData& rows, std::size_t leftOut[2], int source, std::size_t first) {
     std::vector<double> values;
     for (std::size_t k = 0; k < FSeries.size(); ++k) {
         const TViewerColumn& c = FColumns[k];
-        if (c.Column >= rows.Series.size() || c.Source != 0) continue;
-        values = rows.Series[c.Column].Values;
+        if (c.Source != source || c.Column < first || c.Column - first >= rows.Series.size()) continue;
+        const TCsvSeries& column = rows.Series[c.Column - first];
+        values = column.Values;
         if (c.Right ? FLogRight : FLogLeft)
             for (double& v : values)
                 if (v <= 0) {
                     v = std::nan("");
                     ++leftOut[c.Right ? 1 : 0];
                 }
-        const std::vector<double>& times = rows.Series[c.Column].Times;
-        FSeries[k]->Append(times.empty() ? rows.Times : times, values);
+        FSeries[k]->Append(column.Times.empty() ? rows.Times : column.Times, values);
     }
 }
 
 void TShownColumns::Clear() {
     for (TSeries* s : FSeries) s->Clear();
+}
+
+void TShownColumns::Clear(int source) {
+    for (std::size_t k = 0; k < FSeries.size(); ++k)
+        if (FColumns[k].Source == source) FSeries[k]->Clear();
 }
 
 }  // namespace plotvane

@@ -30,6 +30,7 @@ struct TViewerOptions {
     std::string Right;                 // the column on the right axis; empty: chosen by magnitude
     bool LogLeft = false, LogRight = false;
     bool Follow = false;  // the file is read on as it grows; "-" as the file is standard input, followed
+    std::vector<std::size_t> Followed = {};  // the places among the file names where a --follow stood
     std::string TimeColumn{};  // the time column, by name or number; empty: the first that reads as a time
     std::string SeriesFrom{};  // the column whose texts name the series of a long file; empty: detected
     bool Wide = false;       // no long file: each column of numbers a series
@@ -63,7 +64,7 @@ struct TViewerColumn {
     std::size_t Column = 0;  // index into TCsvData::Series
     bool Right = false;
     int Axis = 0;  // 0 the left one; from 1 the axes on the right, outwards (Right: not 0)
-    int Source = 0;  // 0: the data the window opened with (its followed rows too); k: the k-th file added
+    int Source = 0;  // the file among the window's, from 0: those opened with it, then those added
     int Layer() const { return Right ? std::max(Axis, 1) + 1 : 1; }
 };
 // The value axes a panel may have: one per layer of the chart.
@@ -84,13 +85,18 @@ public:
     // Appends the rows' columns to the series; counts the values left out of a logarithmic axis,
     // per side (0 left, 1 right).
     void Append(const TCsvData& rows, std::size_t leftOut[2]);
-    // Empties every series, for a text that started again.
+    // The same for the rows of file `source` alone, whose first column is column `first` here.
+    void Append(const TCsvData& rows, std::size_t leftOut[2], int source, std::size_t first);
+    // Empties every series, for a text that started again; or those of file `source`.
     void Clear();
+    void Clear(int source);
     // The series leaves the chart; its column is returned for another panel to take.
     TViewerColumn Remove(const TSeries& series);
     TViewerColumn ColumnOf(const TSeries& series) const;
     // The columns come from file k added in the window: rows that follow are not theirs.
     void SetSource(int k);
+    // The columns come from several files, file k's from column first[k] on.
+    void SetSources(const std::vector<std::size_t>& first);
     // Shows a column another panel showed, with that series' name and points, on the axis its
     // magnitude asks for among the axes here (a new one when it is far from all).
     TSeries& Take(TViewerColumn column, const TSeries& from);

@@ -179,7 +179,10 @@ void TViewerLayout::FitCaptions() {
         TScalePropsVert& axis = FChart.YAxisProps(FOuterCaptions[k].first);
         const int next = k + 1 < FOuterCaptions.size() ? FChart.YAxisProps(FOuterCaptions[k + 1].first).ScalePos() : end;
         c.Font().Assign(axis.Font());
-        const std::string cut = FittedText(c, FOuterCaptions[k].second, next - axis.ScalePos() - kVertLabelOffset);
+        // The power of ten over its labels goes first in the row.
+        const int power = FChart.YAxisLabelPower(FOuterCaptions[k].first);
+        const int taken = power ? c.TextWidth("1e" + std::to_string(power) + " ") : 0;
+        const std::string cut = FittedText(c, FOuterCaptions[k].second, next - axis.ScalePos() - kVertLabelOffset - taken);
         if (cut != axis.Caption()) axis.SetCaption(cut);
     }
 }

@@ -185,6 +185,8 @@ public:
     // Its labels begin kVertLabelOffset pixels beyond the axis line, so an axis on the right at
     // ScalePos p shows them whole with MarginRight >= p + kVertLabelOffset + this width.
     int YAxisLabelWidth(int layer);
+    // The power of ten its labels leave to one "1eN" over the axis, in the current view (0: none).
+    int YAxisLabelPower(int layer);
 
     // With AutoAxes on, the vertical axis of each layer 2..16 that holds a series shows on the
     // right of the chart area, each later one beyond the labels of the one before; an axis whose

@@ -167,6 +167,18 @@ TNumberForm StepNumberForm(long double step, long double largest) {
     return {0, significant};
 }
 
+TNumberForm PoweredNumberForm(long double step, long double largest) {
+    step = std::fabs(step);
+    largest = std::fabs(largest);
+    if (!(step > 0) || !std::isfinite(step) || !(largest > 0) || !std::isfinite(largest)) return StepNumberForm(step, largest);
+    const int k = DecimalExponent(step);
+    const int top = std::max(k, DecimalExponent(largest));
+    // Eight digits and more are hard to read at a glance; a fifth digit after the point too.
+    constexpr int kFromPower = 6, kMostDigits = 4;
+    if (top < kFromPower || top - k + 1 > kMostDigits) return StepNumberForm(step, largest);
+    return {top - k, 0, top};
+}
+
 TNumberForm LinearNumberForm(int decPlaces, double rangeLow, double rangeHigh, long double step) {
     if (decPlaces != kDecPlacesFromStep) return {AutoDecimals(decPlaces, rangeLow, rangeHigh), 0};
     return StepNumberForm(step, std::fmax(std::fabs(rangeLow), std::fabs(rangeHigh)));
@@ -203,7 +215,8 @@ std::string LinearTickLabel(const TLabelContext& ctx, long double& v, int longIn
     const bool fromStep = ctx.DecPlaces == kDecPlacesFromStep;
     std::string text;
     if (std::fabs(v / range) < 1e-14L) v = 0;
-    if (fromStep && ctx.Significant > 0) text = FormatScientific(ctx.Significant, v);
+    if (fromStep && ctx.Power > 0) text = FormatTickNumber(ctx.Decimals, v / std::pow(10.0L, ctx.Power));
+    else if (fromStep && ctx.Significant > 0) text = FormatScientific(ctx.Significant, v);
     else if (v == 0 && !fromStep && std::fabs(range) > 100000) text = ctx.Decimals != 0 ? "0.0" : "0";
     else text = FormatTickNumber(ctx.Decimals, v);
     if (!fromStep) Cut(text);

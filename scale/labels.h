@@ -31,11 +31,16 @@ int AutoDecimalsLog(int decPlaces, double min, double max);
 struct TNumberForm {
     int Decimals = 0;
     int Significant = 0;
+    int Power = 0;  // above 0: the labels write value / 10^Power, and the scale "1ePower" once
 };
 // Ticks every `step` (1, 2 or 5 times a power of ten) whose largest magnitude is `largest`: the
 // decimals of the step (0.02: 2, 0.5: 1, 5: 0), or a scientific form with as many digits as the
 // values need down to the step when fixed labels would be longer than 8 characters and than it.
 TNumberForm StepNumberForm(long double step, long double largest);
+// StepNumberForm for labels stacked along a vertical scale, where one "1eN" over them can carry the
+// power of ten: values from a million on (largest below 10^(N+1)) whose digits down to the step
+// are at most four are written as value / 10^N with the decimals of the step (0.5, 1.0, 1.5).
+TNumberForm PoweredNumberForm(long double step, long double largest);
 // The form of a linear scale: AutoDecimals, or StepNumberForm for kDecPlacesFromStep.
 TNumberForm LinearNumberForm(int decPlaces, double rangeLow, double rangeHigh, long double step);
 
@@ -54,6 +59,7 @@ struct TLabelContext {
     std::string UserTickText;
     std::string ScaleInscript;
     int Significant = 0;
+    int Power = 0;
 };
 
 // The label of long tick number longIndex (from 0) of a linear scale. A value within 1e-14 of

@@ -362,6 +362,7 @@ TLabelContext TScale::LabelContext(TNumberForm form) const {
     ctx.DecPlaces = FSettings.DecPlaces;
     ctx.Decimals = form.Decimals;
     ctx.Significant = form.Significant;
+    ctx.Power = form.Power;
     ctx.RangeLow = FSettings.RangeLow;
     ctx.RangeHigh = FSettings.RangeHigh;
     ctx.UserTickText = FSettings.UserTickText;

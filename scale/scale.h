@@ -127,6 +127,8 @@ public:
     // in `canvas` (which takes the scale's font), with the texts it builds, before any
     // OnBeforeTickLabel; 0 when it draws none. Neither draws nor raises events.
     int LabelWidth(TCanvas& canvas);
+    // The power of ten the labels of the last plan or paint leave to one "1eN" (0: none).
+    int LabelPower() const { return FLabelPower; }
 
     void Assign(const TPersistent* source) override;
     void Loaded() override;
@@ -178,6 +180,7 @@ private:
     TDateTimeTicks FTimeTicks;  // likewise for the ticks of a time or date/time paint
     std::vector<TPlannedLabel> FLabels;  // and for the labels of a paint
     std::vector<int> FLabelStack;
+    int FLabelPower = 0;
     TScaleNeighbours* FNeighbours = nullptr;
 };
 

@@ -32,6 +32,7 @@ struct ScaleDrawing {
     TRect LastDrawn[2] = {};                        // on each line
     TPoint CaptionAt{};                             // where the caption goes, placed before the labels
     TRect CaptionCore{};                            // and the core of its text, which labels keep off
+    int Power = 0;                                  // the labels' power of ten left out
 
     static constexpr int kShortLen = 4;
     // Stacked labels keep their figures this far apart; side by side they keep a blank's width.
@@ -143,9 +144,13 @@ struct ScaleDrawing {
         TLabelContext ctx = S.LabelContext({});
         long double labelStep = std::fabs(sp.Distance);
         for (int round = 0;; ++round) {
-            const TNumberForm form = LinearNumberForm(S.DecPlaces(), low, high, labelStep);
+            // A unit written around each label, or texts of the user's, keep whole numbers.
+            const bool powered = !Horiz && S.DecPlaces() == kDecPlacesFromStep && S.LabelType() == ftNum && S.ScaleInscript().empty();
+            const TNumberForm form = powered ? PoweredNumberForm(labelStep, std::fmax(std::fabs(low), std::fabs(high)))
+                                         : LinearNumberForm(S.DecPlaces(), low, high, labelStep);
             ctx.Decimals = form.Decimals;
             ctx.Significant = form.Significant;
+            ctx.Power = Power = S.FLabelPower = form.Power;
             Plan().clear();
             ForEachLongTick(sp, high, [&](int i, long double v) {
                 if (!OnLabelStep(v, sp.Distance, labelStep)) return;
@@ -163,12 +168,30 @@ struct ScaleDrawing {
         Choose();
     }
 
+    // The power of ten the labels leave out, once over the scale's top end, on the labels' side.
+    void DrawPower() {
+        const std::string text = "1e" + std::to_string(Power);
+        const int w = C.TextWidth(text), h = C.TextHeight(text);
+        const int top = std::min(S.ValueToPixel(S.RangeLow()), S.ValueToPixel(S.RangeHigh()));
+        const TRect cell = Cell(top, w, h, lrTick);
+        const TRect box{cell.Left, top - h - EdgeGap, cell.Left + w, top - EdgeGap};
+        C.TextOut(box.Left, box.Top, text);
+        // A caption in its row (one standing over the labels) starts after it.
+        if (!S.Caption().empty() && LabelsCollide(CaptionCore, LabelCore(box), true, Gap)) {
+            const int shift = box.Right + C.TextWidth(" ") - CaptionAt.X;
+            CaptionAt.X += shift;
+            CaptionCore.Left += shift;
+            CaptionCore.Right += shift;
+        }
+    }
+
     void Linear() {
         const double low = S.RangeLow(), high = S.RangeHigh();
         const TTickSpacing sp = CalcTickSpacing(S.MinTicks(), low, high);
         const bool labels = S.LabelType() != ftNoFigs;
         if (labels) PlanLinear(sp);
         if (!Drawing) return;
+        if (labels && Power > 0) DrawPower();
         if (S.ShortTicks())
             ForEachShortTick(sp, low, high, [&](long double w) {
                 S.StoreTick(double(w));
@@ -389,6 +412,7 @@ struct ScaleDrawing {
     void Run() {
         ApplyPrinterFontRule(C, S.Font().Size());
         Plan().clear();
+        S.FLabelPower = 0;
         if (Drawing) {
             C.Brush().SetStyle(S.Transparent() ? bsClear : bsSolid);
             S.ResetTicks();
@@ -420,10 +444,13 @@ void TScale::DrawVerticalScale(TCanvas& canvas, int baseX) { ScaleDrawing{*this,
 
 int TScale::LabelWidth(TCanvas& canvas) {
     canvas.Font().Assign(Font());
-    ScaleDrawing{*this, canvas, BaseLine(), false}.Run();
+    ScaleDrawing planned{*this, canvas, BaseLine(), false};
+    planned.Run();
     long long widest = 0;
     for (const TPlannedLabel& l : FLabels)
         if (l.Shown) widest = std::max(widest, l.Box.Width());
+    // The power of ten over the labels stands in their column too.
+    if (planned.Power > 0) widest = std::max<long long>(widest, canvas.TextWidth("1e" + std::to_string(planned.Power)));
     return int(widest);
 }
 

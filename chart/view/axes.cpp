@@ -32,6 +32,13 @@ int TCustomPlotvane::YAxisLabelWidth(int layer) {
     return FYScales[std::size_t(layer)]->LabelWidth(FControlBitmap.Canvas());
 }
 
+int TCustomPlotvane::YAxisLabelPower(int layer) {
+    if (!IsLayer(layer)) return 0;
+    TScale& scale = *FYScales[std::size_t(layer)];
+    scale.LabelWidth(FControlBitmap.Canvas());
+    return scale.LabelPower();
+}
+
 namespace {
 
 // Pixels beyond an axis's widest label, and the least margin of a side with nothing to hold.

@@ -18,6 +18,8 @@ TEST(LayoutFile, ReadsWhatPeopleWriteAndNamesTheLineOfAFault) {
                              std::pair(45244.5, 45245.25),
                              {{0.25, {{"temp", 1, TColor(0x00B27200)}, {"relative humidity %", 2, std::nullopt}}, {{1, 14.5, 25.5}, {2, 0, 100}}},
                               {0.75, {{"pressure", 0, TColor(0x000000FF)}}, {}}}};
+    TLayoutFile twoFiles = two;
+    twoFiles.MoreFiles = {"../logs/b.csv"};
     struct Case {
         const char* name;
         std::string text;
@@ -26,11 +28,14 @@ TEST(LayoutFile, ReadsWhatPeopleWriteAndNamesTheLineOfAFault) {
     };
     const Case cases[] = {
         {"as written", WriteLayout(two), two},
+        {"as written, with more files", WriteLayout(twoFiles), twoFiles},
         {"hand-edited: comments, blank lines, spaces, upper-case colour, a panel without share",
          "# mine\n\n  file   data/signals.csv  \ntime 45244.5   45245.25\n"
          "panel 0.25\n  series 1 #0072B2 temp\n  series 2 - relative humidity %\n  axis 1 14.5 25.5\naxis 2 0 100\n"
          "panel\nseries - #ff0000 pressure\n",
          TLayoutFile{two.File, two.Time, {two.Panels[0], {0, {{"pressure", 0, TColor(0x000000FF)}}, {}}}}},
+        {"several files, a later one after a panel", "file a.csv\nfile ../b.csv\npanel\nfile /c.csv\n",
+         TLayoutFile{"a.csv", std::nullopt, {TLayoutPanel{}}, {"../b.csv", "/c.csv"}}},
         {"no file", "panel\nseries - - temp\n", std::nullopt, "x.layout: no file line names the data"},
         {"series before a panel", "file a.csv\nseries - - temp\n", std::nullopt, "x.layout:2: series before the first panel"},
         {"bad colour", "file a.csv\npanel\nseries 1 #12345 temp\n", std::nullopt, "x.layout:3: \"#12345\" is not a colour #rrggbb"},

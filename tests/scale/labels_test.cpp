@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "scale/axis_settings.h"
 #include "scale/ticks.h"
 
@@ -106,6 +108,33 @@ TEST(Labels, DecimalsFromTheStep) {
     EXPECT_EQ(LinearLabels(TLabelContext{ftNum, -2, 0, 20.3, 20.45, "", ""}, 5)[1], "20.320");
     // Labels every 0.1 of ticks every 0.02 need one decimal.
     EXPECT_EQ(LinearNumberForm(kDecPlacesFromStep, 20.3, 20.45, 0.1L).Decimals, 1);
+}
+
+// Along a vertical scale, large values leave their power of ten to one "1eN": the labels keep the
+// digits down to the step, at most four of them; fewer digits than a million, or more than four,
+// keep the forms of StepNumberForm.
+TEST(Labels, PowerOfTenLeftToTheScale) {
+    struct Case { long double step, largest; int decimals, significant, power; };
+    const Case cases[] = {
+        {5e6L, 2.2e7L, 1, 0, 7},      // 0.5, 1.0, 1.5, 2.0 (volumes)
+        {1e6L, 5e6L, 0, 0, 6},        // 0, 1, ..., 5
+        {5e11L, 2e12L, 1, 0, 12},
+        {1e17L, 1.004e20L, 3, 0, 20},  // 1.000, 1.001, ...
+        {1e5L, 999999, 0, 0, 0},       // below a million: whole numbers
+        {20, 1e9L + 100, 0, 0, 0},     // nine digits to the step: whole numbers, as before
+        {0, 5e6L, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const TNumberForm f = PoweredNumberForm(k.step, k.largest);
+        EXPECT_EQ(std::tuple(f.Decimals, f.Significant, f.Power), std::tuple(k.decimals, k.significant, k.power))
+            << double(k.step) << " " << double(k.largest);
+    }
+    TLabelContext ctx{ftNum, kDecPlacesFromStep, 1, 0, 2e7, "", ""};
+    ctx.Power = 7;
+    for (const auto& [value, text] : {std::pair(0.0L, "0.0"), std::pair(1.5e7L, "1.5"), std::pair(-5e6L, "-0.5")}) {
+        long double v = value;
+        EXPECT_EQ(LinearTickLabel(ctx, v, 0), text);
+    }
 }
 
 TEST(Labels, LinearTickLabels) {

@@ -269,6 +269,41 @@ TEST(Scale, CrowdedNumericLabelsThinOut) {
     }
 }
 
+// A vertical scale of large numbers labels them 0.2, 0.4, ... and writes "1e7" once above its top
+// end, on its labels' side; a unit around the labels keeps them whole.
+TEST(Scale, PowerOfTenOnceOverAVerticalScale) {
+    for (const char* inscript : {"", "& t"}) {
+        SCOPED_TRACE(inscript);
+        test::TPaintedScale p(sctYR, 100, 260);
+        TScale& s = p.Scale;
+        s.SetMarginTop(60);
+        s.SetMinTicks(4);
+        s.SetDecPlaces(kDecPlacesFromStep);
+        s.SetScaleInscript(inscript);
+        s.SetRangeLow(0);
+        s.SetRangeHigh(2e7);
+        std::vector<test::TSeenLabel> seen;
+        test::RecordLabels(s, seen);
+        p.Target.Canvas().FillSolid({0, 0, 100, 260}, clWhite);
+        s.PaintNow();
+        std::vector<std::string> texts;
+        for (const test::TSeenLabel& l : seen) texts.push_back(l.Text);
+        bool inkAbove = false;  // over the top end, where only the power stands
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 100; ++x) inkAbove = inkAbove || (p.Target.ScanLine(y)[x] & 0xFFFFFF) != 0xFFFFFF;
+        if (*inscript) {
+            EXPECT_EQ(texts.front(), "0 t");
+            EXPECT_EQ(texts.back(), "20000000 t");
+            EXPECT_EQ(s.LabelPower(), 0);
+            EXPECT_FALSE(inkAbove);
+        } else {
+            EXPECT_EQ(texts, (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8", "2.0"}));
+            EXPECT_EQ(s.LabelPower(), 7);
+            EXPECT_TRUE(inkAbove);
+        }
+    }
+}
+
 // User texts belong to their ticks by order: thinned out, each shown one stays on its own tick.
 TEST(Scale, ThinnedUserTextsKeepTheirTicks) {
     Fixture f(sctXT);
