@@ -136,8 +136,9 @@ void TCanvas::PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode) {
     d = mode == pmXor ? d ^ pixel : pixel;
 }
 
-// Columns x0..x1 inclusive of row y, already clipped by the caller.
-void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode) {
+// Columns x0..x1 inclusive of row y, already clipped by the caller. Inlined: a wide pen's line
+// is a span a row.
+[[gnu::always_inline]] inline void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode) {
     std::uint32_t* row = FPixels + std::size_t(y) * FWidth;
     if (mode == pmXor)
         for (int x = x0; x <= x1; ++x) row[x] ^= pixel;

@@ -93,15 +93,29 @@ inline bool EvenPenExact(int x0, int y0, int x1, int y1, int w) {
            std::abs(x1 - x0) <= kEvenPenLength && std::abs(y1 - y0) <= kEvenPenLength;
 }
 
+// floor(n / d), d > 0, for n that grows by a fixed step: kept as a quotient and a remainder and
+// moved on without a division.
+struct TFloorWalk {
+    long long Q = 0, R = 0, D = 1, StepQ = 0, StepR = 0;
+    static long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) & ((a < 0) != (b < 0))); }
+    TFloorWalk() = default;
+    TFloorWalk(long long n, long long d, long long step)
+        : Q(FloorDiv(n, d)), R(n - Q * d), D(d), StepQ(FloorDiv(step, d)), StepR(step - StepQ * d) {}
+    void Next() {
+        Q += StepQ;
+        R += StepR;
+        if (R >= D) R -= D, ++Q;
+    }
+};
+
 // Needs: EvenPenExact. The spans of RoundPenSpans, row by row from the top, as exact integer
 // arithmetic in the half pixels described above: per row, the caps' columns from an integer
-// square root and the band's from four floor divisions.
+// square root and the band's from its four bounds on U, each a floor of a quotient whose
+// numerator moves by a fixed step from row to row.
 template <class Span>
 void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, Span&& span) {
     using i64 = long long;
     const i64 dx = i64(x1) - x0, dy = i64(y1) - y0, l2 = dx * dx + dy * dy, w2 = i64(w) * w;
-    auto floorDiv = [](i64 a, i64 b) { return a / b - ((a % b != 0) & ((a < 0) != (b < 0))); };
-    auto ceilDiv = [&](i64 a, i64 b) { return -floorDiv(-a, b); };
     // The greatest k with k^2 <= v (v < 2^53: the double root is off by at most one).
     auto isqrt = [](i64 v) {
         i64 k = i64(std::sqrt(double(v)));
@@ -115,11 +129,27 @@ void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, 
     const i64 sdx = dy < 0 ? -dx : dx, sdy = dy < 0 ? -dy : dy;
     const i64 half = w / 2;
     const i64 rowLo = std::max<i64>(0, std::min(y0, y1) - half), rowHi = std::min<i64>(height - 1, std::max(y0, y1) + half - 1);
+    if (rowLo > rowHi) return;
     // Odd U from lo to hi (whole numbers), as columns x0 + (U - 1) / 2.
-    auto toColumnLo = [&](i64 u) { return x0 + floorDiv(u, 2); };          // least odd U >= u
-    auto toColumnHi = [&](i64 u) { return x0 + floorDiv(u - 1, 2); };      // greatest odd U <= u
-    for (i64 row = rowLo; row <= rowHi; ++row) {
-        const i64 v = 2 * (row - y0) + 1;
+    auto toColumnLo = [&](i64 u) { return x0 + TFloorWalk::FloorDiv(u, 2); };      // least odd U >= u
+    auto toColumnHi = [&](i64 u) { return x0 + TFloorWalk::FloorDiv(u - 1, 2); };  // greatest odd U <= u
+    // The band's bounds on U as V goes up by 2 a row, ceil(n / d) as floor((n + d - 1) / d):
+    //   -K <= U sdy - V sdx <= K           for sdy > 0;
+    //   -V dy <= U dx <= 2 L2 - V dy        divided by dx, or by -dx with the sides swapped.
+    const i64 v0 = 2 * (rowLo - y0) + 1;
+    TFloorWalk crossLo, crossHi, alongLo, alongHi;
+    if (sdy > 0) {
+        crossLo = TFloorWalk(v0 * sdx - k + sdy - 1, sdy, 2 * sdx);
+        crossHi = TFloorWalk(v0 * sdx + k, sdy, 2 * sdx);
+    }
+    if (dx > 0) {
+        alongLo = TFloorWalk(-v0 * dy + dx - 1, dx, -2 * dy);
+        alongHi = TFloorWalk(2 * l2 - v0 * dy, dx, -2 * dy);
+    } else if (dx < 0) {
+        alongLo = TFloorWalk(v0 * dy - 2 * l2 - dx - 1, -dx, 2 * dy);
+        alongHi = TFloorWalk(v0 * dy, -dx, 2 * dy);
+    }
+    for (i64 row = rowLo, v = v0; row <= rowHi; ++row, v += 2, crossLo.Next(), crossHi.Next(), alongLo.Next(), alongHi.Next()) {
         if (dx == 0 && std::min<i64>(0, 2 * dy) < v && v < std::max<i64>(0, 2 * dy)) {
             // Beside a vertical segment the band is the same w columns on every row, and holds
             // the caps' parts there.
@@ -137,15 +167,12 @@ void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, 
         };
         cap(0, 0);
         cap(2 * dx, 2 * dy);
-        // Band: -K <= U sdy - V sdx <= K and 0 <= U dx + V dy <= 2 L2.
         i64 bl = INT64_MIN, bh = INT64_MAX;
         bool band = l2 > 0;
         if (sdy == 0) band = band && std::abs(v * sdx) <= k;
-        else bl = ceilDiv(v * sdx - k, sdy), bh = floorDiv(v * sdx + k, sdy);
-        const i64 t0 = -v * dy, t1 = 2 * l2 - v * dy;  // U dx within [t0, t1]
-        if (dx == 0) band = band && t0 <= 0 && 0 <= t1;
-        else if (dx > 0) bl = std::max(bl, ceilDiv(t0, dx)), bh = std::min(bh, floorDiv(t1, dx));
-        else bl = std::max(bl, ceilDiv(t1, dx)), bh = std::min(bh, floorDiv(t0, dx));
+        else bl = crossLo.Q, bh = crossHi.Q;
+        if (dx == 0) band = band && -v * dy <= 0 && 0 <= 2 * l2 - v * dy;
+        else bl = std::max(bl, alongLo.Q), bh = std::min(bh, alongHi.Q);
         if (band && bl <= bh) {
             const i64 a = toColumnLo(bl), b = toColumnHi(bh);
             if (a <= b) lo = std::min(lo, a), hi = std::max(hi, b);
