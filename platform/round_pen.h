@@ -133,6 +133,23 @@ void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, 
     // Odd U from lo to hi (whole numbers), as columns x0 + (U - 1) / 2.
     auto toColumnLo = [&](i64 u) { return x0 + TFloorWalk::FloorDiv(u, 2); };      // least odd U >= u
     auto toColumnHi = [&](i64 u) { return x0 + TFloorWalk::FloorDiv(u - 1, 2); };  // greatest odd U <= u
+    if (dx == 0 && dy != 0) {
+        // Beside a vertical segment the band is the same w columns on every row between its
+        // ends, and holds the caps' parts there; beyond them only the caps reach.
+        const i64 top = std::min(y0, y1), bottom = std::max(y0, y1);
+        const i64 lo = std::max<i64>(x0 - half, 0), hi = std::min<i64>(x0 + half - 1, width - 1);
+        if (lo > hi) return;
+        for (i64 row = rowLo; row <= rowHi; ++row) {
+            if (row >= top && row < bottom) {
+                span(int(row), int(lo), int(hi));
+                continue;
+            }
+            const i64 d = 2 * (row - (row < top ? top : bottom)) + 1, h = isqrt(w2 - d * d);
+            const i64 a = std::max<i64>(toColumnLo(-h), 0), b = std::min<i64>(toColumnHi(h), width - 1);
+            if (a <= b) span(int(row), int(a), int(b));
+        }
+        return;
+    }
     // The band's bounds on U as V goes up by 2 a row, ceil(n / d) as floor((n + d - 1) / d):
     //   -K <= U sdy - V sdx <= K           for sdy > 0;
     //   -V dy <= U dx <= 2 L2 - V dy        divided by dx, or by -dx with the sides swapped.
@@ -149,14 +166,8 @@ void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, 
         alongLo = TFloorWalk(v0 * dy - 2 * l2 - dx - 1, -dx, 2 * dy);
         alongHi = TFloorWalk(v0 * dy, -dx, 2 * dy);
     }
-    for (i64 row = rowLo, v = v0; row <= rowHi; ++row, v += 2, crossLo.Next(), crossHi.Next(), alongLo.Next(), alongHi.Next()) {
-        if (dx == 0 && std::min<i64>(0, 2 * dy) < v && v < std::max<i64>(0, 2 * dy)) {
-            // Beside a vertical segment the band is the same w columns on every row, and holds
-            // the caps' parts there.
-            const i64 lo = std::max<i64>(x0 - half, 0), hi = std::min<i64>(x0 + half - 1, width - 1);
-            if (lo <= hi) span(int(row), int(lo), int(hi));
-            continue;
-        }
+    auto step = [&] { crossLo.Next(), crossHi.Next(), alongLo.Next(), alongHi.Next(); };
+    for (i64 row = rowLo, v = v0; row <= rowHi; ++row, v += 2, step()) {
         i64 lo = INT64_MAX, hi = INT64_MIN;  // in columns
         auto cap = [&](i64 cu, i64 cv) {  // the disk of radius w around (cu, cv), in half pixels
             const i64 d = v - cv, q = w2 - d * d;
@@ -171,8 +182,7 @@ void EvenPenSpans(int x0, int y0, int x1, int y1, int w, int width, int height, 
         bool band = l2 > 0;
         if (sdy == 0) band = band && std::abs(v * sdx) <= k;
         else bl = crossLo.Q, bh = crossHi.Q;
-        if (dx == 0) band = band && -v * dy <= 0 && 0 <= 2 * l2 - v * dy;
-        else bl = std::max(bl, alongLo.Q), bh = std::min(bh, alongHi.Q);
+        if (dx != 0) bl = std::max(bl, alongLo.Q), bh = std::min(bh, alongHi.Q);
         if (band && bl <= bh) {
             const i64 a = toColumnLo(bl), b = toColumnHi(bh);
             if (a <= b) lo = std::min(lo, a), hi = std::max(hi, b);

@@ -42,6 +42,8 @@ TEST(RoundPen, EvenWidthsGiveTheReferenceSpans) {
         {"3-4-5", 10, 10, 13, 14},
         {"vertical", 24, 5, 24, 30},
         {"vertical upwards", 24, 30, 24, 5},
+        {"vertical from above the surface", 0, -20, 0, 10},
+        {"vertical at the right edge", kWidth, 30, kWidth, 3},
         {"horizontal", 5, 12, 40, 12},
         {"a point", 17, 17, 17, 17},
         {"off the top and left", -30, -25, 12, 9},
