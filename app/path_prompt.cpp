@@ -67,15 +67,15 @@ void TPathPrompt::Draw(TCanvas& c, int width) const {
     std::vector<std::string> lines{FQuestion + FText + "_"};
     for (std::size_t k = 0; k < FChoices.size() && k < kShownChoices; ++k) lines.push_back("  " + FChoices[k]);
     if (FChoices.size() > kShownChoices) lines.push_back("  + " + std::to_string(FChoices.size() - kShownChoices) + " more");
-    const int h = c.TextHeight("Ag");
+    const int h = c.TextHeight("Ag"), pad = c.Px(kPad), inset = c.Px(2);
     c.Pen().SetColor(0x00808080);
     c.Pen().SetStyle(psSolid);
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(clWhite);
-    c.Rectangle(2, 2, std::max(3, width - 2), 2 + 2 * kPad + h * int(lines.size()));
+    c.Rectangle(inset, inset, std::max(inset + 1, width - inset), inset + 2 * pad + h * int(lines.size()));
     c.Brush().SetStyle(bsClear);
     c.Font().SetColor(clBlack);
-    for (std::size_t k = 0; k < lines.size(); ++k) c.TextOut(2 + kPad, 2 + kPad + h * int(k), lines[k]);
+    for (std::size_t k = 0; k < lines.size(); ++k) c.TextOut(inset + pad, inset + pad + h * int(k), lines[k]);
 }
 
 }  // namespace plotvane

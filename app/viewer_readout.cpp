@@ -22,7 +22,8 @@ std::string FormatValue(double v) {
     return buf;
 }
 
-// A box of text lines, each in its colour, with a frame; at (x, y) in the canvas.
+// A box of text lines, each in its colour, with a frame; at (x, y) in the canvas. Its sizes are
+// logical pixels, as the canvas's font is.
 struct TTextBox {
     static constexpr int kPad = 4;
     std::vector<std::pair<std::string, TColor>> Lines;
@@ -33,7 +34,7 @@ struct TTextBox {
             w = std::max(w, s.cx);
             h += s.cy;
         }
-        return {w + 2 * kPad, h + 2 * kPad};
+        return {w + 2 * c.Px(kPad), h + 2 * c.Px(kPad)};
     }
     void Draw(TCanvas& c, int x, int y) const {
         const TSize s = Size(c);
@@ -43,10 +44,10 @@ struct TTextBox {
         c.Brush().SetColor(clWhite);
         c.Rectangle(x, y, x + s.cx, y + s.cy);
         c.Brush().SetStyle(bsClear);
-        int row = y + kPad;
+        int row = y + c.Px(kPad);
         for (const auto& [text, color] : Lines) {
             c.Font().SetColor(color);
-            c.TextOut(x + kPad, row, text);
+            c.TextOut(x + c.Px(kPad), row, text);
             row += c.TextHeight(text);
         }
     }
@@ -145,7 +146,7 @@ std::vector<std::pair<std::string, TColor>> TViewerReadout::Rows(TCanvas& c) con
     // As many lines as the chart area holds: where they are fewer than the series, those whose
     // value lies nearest the pointer, and how many more there are.
     const int lineHeight = std::max(1, c.TextHeight("Ag"));
-    const long long room = (FChart.ChartArea().Height() - 4 - 2 * TTextBox::kPad) / lineHeight - 1;
+    const long long room = (FChart.ChartArea().Height() - c.Px(4) - 2 * c.Px(TTextBox::kPad)) / lineHeight - 1;
     std::size_t shown = reads.size();
     if ((long long)reads.size() > room) {
         shown = std::size_t(std::max(room - 1, 0LL));
@@ -202,8 +203,8 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
     c.Pen().SetColor(kReadoutLineColor);
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(1);
-    c.MoveTo(x, 1);
-    c.LineTo(x, h - 1);
+    c.MoveTo(x, c.Px(1));
+    c.LineTo(x, h - c.Px(1));
     // A ring on each series at the sample the box reads.
     const double t = HoverTime();
     c.Brush().SetStyle(bsClear);
@@ -215,7 +216,8 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
         int px = 0, py = 0;
         FChart.DataToPixel(s->Layer(), sample->first, sample->second, px, py);
         c.Pen().SetColor(s->Color());
-        c.Ellipse(px - left - kRing, py - top - kRing, px - left + kRing + 1, py - top + kRing + 1);
+        const int ring = c.Px(kRing);
+        c.Ellipse(px - left - ring, py - top - ring, px - left + ring + 1, py - top + ring + 1);
     }
     c.Font().Assign(FChart.Legend().Font());
     TTextBox box;
@@ -224,15 +226,16 @@ void TViewerReadout::DrawReadout(TCanvas& c, int top, int left) const {
     const TRect legend = LegendBox(FChart, c);
     // Right of the line and below the pointer if it fits, else the other side; away from the
     // legend where it would cover it; always inside the chart area.
-    const int y0 = std::clamp(FHoverY - top + 12, 2, std::max(2, h - s.cy - 2));
-    const int right = x + 8, leftSide = x - 8 - s.cx;
-    int bx = right + s.cx <= w - 2 ? right : leftSide;
+    const int gap = c.Px(8), edge = c.Px(2);
+    const int y0 = std::clamp(FHoverY - top + c.Px(12), edge, std::max(edge, h - s.cy - edge));
+    const int right = x + gap, leftSide = x - gap - s.cx;
+    int bx = right + s.cx <= w - edge ? right : leftSide;
     const TRect at{bx, y0, bx + s.cx, y0 + s.cy};
     auto overlaps = [](const TRect& a, const TRect& b) {
         return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
     };
-    if (overlaps(at, legend)) bx = bx == right && leftSide >= 2 ? leftSide : (right + s.cx <= w - 2 ? right : bx);
-    box.Draw(c, std::clamp(bx, 2, std::max(2, w - s.cx - 2)), y0);
+    if (overlaps(at, legend)) bx = bx == right && leftSide >= edge ? leftSide : (right + s.cx <= w - edge ? right : bx);
+    box.Draw(c, std::clamp(bx, edge, std::max(edge, w - s.cx - edge)), y0);
 }
 
 std::vector<std::string> TViewerReadout::HelpLines() const {
@@ -252,7 +255,7 @@ void TViewerReadout::DrawHelp(TCanvas& c) const {
     for (const std::string& line : HelpLines()) box.Lines.emplace_back(line, clBlack);
     c.Font().Assign(FChart.Legend().Font());
     const TSize s = box.Size(c);
-    box.Draw(c, std::max(2, int(area.Width() - s.cx) / 2), std::max(2, int(area.Height() - s.cy) / 2));
+    box.Draw(c, std::max(c.Px(2), int(area.Width() - s.cx) / 2), std::max(c.Px(2), int(area.Height() - s.cy) / 2));
 }
 
 }  // namespace plotvane

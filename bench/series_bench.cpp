@@ -213,6 +213,28 @@ void BM_SeriesRatioDashed(benchmark::State& state) {
 }
 BENCHMARK(BM_SeriesRatioDashed)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
+// 1M points painted at a device scale (state.range(0) quarters: 8 is scale 2, where the line is 2
+// pixels wide) against the same at scale 1: the line's pixels grow with the scale, so should the
+// time, not with the wide pen's arithmetic. With no points (state.range(1) 0), the floor: the
+// chart's own surfaces, which have the scale's square of pixels to fill and copy.
+void BM_SeriesRatioDeviceScale(benchmark::State& state) {
+    TLiveChart scaled, plain;
+    Filled(scaled, std::size_t(state.range(1)));
+    Filled(plain, std::size_t(state.range(1)));
+    const double scale = double(state.range(0)) / 4;
+    scaled.SetDeviceScale(scale);
+    scaled.SetBounds(0, 0, int(std::lround(881 * scale)), int(std::lround(449 * scale)));
+    scaled.Render();
+    plain.Render();
+    Paired(state, [&] { Render(scaled); }, [&] { Render(plain); });
+}
+BENCHMARK(BM_SeriesRatioDeviceScale)
+    ->Args({8, 1000000})
+    ->Args({6, 1000000})
+    ->Args({5, 1000000})
+    ->Args({8, 0})
+    ->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 // 5M points against the same points in order on an axis that grows to the right (at most 1.3:
 // points out of order cost what they are, not what the series is): /0 one x back and one NaN x
 // in the middle; /1 two producers' points interleaved in bursts of 32 through one feed, each

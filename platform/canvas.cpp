@@ -14,6 +14,7 @@
 #include "platform/coord_limits.h"
 #include "platform/display.h"
 #include "platform/font_engine.h"
+#include "platform/round_pen.h"
 
 namespace plotvane {
 namespace {
@@ -135,11 +136,15 @@ void TCanvas::PlotPixel(int x, int y, std::uint32_t pixel, TPenMode mode) {
     d = mode == pmXor ? d ^ pixel : pixel;
 }
 
-// Columns x0..x1 inclusive of row y, already clipped by the caller.
-void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode) {
+// Columns x0..x1 inclusive of row y, already clipped by the caller. Inlined: a wide pen's line
+// is a span a row.
+[[gnu::always_inline]] inline void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t pixel, TPenMode mode) {
     std::uint32_t* row = FPixels + std::size_t(y) * FWidth;
     if (mode == pmXor)
         for (int x = x0; x <= x1; ++x) row[x] ^= pixel;
+    else if (x1 - x0 < 8)
+        // A wide pen's line is mostly spans of a few pixels: a call would cost more than them.
+        for (int x = x0; x <= x1; ++x) row[x] = pixel;
     else
         // wmemset stores 32-bit words with the C library's vector code.
         std::wmemset(reinterpret_cast<wchar_t*>(row + x0), wchar_t(pixel), std::size_t(x1 - x0 + 1));
@@ -213,63 +218,11 @@ void TCanvas::WalkLine(int x0, int y0, int x1, int y1, Plot&& plot) const {
 }
 
 // Row spans of the round-capped stroke of the pen's width around the segment: span(y, xa, xb).
-// A pixel belongs when its centre lies within Width/2 of the segment.
 template <class Span>
 void TCanvas::WideLine(int x0, int y0, int x1, int y1, Span&& span) const {
     const int w = PenWidth();
-    const long double r = w / 2.0L;
-    const long double c = (w & 1) ? 0.5L : 0.0L;  // odd widths centre on pixels, even on edges
-    const long double ax = x0 + c, ay = y0 + c, bx = x1 + c, by = y1 + c;
-    const long double yTop = std::min(ay, by) - r, yBot = std::max(ay, by) + r;
-    const i64 rowLo = std::max<i64>(0, i64(std::floor(yTop)) - 1);
-    const i64 rowHi = std::min<i64>(FHeight - 1, i64(std::ceil(yBot)) + 1);
-    const long double dx = bx - ax, dy = by - ay;
-    const long double len = std::sqrt(dx * dx + dy * dy);
-    // Beside a vertical segment the band is the whole span, which no cap passes (the sums are
-    // exact: halves and whole numbers).
-    const long double yMin = std::min(ay, by), yMax = std::max(ay, by);
-    const int bandLeft = int(std::max<long double>(std::ceil(ax - r - 0.5L), 0));
-    const int bandRight = int(std::min<long double>(std::floor(ax + r - 0.5L), FWidth - 1));
-    for (i64 row = rowLo; row <= rowHi; ++row) {
-        const long double yc = row + 0.5L;
-        if (dx == 0 && yMin <= yc && yc <= yMax) {
-            if (bandLeft <= bandRight) span(int(row), bandLeft, bandRight);
-            continue;
-        }
-        long double lo = INFINITY, hi = -INFINITY;
-        auto disk = [&](long double cx, long double cy) {
-            const long double d = yc - cy, q = r * r - d * d;
-            if (q < 0) return;
-            const long double h = std::sqrt(q);
-            lo = std::min(lo, cx - h);
-            hi = std::max(hi, cx + h);
-        };
-        disk(ax, ay);
-        disk(bx, by);
-        if (len > 0) {
-            // Band: 0 <= s <= len and |p| <= r, with s and p linear in X along the row.
-            const long double ux = dx / len, uy = dy / len;
-            long double bl = -INFINITY, bh = INFINITY;
-            auto constrain = [&](long double k, long double c0, long double vmin, long double vmax) {
-                // vmin <= k X + c0 <= vmax
-                if (std::fabs(k) < 1e-18L) {
-                    if (c0 < vmin || c0 > vmax) { bl = INFINITY; bh = -INFINITY; }
-                    return;
-                }
-                long double a = (vmin - c0) / k, b = (vmax - c0) / k;
-                if (a > b) std::swap(a, b);
-                bl = std::max(bl, a);
-                bh = std::min(bh, b);
-            };
-            constrain(ux, -ax * ux + (yc - ay) * uy, 0, len);
-            constrain(-uy, ax * uy + (yc - ay) * ux, -r, r);
-            if (bl <= bh) { lo = std::min(lo, bl); hi = std::max(hi, bh); }
-        }
-        if (lo > hi) continue;
-        const long double xa = std::max<long double>(std::ceil(lo - 0.5L), 0);
-        const long double xb = std::min<long double>(std::floor(hi - 0.5L), FWidth - 1);
-        if (xa <= xb) span(int(row), int(xa), int(xb));
-    }
+    if (EvenPenExact(x0, y0, x1, y1, w)) EvenPenSpans(x0, y0, x1, y1, w, FWidth, FHeight, span);
+    else RoundPenSpans(x0, y0, x1, y1, w, FWidth, FHeight, span);
 }
 
 void TCanvas::StrokeSegment(int x0, int y0, int x1, int y1) {

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/window_handle.h"
@@ -178,8 +179,23 @@ void TControl::SetDeviceScale(double scale) {
 }
 
 void TWinControl::SetDeviceScale(double scale) {
+    const double was = DeviceScale();
     TControl::SetDeviceScale(scale);
-    for (TControl* c : FControls) c->SetDeviceScale(DeviceScale());
+    const double now = DeviceScale();
+    // A child keeps its logical place: each of its edges, taken back to logical pixels at the
+    // old scale (whole ones, as it was laid out), goes to the new scale, so that neighbours
+    // stay neighbours.
+    auto at = [&](long long device) {
+        return int(std::clamp(std::round(std::round(double(device) / was) * now), double(INT_MIN), double(INT_MAX)));
+    };
+    for (TControl* c : FControls) {
+        c->SetDeviceScale(now);
+        if (now == was) continue;
+        const int left = at(c->Left()), top = at(c->Top());
+        auto extent = [](long long from, long long to) { return int(std::clamp(to - from, 0LL, (long long)INT_MAX)); };
+        c->SetBounds(left, top, extent(left, at((long long)c->Left() + c->Width())),
+                     extent(top, at((long long)c->Top() + c->Height())));
+    }
 }
 
 void TCustomControl::SetDeviceScale(double scale) {

@@ -165,10 +165,21 @@ void TScale::SetScaleType(TScaleType v) {
     RequestRepaint();
 }
 
+TRect TScale::DeviceMargins() const {
+    if (FEmbedded) return {FMarginLeft, FMarginTop, FMarginRight, FMarginBottom};
+    return {Px(FMarginLeft), Px(FMarginTop), Px(FMarginRight), Px(FMarginBottom)};
+}
+
+void TScale::SetDeviceScale(double scale) {
+    TCustomControl::SetDeviceScale(scale);
+    UpdateScaleFactors();
+}
+
 void TScale::UpdateScaleFactors() {
     if (ComponentState().Contains(csLoading) || FSettings.RangeHigh == FSettings.RangeLow) return;
     const bool horiz = IsHorizontal();
-    const double n = horiz ? double(Width()) - FMarginLeft - FMarginRight - 1 : double(Height()) - FMarginTop - FMarginBottom - 1;
+    const TRect m = DeviceMargins();
+    const double n = horiz ? double(Width()) - m.Left - m.Right - 1 : double(Height()) - m.Top - m.Bottom - 1;
     if (n <= 0) {
         FScaleFactor = 0;
         FScaleOffset = (horiz ? Width() : Height()) / 2.0;
@@ -177,7 +188,7 @@ void TScale::UpdateScaleFactors() {
     // Vertical scales run from RangeHigh at the top margin down to RangeLow.
     const double startValue = horiz ? FSettings.RangeLow : FSettings.RangeHigh;
     const double endValue = horiz ? FSettings.RangeHigh : FSettings.RangeLow;
-    const double start = horiz ? FMarginLeft : FMarginTop;
+    const double start = horiz ? m.Left : m.Top;
     if (FSettings.Logarithmic) {
         if (!(FSettings.RangeLow > 0 && FSettings.RangeHigh > 0)) return;
         FScaleFactor = n / (std::log(endValue) - std::log(startValue));
@@ -316,6 +327,7 @@ void TScale::Paint() {
     }
     FOpaqueBitmap.SetSize(Width(), Height());
     TCanvas& bc = FOpaqueBitmap.Canvas();
+    bc.SetDeviceScale(target.DeviceScale());
     bc.Font().Assign(Font());
     bc.Pen().SetStyle(psSolid);
     bc.Pen().SetMode(pmCopy);
@@ -327,18 +339,22 @@ void TScale::Paint() {
     DrawTicksAndCaption(bc, base);
     if (FShowBaseLine) DrawBaseLine(bc, base);
     if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bc);
+    // FIXME: the frame's lines stay one device pixel wide at any scale; the bevel's corners are
+    // drawn for one-pixel lines.
+    bc.SetDeviceScale(1);
     DrawFrame(bc, FFrameStyle, 0, 0, Width() - 1, Height() - 1, FFrameLightColor, 0xC0C0C0, FFrameDarkColor,
               FFrameLineColor, FFrameLineColor);
     target.Draw(ox, oy, FOpaqueBitmap);
 }
 
 void TScale::DrawBaseLine(TCanvas& c, int base) {
+    const TRect m = DeviceMargins();
     if (IsHorizontal()) {
-        c.MoveTo(FMarginLeft, base);
-        c.LineTo(Width() - FMarginRight - 1, base);
+        c.MoveTo(m.Left, base);
+        c.LineTo(Width() - m.Right - 1, base);
     } else {
-        c.MoveTo(base, FMarginTop);
-        c.LineTo(base, Height() - FMarginBottom - 1);
+        c.MoveTo(base, m.Top);
+        c.LineTo(base, Height() - m.Bottom - 1);
     }
 }
 
@@ -348,11 +364,12 @@ void TScale::DrawTicksAndCaption(TCanvas& c, int base) {
 }
 
 int TScale::BaseLine() const {
+    const TRect m = DeviceMargins();
     switch (FSettings.ScaleType) {
-        case sctXB: return Height() - FMarginBottom - 1;
-        case sctXT: return FMarginTop;
-        case sctYL: return FMarginLeft;
-        default: return Width() - FMarginRight - 1;
+        case sctXB: return Height() - m.Bottom - 1;
+        case sctXT: return m.Top;
+        case sctYL: return m.Left;
+        default: return Width() - m.Right - 1;
     }
 }
 

@@ -77,6 +77,9 @@ public:
     void SetMarginLeft(int v);
     int MarginRight() const { return FMarginRight; }
     void SetMarginRight(int v);
+    // The margins as drawn, in device pixels: a chart's own scale is given them so, a scale on a
+    // form has them in logical pixels, grown by the device scale as everything it draws.
+    TRect DeviceMargins() const;
     int MinTicks() const { return FSettings.MinTicks; }
     void SetMinTicks(int v);
     int NumTicks() const { return FNumTicks; }
@@ -133,6 +136,7 @@ public:
     void Assign(const TPersistent* source) override;
     void Loaded() override;
     void SetBounds(int left, int top, int width, int height) override;
+    void SetDeviceScale(double scale) override;
 
     // The drawing of ticks, labels and caption along the base line (not the line itself).
     void DrawHorizontalScale(TCanvas& canvas, int baseY);

@@ -382,19 +382,20 @@ struct ScaleDrawing {
     // Positions are any int: the sums are taken wide and saturated once.
     void PlaceCaption() {
         const std::string& text = S.Caption();
+        const TRect m = S.DeviceMargins();
         long long x, y;
         if (Horiz) {
-            x = (long long)C.Px(S.CaptionPosX()) + (S.CaptionAnchor() == uaSclTopLft ? S.MarginLeft()
+            x = (long long)C.Px(S.CaptionPosX()) + (S.CaptionAnchor() == uaSclTopLft ? m.Left
                                               : S.CaptionAnchor() == uaSclCenter
-                                                  ? S.MarginLeft() + ((long long)S.Width() - S.MarginLeft() - S.MarginRight()) / 2
-                                                  : (long long)S.Width() - S.MarginRight());
+                                                  ? m.Left + ((long long)S.Width() - m.Left - m.Right) / 2
+                                                  : (long long)S.Width() - m.Right);
             y = (long long)C.Px(S.CaptionPosY()) + Base;
         } else {
             x = (long long)C.Px(S.CaptionPosX()) + Base;
-            y = (long long)C.Px(S.CaptionPosY()) + (S.CaptionAnchor() == uaSclTopLft ? S.MarginTop()
+            y = (long long)C.Px(S.CaptionPosY()) + (S.CaptionAnchor() == uaSclTopLft ? m.Top
                                               : S.CaptionAnchor() == uaSclCenter
-                                                  ? S.MarginTop() + ((long long)S.Height() - S.MarginTop() - S.MarginBottom()) / 2
-                                                  : (long long)S.Height() - S.MarginBottom());
+                                                  ? m.Top + ((long long)S.Height() - m.Top - m.Bottom) / 2
+                                                  : (long long)S.Height() - m.Bottom);
         }
         const int w = C.TextWidth(text), h = C.TextHeight(text);
         if (S.CaptionAlignment() == taRightJustify) x -= w;

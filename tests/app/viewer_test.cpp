@@ -635,6 +635,37 @@ TEST(Viewer, ReadoutOfManySeriesStaysInside) {
     }
 }
 
+// On a doubled screen the readout's box keeps its logical place beside the pointer and its
+// padding around the lines.
+TEST(Viewer, ReadoutBoxGrowsWithTheDeviceScale) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        TShown v("t,a\n0,1\n1,2\n2,4\n3,8\n");
+        v.Form.SetDeviceScale(scale);
+        v.Chart.Legend().SetVisible(false);
+        int px = 0, py = 0;
+        v.Chart.DataToPixel(1, 0.5, 7, px, py);  // room for the box right of and below the pointer
+        v.Mouse(WM_MOUSEMOVE, 0, px, py);
+        ASSERT_TRUE(v.Viewer->ReadoutShown());
+        const TCanvas& c = v.Chart.ControlBitmap().Canvas();
+        const TRect area = v.Chart.ChartArea();
+        TRect box{area.Right, area.Bottom, area.Left, area.Top};
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right; ++x)
+                if (c.Pixels(x, y) == 0x808080)
+                    box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        EXPECT_EQ(box.Left - px, 8 * scale);
+        EXPECT_EQ(box.Top - py, 12 * scale);
+        TBitmap text(10, 10);
+        text.Canvas().SetDeviceScale(scale);
+        text.Canvas().Font().Assign(v.Chart.Legend().Font());
+        int lines = 0;
+        for (const std::string& line : v.Viewer->ReadoutLines()) lines += text.Canvas().TextHeight(line);
+        // The padding above and below, and a wide pen's half beyond the outline at the bottom.
+        EXPECT_EQ(box.Height() - lines, 2 * 4 * scale + scale / 2);
+    }
+}
+
 // F1 and ? show the gestures; Esc and F1 hide them.
 TEST(Viewer, HelpBox) {
     TShown v("t,a\n0,1\n1,2\n");

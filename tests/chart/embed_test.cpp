@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -231,6 +232,16 @@ TEST(Embed, AFormGetsItsChildrenAtTheirPlaces) {
     EXPECT_TRUE(same);
     EXPECT_EQ(child.Scale1X().RangeLow(), own.Scale1X().RangeLow());
     EXPECT_NE(child.Scale1X().RangeLow(), 0);
+
+    // At a device scale the children keep their logical places: each edge grows by the scale,
+    // and comes back with it.
+    auto edges = [](const TControl& c) { return std::array<int, 4>{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()}; };
+    for (auto [scale, expected] : {std::pair{2.0, std::array<int, 4>{60, 80, 940, 720}},
+                                   std::pair{1.5, std::array<int, 4>{45, 60, 705, 540}},
+                                   std::pair{1.0, std::array<int, 4>{30, 40, 470, 360}}}) {
+        host.SetSize(260, 200, scale);
+        EXPECT_EQ(edges(child), expected) << scale;
+    }
 
     // A child placed on a form at a device scale takes that scale.
     host.SetSize(260, 200, 2);

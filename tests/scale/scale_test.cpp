@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
@@ -420,6 +421,36 @@ TEST(Scale, OpaqueScaleDrawsBackgroundFrameAndBaseLine) {
     s.SetVisible(false);
     s.SetColorBackGnd(clRed);  // an invisible scale draws nothing
     EXPECT_EQ(target.Canvas().Pixels(50, 5), clYellow);
+}
+
+// A scale on a form, at a device scale: its margins are logical pixels as its ticks and labels
+// are, and its own picture is drawn at the scale too.
+TEST(Scale, AStandaloneScaleGrowsWithTheDeviceScale) {
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        TBitmap target(100 * k, 60 * k);
+        target.Canvas().SetDeviceScale(k);
+        TScale s(nullptr);
+        s.Loaded();
+        s.SetDeviceScale(k);
+        s.SetBounds(0, 0, 100 * k, 60 * k);
+        s.SetColorBackGnd(clYellow);
+        s.SetScaleType(sctXT);
+        s.SetRangeHigh(100);
+        EXPECT_EQ(s.ValueToPixel(0), 20 * k);
+        EXPECT_EQ(s.ValueToPixel(100), 100 * k - 20 * k - 1);
+        s.SetTargetCanvas(&target.Canvas(), 0, 0);
+        s.SetPaintSuspended(false);
+        // The base line at the top margin, k pixels thick: the only rows inside the frame black all
+        // along.
+        std::vector<int> lines;
+        for (int row = 4; row < 56 * k; ++row) {
+            bool black = true;
+            for (int x = 25 * k; x < 75 * k; ++x) black = black && target.Canvas().Pixels(x, row) == clBlack;
+            if (black) lines.push_back(row);
+        }
+        EXPECT_EQ(lines, k == 1 ? std::vector<int>({20}) : std::vector<int>({39, 40}));
+    }
 }
 
 TEST(Scale, HostileSettingsPaintQuickly) {
