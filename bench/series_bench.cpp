@@ -475,8 +475,8 @@ BENCHMARK(BM_SeriesFeed1MPointsPerSecond)->Iterations(1)->UseRealTime()->Unit(be
 // A series without retention fed a 60th of a second of a million points a second at a time,
 // from nothing to 20M points: the longest single append (`append_max_ms`, raised by the appends
 // that grow the columns) and the longest bringing-up-to-date of its index that follows each
-// (`index_max_ms`), in wall time as the UI thread feels them (page faults and all), with the
-// thread's processor time of the longest append beside (`append_max_cpu_ms`).
+// (`index_max_ms`), in wall time as the UI thread feels them (page faults and all), and the
+// same in the thread's processor time (`_cpu_`), which other programs on the machine move less.
 void BM_SeriesGrowTo20MLongestStep(benchmark::State& state) {
     constexpr std::size_t kTotal = 20000000, kBatch = 16667;
     using TClock = std::chrono::steady_clock;
@@ -485,7 +485,7 @@ void BM_SeriesGrowTo20MLongestStep(benchmark::State& state) {
     for (auto _ : state) {
         TPlotvane chart(nullptr);
         TSeries& s = chart.AddSeries(1, "live");
-        double appendMax = 0, appendMaxCpu = 0, indexMax = 0, appendSum = 0;
+        double appendMax = 0, appendMaxCpu = 0, indexMax = 0, indexMaxCpu = 0, appendSum = 0;
         std::size_t n = 0;
         while (n < kTotal) {
             for (std::size_t i = 0; i < kBatch; ++i, ++n) {
@@ -496,14 +496,18 @@ void BM_SeriesGrowTo20MLongestStep(benchmark::State& state) {
             const auto t0 = TClock::now();
             s.Append(x, y);
             const double append = since(t0), cpu = ThreadSeconds() - c0;
+            const double c1 = ThreadSeconds();
             const auto t1 = TClock::now();
             benchmark::DoNotOptimize(s.NearestPoint(x[0]));
             indexMax = std::max(indexMax, since(t1));
+            indexMaxCpu = std::max(indexMaxCpu, ThreadSeconds() - c1);
             appendSum += append;
-            if (append > appendMax) appendMax = append, appendMaxCpu = cpu;
+            appendMax = std::max(appendMax, append);
+            appendMaxCpu = std::max(appendMaxCpu, cpu);
         }
         state.counters["append_max_ms"] = appendMax * 1e3;
         state.counters["append_max_cpu_ms"] = appendMaxCpu * 1e3;
+        state.counters["index_max_cpu_ms"] = indexMaxCpu * 1e3;
         state.counters["append_mean_us"] = appendSum / double(kTotal / kBatch) * 1e6;
         state.counters["index_max_ms"] = indexMax * 1e3;
     }
