@@ -95,7 +95,7 @@ void BM_SeriesPaintZoomedOut(benchmark::State& state) {
     state.counters["bytes_per_point"] = double(s.MemoryBytes()) / double(n);
     PaintEach(state, chart);
 }
-BENCHMARK(BM_SeriesPaintZoomedOut)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesPaintZoomedOut)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 
 // The same 100k points as a line on a logarithmic y axis, and with a dashed pen.
 void BM_SeriesPaint100kLogY(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -102,6 +103,18 @@ TEST(LargeVector, GrowsIndexEntriesEmpty) {
     EXPECT_TRUE(v[0].Empty());
     EXPECT_TRUE(v.back().Empty());
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Beyond the size the room is poisoned: a read there is caught as a vector's would be.
+TEST(LargeVectorDeathTest, ReadPastTheEndIsCaughtUnderTheSanitizer) {
+    for (const std::size_t room : {std::size_t(100), 2 * kMapped}) {
+        TLargeVector<double> v;
+        v.reserve(room);
+        Fill(v, 10, 0);
+        EXPECT_DEATH(std::printf("%g", static_cast<volatile const double*>(v.data())[10]), "use-after-poison");
+    }
+}
+#endif
 
 // The process's address space limited to what it maps now and a little more, for one scope.
 class TAddressSpaceLimit {
