@@ -118,4 +118,20 @@ void* ResizeLarge(void* p, std::size_t bytes, std::size_t used, std::size_t newB
     return q;
 }
 
+void* DropFrontLarge(void* p, std::size_t bytes, std::size_t drop) {
+    if (!Mapped(bytes) || drop == 0 || drop % kLargePage != 0) return nullptr;
+    const std::size_t size = LargeBytes(bytes);
+    if (drop >= size) return nullptr;
+    // The pages kept move to a new place of the block's size; the dropped ones go back.
+    void* target = MapAligned(size, true);
+    if (target == nullptr) return nullptr;
+    void* q = mremap(static_cast<char*>(p) + drop, size - drop, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+    if (q == MAP_FAILED) {
+        munmap(target, size);
+        return nullptr;
+    }
+    munmap(p, drop);
+    return q;
+}
+
 }  // namespace plotvane

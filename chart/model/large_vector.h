@@ -29,6 +29,10 @@ void FreeLarge(void* p, std::size_t bytes);
 // moving a mapped block's pages where the system can, else by a copy. Raises std::bad_alloc with
 // p unchanged.
 void* ResizeLarge(void* p, std::size_t bytes, std::size_t used, std::size_t newBytes);
+// The block p of `bytes` with its first `drop` bytes gone and the rest moved to its start, by
+// moving pages: a block of the same size, or nullptr (p unchanged) where that cannot be, as when
+// p is not mapped or `drop` is not whole large pages.
+void* DropFrontLarge(void* p, std::size_t bytes, std::size_t drop);
 
 // The subset of a vector that the series use, over those blocks, for values copied as bytes.
 // What grows the storage default-initialises (a column grown by resize is not zeroed first:
@@ -123,15 +127,20 @@ public:
         FData[FSize - 1] = v;
     }
     void clear() { SetSize(0); }
-    // Moves the values after last down to first.
+    // Moves the values after last down to first: from the front of a mapped block by whole large
+    // pages, their pages move instead.
     T* erase(const T* first, const T* last) {
-        T* const at = FData + (first - FData);
+        const std::ptrdiff_t i = first - FData;
+        T* const at = FData + i;
         const std::size_t n = std::size_t(last - first);
-        if (n > 0) {
-            std::memmove(at, last, std::size_t(end() - last) * sizeof(T));
-            SetSize(FSize - n);
-        }
-        return at;
+        if (n == 0) return at;
+        Unpoison();
+        void* moved = first == FData ? DropFrontLarge(FData, FCapacity * sizeof(T), n * sizeof(T)) : nullptr;
+        if (moved != nullptr) FData = static_cast<T*>(moved);
+        else std::memmove(at, last, std::size_t(end() - last) * sizeof(T));
+        FSize -= n;
+        PoisonTail();
+        return FData + i;
     }
 
 private:

@@ -23,6 +23,8 @@ constexpr std::size_t kBlock = TSeriesIndex::kBlock;
 // The dropped points are moved out once they are this part of those kept: each dropped point
 // costs at most five moves, and the columns hold at most a fifth more than the points kept.
 constexpr std::size_t kDeadShare = 5;
+constexpr std::size_t kPagePoints = kLargePage / sizeof(double);
+static_assert(kPagePoints % kBlock == 0, "a cut by pages keeps the index's blocks whole");
 
 // A point at the front that the span drops: one before the cut, or one without an x, which would
 // otherwise hold back every later point.
@@ -55,7 +57,12 @@ void TSeriesData::Compact(std::size_t start, std::size_t k) {
     // With nothing kept, nothing is moved; else the dropped points of start's block stay, so that
     // the index's blocks keep their points.
     const bool all = start == FX.size();
-    const std::size_t shift = all ? start : start / kBlock * kBlock, size = FX.size() - shift;
+    std::size_t shift = all ? start : start / kBlock * kBlock;
+    // A long series' columns are mapped whole large pages: its dropped points leave by whole
+    // pages, whose moving costs the system their tables, not a move of every point kept. What
+    // is left of a page is within the dropped share the columns hold anyway.
+    if (!all && FX.size() - start >= kDeadShare * kPagePoints) shift = start / kPagePoints * kPagePoints;
+    const std::size_t size = FX.size() - shift;
     // The columns keep their place: growing moves their pages, not their points (the room comes
     // first, where it may fail with nothing changed), and the points kept move down within them.
     std::size_t capacity = 0;  // set where the room is made: the kept points' afterwards

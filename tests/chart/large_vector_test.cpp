@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "chart/model/large_vector.h"
 #include "chart/model/min_max_levels.h"
 #include "chart/plotvane.h"
+#include "tests/support/live_chart.h"
 
 namespace plotvane {
 namespace {
@@ -55,6 +57,9 @@ TEST(LargeVector, KeepsItsValuesAsAVectorWouldThroughGrowingAndShrinking) {
          [](auto& v) { Fill(v, 9 * kMapped, -1e8); }, [](const auto& v, std::size_t) { return v.capacity() >= v.size(); }},
         {"erase from the front", [](auto& v) { v.erase(v.begin(), v.begin() + 3 * kMapped + 5); },
          [](auto& v) { v.erase(v.begin(), v.begin() + 3 * kMapped + 5); },
+         [](const auto& v, std::size_t before) { return v.capacity() == before; }},
+        {"erase whole large pages from the front", [](auto& v) { v.erase(v.begin(), v.begin() + 2 * kMapped); },
+         [](auto& v) { v.erase(v.begin(), v.begin() + 2 * kMapped); },
          [](const auto& v, std::size_t before) { return v.capacity() == before; }},
         {"erase inside", [](auto& v) { v.erase(v.begin() + 10, v.begin() + 20); },
          [](auto& v) { v.erase(v.begin() + 10, v.begin() + 20); }, any},
@@ -102,6 +107,42 @@ TEST(LargeVector, GrowsIndexEntriesEmpty) {
     EXPECT_EQ(v[1], (TYBounds{2, 2}));
     EXPECT_TRUE(v[0].Empty());
     EXPECT_TRUE(v.back().Empty());
+}
+
+// A long series kept by a count: its dropped points leave by whole large pages, the kept ones
+// stay as appended (a gap now and then), and the paint of what it keeps, its index cut with the
+// columns, is that of a series holding just those points.
+TEST(LargeVector, ALongRetainedSeriesDropsByPagesAndKeepsItsPoints) {
+    constexpr std::size_t kKept = 1500000, kBatch = 100003;
+    auto y = [](std::size_t i) { return i % 99991 == 0 ? std::nan("") : double(i % 1000); };
+    test::TLiveChart a(300, 200), b(300, 200);
+    for (test::TLiveChart* c : {&a, &b}) c->SetAutoRedraw(false);
+    TSeries& s = a.AddSeries(1, "s");
+    s.SetRetention(kKept);
+    std::vector<double> bx(kBatch), by(kBatch);
+    std::size_t next = 0;
+    for (int k = 0; k < 36; ++k) {
+        for (std::size_t i = 0; i < kBatch; ++i, ++next) bx[i] = double(next), by[i] = y(next);
+        s.Append(bx, by);
+        const std::size_t from = next - std::min(next, kKept);
+        ASSERT_EQ(s.Count(), next - from);
+        for (std::size_t i = 0; i < s.Count(); ++i)
+            if (s.XValues()[i] != double(from + i) || !(s.YValues()[i] == y(from + i) || std::isnan(y(from + i))))
+                FAIL() << "append " << k << ", point " << i;
+        if (k % 12 == 11) {
+            a.Render();
+            TSeries& t = b.AddSeries(1, "s");
+            std::vector<double> tx(s.XValues().begin(), s.XValues().end()), ty(s.YValues().begin(), s.YValues().end());
+            t.Append(tx, ty);
+            for (test::TLiveChart* c : {&a, &b}) c->SetLayerRanges(1, false, double(from), 0, double(next), 1000, false);
+            a.Render();
+            b.Render();
+            EXPECT_EQ(a.Shown(), b.Shown()) << "append " << k;
+            b.RemoveSeries(t);
+        }
+    }
+    // Its memory stays near the points kept and a fifth: the dropped pages went back.
+    EXPECT_LE(double(s.MemoryBytes()), 1.2 * kKept * 2 * sizeof(double) + 2.5 * kKept + 4.0 * kLargePage);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
