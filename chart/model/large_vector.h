@@ -1,11 +1,9 @@
 #pragma once
-// Storage for a series' points and index: a vector of plain values whose growth costs no copy.
-// Blocks of 2 MB and more are mapped whole large pages on 2 MB boundaries and marked for large
-// pages: a zoomed-out paint reads a little at each pixel column's ends, all over a long series
-// (10M points span 40,000 small pages), and with small pages each read would miss the address
-// cache too. Such a block grows by having the system move its pages to a larger place (their
-// tables, not their bytes): a live series of millions of points grows on the UI thread, and a
-// copy of every point there held the toolkit's loop for a good part of a second.
+// Storage for a series' points and index: a vector of plain values over the blocks of
+// large_pages.h whose growth costs no copy. A mapped block grows by having the system move its
+// pages to a larger place (their tables, not their bytes): a live series of millions of points
+// grows on the UI thread, and a copy of every point there held the toolkit's loop for a good
+// part of a second.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +15,10 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include "chart/model/large_pages.h"
+
 namespace plotvane {
 
-inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
-
-// A block of `bytes` (> 0): from the heap under kLargePage, else mapped. Raises std::bad_alloc.
-void* AllocateLarge(std::size_t bytes);
-// Frees a block of AllocateLarge (or ResizeLarge) of that size.
-void FreeLarge(void* p, std::size_t bytes);
 // The block p of `bytes` made `newBytes` (both > 0), its first `used` bytes kept: in place or by
 // moving a mapped block's pages where the system can, else by a copy. Raises std::bad_alloc with
 // p unchanged.
