@@ -95,7 +95,7 @@ void BM_SeriesPaintZoomedOut(benchmark::State& state) {
     state.counters["bytes_per_point"] = double(s.MemoryBytes()) / double(n);
     PaintEach(state, chart);
 }
-BENCHMARK(BM_SeriesPaintZoomedOut)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesPaintZoomedOut)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 
 // The same 100k points as a line on a logarithmic y axis, and with a dashed pen.
 void BM_SeriesPaint100kLogY(benchmark::State& state) {
@@ -493,6 +493,48 @@ void BM_SeriesFeed1MPointsPerSecond(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeriesFeed1MPointsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A series without retention fed a 60th of a second of a million points a second at a time,
+// from nothing to 20M points: the longest single append (`append_max_ms`, raised by the appends
+// that grow the columns) and the longest bringing-up-to-date of its index that follows each
+// (`index_max_ms`), in wall time as the UI thread feels them (page faults and all), and the
+// same in the thread's processor time (`_cpu_`), which other programs on the machine move less.
+void BM_SeriesGrowTo20MLongestStep(benchmark::State& state) {
+    constexpr std::size_t kTotal = 20000000, kBatch = 16667;
+    using TClock = std::chrono::steady_clock;
+    auto since = [](TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); };
+    std::vector<double> x(kBatch), y(kBatch);
+    for (auto _ : state) {
+        TPlotvane chart(nullptr);
+        TSeries& s = chart.AddSeries(1, "live");
+        double appendMax = 0, appendMaxCpu = 0, indexMax = 0, indexMaxCpu = 0, appendSum = 0;
+        std::size_t n = 0;
+        while (n < kTotal) {
+            for (std::size_t i = 0; i < kBatch; ++i, ++n) {
+                x[i] = double(n) * 1e-6;
+                y[i] = 5 + 4 * std::sin(double(n) * 1e-4);
+            }
+            const double c0 = ThreadSeconds();
+            const auto t0 = TClock::now();
+            s.Append(x, y);
+            const double append = since(t0), cpu = ThreadSeconds() - c0;
+            const double c1 = ThreadSeconds();
+            const auto t1 = TClock::now();
+            benchmark::DoNotOptimize(s.NearestPoint(x[0]));
+            indexMax = std::max(indexMax, since(t1));
+            indexMaxCpu = std::max(indexMaxCpu, ThreadSeconds() - c1);
+            appendSum += append;
+            appendMax = std::max(appendMax, append);
+            appendMaxCpu = std::max(appendMaxCpu, cpu);
+        }
+        state.counters["append_max_ms"] = appendMax * 1e3;
+        state.counters["append_max_cpu_ms"] = appendMaxCpu * 1e3;
+        state.counters["index_max_cpu_ms"] = indexMaxCpu * 1e3;
+        state.counters["append_mean_us"] = appendSum / double(kTotal / kBatch) * 1e6;
+        state.counters["index_max_ms"] = indexMax * 1e3;
+    }
+}
+BENCHMARK(BM_SeriesGrowTo20MLongestStep)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A change of one series' colour among state.range(0) series, each behind 1,000 elements (a
 // million at 1,000 series), painting off: what the change itself costs. It must not grow with

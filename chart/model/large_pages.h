@@ -1,6 +1,6 @@
 #pragma once
-// Storage on large pages for the chart's long arrays: a series' points and index, the display
-// list's records.
+// Storage on large pages for the chart's long arrays: a series' points and index
+// (large_vector.h), the display list's records (through the allocator here).
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -9,12 +9,14 @@
 
 namespace plotvane {
 
-// Blocks of 2 MB and more are laid on 2 MB boundaries
-// and marked for large pages: a zoomed-out paint reads a little at each pixel column's ends, all
-// over a long series (10M points span 40,000 small pages), and with small pages each read would
-// miss the address cache too.
+// Blocks of 2 MB and more are mapped whole large pages on 2 MB boundaries and marked for large
+// pages: a zoomed-out paint reads a little at each pixel column's ends, all over a long series
+// (10M points span 40,000 small pages), and with small pages each read would miss the address
+// cache too. Smaller ones come from the heap.
 inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// A block of `bytes` (> 0). Raises std::bad_alloc.
 void* AllocateLarge(std::size_t bytes);
+// Frees a block of AllocateLarge (or of large_vector.h's ResizeLarge) of that size.
 void FreeLarge(void* p, std::size_t bytes);
 
 template <class T>
@@ -28,8 +30,7 @@ struct TLargePageAllocator {
         return static_cast<T*>(AllocateLarge(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
-    // Default-initialises, so that a column grown by resize is not zeroed first: AppendTo writes
-    // it once, at the speed of memcpy.
+    // Default-initialises, so that storage grown by resize is not zeroed before it is written.
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;
@@ -40,8 +41,5 @@ struct TLargePageAllocator {
     }
     friend bool operator==(const TLargePageAllocator&, const TLargePageAllocator&) = default;
 };
-
-template <class T>
-using TLargeVector = std::vector<T, TLargePageAllocator<T>>;
 
 }  // namespace plotvane

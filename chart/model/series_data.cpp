@@ -1,13 +1,9 @@
 // A series' points: appending, retention, and the compaction that keeps their columns within
 // reach of the points retained.
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <mutex>
 #include <new>
 #include <string>
-
-#include <sys/mman.h>
 
 #include "base/errors.h"
 #include "chart/model/reserve.h"
@@ -23,77 +19,12 @@ void CheckSpans(std::span<const double> x, std::span<const double> y) {
 
 namespace {
 
-// Large blocks freed lately, kept for the next ones of their size: a series cleared and filled
-// again, or compacted, would otherwise have the system fault in and zero fresh pages each time
-// (and a virtual machine's host may have taken the freed ones back). Bounded, so that memory
-// given back still goes back, but for a few blocks.
-class TLargeBlockCache {
-public:
-    static constexpr std::size_t kMostBytes = std::size_t(64) << 20, kMostBlocks = 4;
-
-    void* Take(std::size_t bytes) {
-        const std::lock_guard lock(FMutex);
-        for (std::size_t i = 0; i < FCount; ++i)
-            if (FBlocks[i].Bytes == bytes) {
-                void* p = FBlocks[i].Block;
-                FHeld -= bytes;
-                FBlocks[i] = FBlocks[--FCount];
-                return p;
-            }
-        return nullptr;
-    }
-    bool Keep(void* p, std::size_t bytes) {
-        const std::lock_guard lock(FMutex);
-        if (FCount == kMostBlocks || bytes > kMostBytes - FHeld) return false;
-        FBlocks[FCount++] = {p, bytes};
-        FHeld += bytes;
-        return true;
-    }
-
-private:
-    struct TBlock {
-        void* Block;
-        std::size_t Bytes;
-    };
-    std::mutex FMutex;
-    std::array<TBlock, kMostBlocks> FBlocks{};
-    std::size_t FCount = 0, FHeld = 0;
-};
-
-TLargeBlockCache& BlockCache() {
-    // Never destroyed: blocks may be freed by static objects destroyed after it.
-    static TLargeBlockCache* cache = new TLargeBlockCache;
-    return *cache;
-}
-
-// Large blocks are whole large pages, so that blocks of near sizes share a size in the cache.
-std::size_t LargeBytes(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
-
-}  // namespace
-
-void* AllocateLarge(std::size_t bytes) {
-    if (bytes < kLargePage) return ::operator new(bytes);
-    if (bytes > SIZE_MAX - kLargePage) throw std::bad_alloc();
-    bytes = LargeBytes(bytes);
-    if (void* p = BlockCache().Take(bytes)) return p;
-    void* p = ::operator new(bytes, std::align_val_t(kLargePage));
-    // Advice only: where the system has no large pages, small ones serve.
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
-}
-
-void FreeLarge(void* p, std::size_t bytes) {
-    if (bytes < kLargePage) return ::operator delete(p);
-    bytes = LargeBytes(bytes);
-    if (!BlockCache().Keep(p, bytes)) ::operator delete(p, std::align_val_t(kLargePage));
-}
-
-namespace {
-
 constexpr std::size_t kBlock = TSeriesIndex::kBlock;
 // The dropped points are moved out once they are this part of those kept: each dropped point
 // costs at most five moves, and the columns hold at most a fifth more than the points kept.
 constexpr std::size_t kDeadShare = 5;
+constexpr std::size_t kPagePoints = kLargePage / sizeof(double);
+static_assert(kPagePoints % kBlock == 0, "a cut by pages keeps the index's blocks whole");
 
 // A point at the front that the span drops: one before the cut, or one without an x, which would
 // otherwise hold back every later point.
@@ -126,40 +57,39 @@ void TSeriesData::Compact(std::size_t start, std::size_t k) {
     // With nothing kept, nothing is moved; else the dropped points of start's block stay, so that
     // the index's blocks keep their points.
     const bool all = start == FX.size();
-    const std::size_t shift = all ? start : start / kBlock * kBlock, size = FX.size() - shift;
-    bool moved = false;
-    auto relocate = [&](std::size_t capacity) {
-        TLargeVector<double> x, y;
-        x.reserve(capacity);
-        y.reserve(capacity);
-        AppendTo(x, std::span<const double>(FX).subspan(shift));
-        AppendTo(y, std::span<const double>(FY).subspan(shift));
-        FX.swap(x);
-        FY.swap(y);
-        moved = true;
-    };
-    // Growing, a count retention makes the storage what its steady state needs once the points
-    // reach it, and never more.
+    std::size_t shift = all ? start : start / kBlock * kBlock;
+    // A long series' columns are mapped whole large pages: its dropped points leave by whole
+    // pages, whose moving costs the system their tables, not a move of every point kept. What
+    // is left of a page is within the dropped share the columns hold anyway.
+    if (!all && FX.size() - start >= kDeadShare * kPagePoints) shift = start / kPagePoints * kPagePoints;
+    const std::size_t size = FX.size() - shift;
+    // The columns keep their place: growing moves their pages, not their points (the room comes
+    // first, where it may fail with nothing changed), and the points kept move down within them.
+    std::size_t capacity = 0;  // set where the room is made: the kept points' afterwards
     ReserveRoom(k, size, Capacity(), 2 * sizeof(double), std::min(FX.max_size(), FY.max_size()), "points",
-                [&](std::size_t capacity) {
+                [&](std::size_t c) {
+                    // Growing, a count retention makes the storage what its steady state needs
+                    // once the points reach it, and never more.
                     if (FRetention > 0) {
                         const std::size_t steady = RetainedRoom(FRetention);
-                        capacity = size + k >= FRetention ? std::max(size + k, steady) : std::min(capacity, steady);
+                        c = size + k >= FRetention ? std::max(size + k, steady) : std::min(c, steady);
                     }
-                    relocate(capacity);
+                    FX.reserve(shift + c);
+                    FY.reserve(shift + c);
+                    capacity = c;
                 });
+    FX.erase(FX.begin(), FX.begin() + std::ptrdiff_t(shift));
+    FY.erase(FY.begin(), FY.begin() + std::ptrdiff_t(shift));
     // Storage well beyond what the retained points need (grown before the retention was set or
-    // lowered, or for a burst) goes back where the system gives smaller storage.
-    const std::size_t need = RetainedRoom(FX.size() - start + k);
-    if (!moved && (FRetention > 0 || FRetentionSpan > 0) && Capacity() > need + need / 16) {
+    // lowered, or for a burst) goes back.
+    const std::size_t need = RetainedRoom(FX.size() - (start - shift) + k);
+    if (capacity == 0 && (FRetention > 0 || FRetentionSpan > 0) && Capacity() > need + need / 16) capacity = need;
+    if (capacity > 0) {
         try {
-            relocate(need);
+            FX.ShrinkTo(capacity);
+            FY.ShrinkTo(capacity);
         } catch (const std::bad_alloc&) {
         }
-    }
-    if (!moved) {
-        FX.erase(FX.begin(), FX.begin() + std::ptrdiff_t(shift));
-        FY.erase(FY.begin(), FY.begin() + std::ptrdiff_t(shift));
     }
     FStart = start - shift;
     if (all) FIndex = TSeriesIndex();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "chart/model/data_element.h"
-#include "chart/model/large_pages.h"
+#include "chart/model/large_vector.h"
 #include "chart/model/min_max_levels.h"
 #include "chart/model/run_starts.h"
 #include "chart/model/series_style.h"
@@ -23,7 +23,7 @@
 
 namespace plotvane {
 
-// Appends v to `to` by memcpy (a vector's own copy goes value by value with this allocator).
+// Appends v to `to`, written once by memcpy.
 inline void AppendTo(TLargeVector<double>& to, std::span<const double> v) {
     if (v.empty()) return;
     const std::size_t old = to.size();
