@@ -1,11 +1,14 @@
 #pragma once
 // A compact index over the long point runs of a display list: the stretches of line points and
-// shape markers that the element pass draws as one run, and their coordinates as float offsets
-// from a base per block, and where their runs of x in order begin. A paint then reads 8 bytes per
-// point where the record is 88, skips a line's blocks that lie wholly beyond one edge of the
-// canvas, and finds a run's end without reading its points. Rebuilt after a change of the list,
-// extended after appends; about 8 bytes per indexed point, so that a long line stays within a
-// tenth of its size (and 4 more for each x out of order).
+// shape markers that the element pass draws as one run, each a range of one run index
+// (run_index.h: where the runs of x in order begin, the y bounds of each block and of groups of
+// them), and, since a record is far larger than its coordinates, those as float offsets from a
+// base per block. A paint then reads 8 bytes per point where the record is 88, skips a line's
+// blocks that lie wholly beyond one edge of the canvas, and finds a run's end without reading its
+// points. A line's stretch holds no gap (a gap ends its run) and a scatter's gaps are its NaN
+// offsets, so the run index keeps none. Rebuilt after a change of the list, extended after
+// appends; about 8 bytes per indexed point, so that a long line stays within a tenth of its size
+// (and 8 more for each x out of order).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +18,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "chart/model/min_max_levels.h"
 #include "chart/model/pixel_map.h"
-#include "chart/model/run_starts.h"
+#include "chart/model/run_index.h"
 
 namespace plotvane {
 
@@ -34,7 +36,9 @@ public:
     // Shorter runs are drawn from the records: the index would not pay for itself.
     static constexpr std::uint32_t kShortest = 32;
 
-    // Elements [Begin, End) are one run by ExtendsRun. Their offsets start at Offsets[FirstOffset], their blocks at Blocks[FirstBlock].
+    // Elements [Begin, End) are one run by ExtendsRun. Their offsets start at Offsets[FirstOffset],
+    // their blocks at Blocks[FirstBlock]; element j stands at slot FirstBlock * kBlock + j - Begin
+    // of the run index.
     struct TStretch {
         std::uint32_t Begin = 0, End = 0;
         std::uint32_t FirstOffset = 0, FirstBlock = 0;
@@ -55,17 +59,19 @@ public:
     const std::vector<TBlock>& Blocks() const { return FBlocks; }
     const std::vector<std::array<float, 2>>& Offsets() const { return FOffsets; }
     // The least and greatest y of block k's points that are not gaps; the levels above bound
-    // groups of blocks. Point p of block k stands at k * kBlock + p there.
-    const TMinMaxLevels<kBlock>& YLevels() const { return FY; }
-    const TYBounds& YBounds(std::size_t k) const { return FY.Bounds(k); }
-    // Ascending positions in the list, inside a stretch after its first element, where a run of
-    // x in order begins (run_starts.h).
-    const std::vector<std::uint32_t>& RunStarts() const { return FRunStarts; }
-    // The end of the run of x in order in stretch s that holds element j; `at` as NextRunStart's.
-    std::size_t RunEnd(const TStretch& s, std::size_t j, std::size_t& at) const {
-        at = NextRunStart(FRunStarts, j, at);
-        return at < FRunStarts.size() && FRunStarts[at] < s.End ? FRunStarts[at] : s.End;
+    // groups of blocks. Point p of block k stands at slot k * kBlock + p there.
+    const TMinMaxLevels<kBlock>& YLevels() const { return FRuns.Y(); }
+    const TYBounds& YBounds(std::size_t k) const { return FRuns.Y().Bounds(k); }
+    // Ascending slots, inside a stretch after its first element, where a run of x in order begins
+    // (run_starts.h).
+    const std::vector<std::size_t>& RunStarts() const { return FRuns.RunStarts(); }
+    // Stretch s as a range of the run index, its points named by their place in the list.
+    TRunRange Runs(const TStretch& s) const {
+        const std::size_t first = std::size_t(s.FirstBlock) * kBlock;
+        return FRuns.Range(first, first + (s.End - s.Begin), first - s.Begin);
     }
+    // The end of the run of x in order in stretch s that holds element j; `at` as NextRunStart's.
+    std::size_t RunEnd(const TStretch& s, std::size_t j, std::size_t& at) const { return Runs(s).RunEnd(j, at); }
     // The list's length when the index was last brought up to date.
     std::size_t Covered() const { return FCovered; }
 
@@ -81,8 +87,8 @@ public:
 private:
     void Append(std::span<const TDataElement> list);
     void AddBlocks(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
-    // The run starts among elements [begin, end) of a stretch that holds element begin - 1.
-    void AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end);
+    // The run starts among elements [begin, end) of stretch s, which holds element begin - 1.
+    void AddRunStarts(std::span<const TDataElement> list, const TStretch& s, std::size_t begin, std::size_t end);
     // The block of points [b, e), their offsets written to out.
     static TBlock MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e, std::array<float, 2>* out,
                             TYBounds& y);
@@ -90,8 +96,7 @@ private:
     std::vector<TStretch> FStretches;
     std::vector<TBlock> FBlocks;
     std::vector<std::array<float, 2>> FOffsets;
-    std::vector<std::uint32_t> FRunStarts;
-    TMinMaxLevels<kBlock> FY;
+    TRunIndex<kBlock> FRuns;
     // The list's length when the index was last brought up to date, and where its last run began.
     std::size_t FCovered = 0, FTailBegin = 0;
 };

@@ -72,6 +72,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
     run.Source = {&list[0].X, &list[0].Y, sizeof(TDataElement)};
     run.Points = &Index;
     run.Stretch = s;
+    if (s) run.Index = Index.Runs(*s);
     if (first.Kind == ekMarker) {
         run.Begin = i, run.End = end;
         DrawMarkerRun(run, m, first.SubType);
@@ -111,7 +112,7 @@ void TElementPass::DrawLineRun(const TPointRun& r, const TLayerMap& m) {
             const std::size_t e = runs->End(i);
             const std::size_t k = ahead(i) < inside.Lo ? FirstBeyond(i + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
             const std::size_t g = r.PreviousGap(k);
-            if (g != TSeriesIndex::kNoGap && g > i) {
+            if (g != TRunRange::kNoGap && g > i) {
                 i = g + 1;
                 continue;
             }

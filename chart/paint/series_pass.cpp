@@ -131,6 +131,7 @@ void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c
     run.Source = {xs.data(), ys.data()};
     run.End = n;
     run.Series = &s.UpdatedIndex();
+    run.Index = run.Series->Runs();
     if (s.Draw != sdMarkers) {
         Flush();
         PenColor(c);
