@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPainter>
 #include <QEventLoop>
 #include <QTimer>
 #include <cmath>
@@ -73,6 +75,55 @@ BENCHMARK(BM_QtWidgetRepaintAfterPan)
     ->Args({1600, 1000, 0})
     ->Args({1600, 1000, 1})
    ->Unit(benchmark::kMicrosecond);
+
+// The floor of any repaint in a Qt widget: the chart's paint and then Qt's one copy of the picture
+// into an image of the backing store's format (what QPainter::drawImage does in paintEvent),
+// against the paint alone. The widget's own ratio above can come near this, not below it.
+void BM_QtUploadFloor(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    QImage::Format format = QImage::Format_RGB32;
+    {
+        QWidget probe;
+        probe.resize(w, h);
+        probe.show();
+        QCoreApplication::processEvents();
+        if (QBackingStore* b = probe.backingStore(); b && b->paintDevice()->devType() == QInternal::Image)
+            format = static_cast<QImage*>(b->paintDevice())->format();
+    }
+    QImage store(w, h, format);
+    test::TMouseChart copied, own;
+    for (test::TMouseChart* c : {&copied, &own}) {
+        AddData(*c);
+        c->SetBounds(0, 0, w, h);
+        c->HandleNeeded();
+        c->Repaint();
+        c->Down(w / 2, h / 2);
+        c->Move(w / 2, h / 2);
+    }
+    int stepA = 0, stepB = 0;
+    bench::Paired(
+        state,
+        [&] {
+            copied.Move(w / 2 + (++stepA % 2), h / 2);
+            MessageLoop().PaintPending();
+            const TBitmap& s = copied.Surface();
+            const QImage picture(reinterpret_cast<const uchar*>(s.PixelData().data()), s.Width(), s.Height(), s.Width() * 4,
+                                 QImage::Format_RGB32);
+            QPainter painter(&store);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, picture);
+        },
+        [&] {
+            own.Move(w / 2 + (++stepB % 2), h / 2);
+            MessageLoop().PaintPending();
+        });
+    state.SetLabel(format == QImage::Format_RGB32 ? "backing store RGB32" : "backing store in another format");
+}
+BENCHMARK(BM_QtUploadFloor)
+    ->ArgNames({"w", "h"})
+    ->Args({800, 500})
+    ->Args({1600, 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 // A feed of a million points a second into the widget's chart, flushed on a Qt timer 60 times a
 // second, for ten seconds of Qt's loop: how long a call posted to the loop waits (as input would),

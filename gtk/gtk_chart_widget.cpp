@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,8 +25,6 @@ struct TViewState {
     std::unique_ptr<TEmbedHost> Host;
     // The chart's last picture as a texture; null once the chart changed.
     GdkTexture* Texture = nullptr;
-    // Upload buffers: one that only this list holds is free again (a texture holds the others).
-    std::vector<std::shared_ptr<std::vector<std::uint32_t>>> Buffers;
     double X = 0, Y = 0;  // the pointer's last position
     TClickTracker Clicks;
 };
@@ -215,8 +212,8 @@ gboolean Scrolled(GtkEventControllerScroll* c, double, double dy, gpointer) {
 }
 
 gboolean KeyPressed(GtkEventControllerKey* c, guint keyval, guint, GdkModifierType state, gpointer) {
-    const gunichar ch = gdk_keyval_to_unicode(keyval);
-    const char text = ch >= 32 && ch < 256 ? char(ch) : 0;
+    // GDK's key values are X11's key symbols: the key and its character as our own window has them.
+    const char text = CharacterOfKeysym(keyval, (state & GDK_CONTROL_MASK) != 0);
     // A key the chart leaves alone goes on to GTK (focus moves, the window's shortcuts).
     return StateOf(c).Host->KeyDown(VirtualKeyOfKeysym(keyval), ModifiersOf(state), text);
 }
@@ -230,47 +227,19 @@ void FocusOut(GtkEventControllerFocus* c, gpointer) { StateOf(c).Host->FocusOut(
 
 // ---- The picture ----
 
-// Copies `n` of our pixels with their high byte set: GDK's opaque BGRA. Eight at a time in the
-// widest registers the target has (the compiler's plain loop stays scalar here, and this pass is
-// most of what the widget adds to the chart's paint).
-void OpaqueRow(std::uint32_t* dst, const std::uint8_t* src, std::size_t n) {
-    using TEight = std::uint32_t __attribute__((vector_size(32)));
-    std::size_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        TEight v;
-        std::memcpy(&v, src + x * 4, sizeof v);
-        v |= 0xFF000000u;
-        std::memcpy(dst + x, &v, sizeof v);
-    }
-    for (; x < n; ++x) {
-        std::uint32_t v;
-        std::memcpy(&v, src + x * 4, sizeof v);
-        dst[x] = v | 0xFF000000u;
-    }
-}
-
-// The chart's picture as a texture that GTK uploads as it is: our words are 0x00RRGGBB, which
-// GDK's native order reads as BGRA once the alpha byte is set opaque. The one pass that sets it
-// fills a buffer the texture keeps; buffers come back when GTK drops their textures.
+// The chart's picture as a texture over the chart's own pixels: no copy and no pass over them
+// here, GTK uploads them as they are. Our words are 0x00RRGGBB, GDK's native premultiplied
+// 0xAARRGGBB with the alpha byte 0; as a premultiplied colour such a pixel adds its colour to
+// what lies below it, so on opaque black it is exactly that colour, opaque (Snapshot lays the
+// black). GDK reads a texture's pixels when it renders the frame whose snapshot made it; the
+// pixels change or move only in a paint or a resize, which raise OnRepaint: the texture is
+// dropped and the next frame makes a new one.
 GdkTexture* TextureOf(TViewState& s) {
     if (s.Texture) return s.Texture;
     const TEmbedPicture p = s.Host->Picture();
     if (p.Empty()) return nullptr;
-    std::shared_ptr<std::vector<std::uint32_t>> buffer;
-    for (auto& b : s.Buffers)
-        if (b.use_count() == 1) {
-            buffer = b;
-            break;
-        }
-    if (!buffer) buffer = s.Buffers.emplace_back(std::make_shared<std::vector<std::uint32_t>>());
-    const std::size_t w = std::size_t(p.Width), h = std::size_t(p.Height);
-    buffer->resize(w * h);
-    std::uint32_t* dst = buffer->data();
-    for (std::size_t y = 0; y < h; ++y) OpaqueRow(dst + y * w, p.Pixels + y * std::size_t(p.Stride), w);
-    using THold = std::shared_ptr<std::vector<std::uint32_t>>;
-    GBytes* bytes = g_bytes_new_with_free_func(dst, w * h * 4, +[](gpointer hold) { delete static_cast<THold*>(hold); },
-                                               new THold(buffer));
-    s.Texture = gdk_memory_texture_new(p.Width, p.Height, GDK_MEMORY_DEFAULT, bytes, w * 4);
+    GBytes* bytes = g_bytes_new_static(p.Pixels, std::size_t(p.Stride) * std::size_t(p.Height));
+    s.Texture = gdk_memory_texture_new(p.Width, p.Height, GDK_MEMORY_DEFAULT, bytes, std::size_t(p.Stride));
     g_bytes_unref(bytes);
     return s.Texture;
 }
@@ -280,6 +249,8 @@ void Snapshot(GtkWidget* w, GtkSnapshot* snapshot) {
     if (GdkTexture* t = TextureOf(StateOf(w))) {
         const graphene_rect_t bounds =
             GRAPHENE_RECT_INIT(0, 0, float(gtk_widget_get_width(w)), float(gtk_widget_get_height(w)));
+        static const GdkRGBA black = {0, 0, 0, 1};
+        gtk_snapshot_append_color(snapshot, &black, &bounds);
         gtk_snapshot_append_texture(snapshot, t, &bounds);
     }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/forms.h"
+#include "platform/keysyms.h"
 #include "platform/window_handle.h"
 #include "platform/window_system.h"
 
@@ -274,7 +275,7 @@ bool TEmbedHost::KeyDown(int key, unsigned modifiers, char text) {
     TMessage m{WM_KEYDOWN, key, std::intptr_t(Keys(modifiers)), 0};
     if (auto* form = dynamic_cast<TForm*>(&FControl)) form->DispatchKey(m);
     else FControl.WndProc(m);
-    if (text && static_cast<unsigned char>(text) >= 32) {
+    if (text && SendsCharacter(text)) {
         TMessage ch{WM_CHAR, std::uint8_t(text), std::intptr_t(Keys(modifiers)), 0};
         if (auto* form = dynamic_cast<TForm*>(&FControl)) form->DispatchKey(ch);
         else FControl.WndProc(ch);

@@ -85,8 +85,9 @@ public:
     void Enter();
     void Leave();
     // `key` is a virtual key (VK_HOME, 'A' ... 'Z', '0' ... '9', VK_F1 ...); `text` the character
-    // the press types, 0 for none. True when the control used the key (the host passes it on
-    // otherwise).
+    // the press types, 0 for none (CharacterOfKeysym in platform/keysyms.h gives the one our own
+    // window sends): a printable one, Tab or Return follows the key as a character, as it does
+    // there. True when the control used the key (the host passes it on otherwise).
     bool KeyDown(int key, unsigned modifiers, char text = 0);
     void KeyUp(int key, unsigned modifiers);
     void FocusIn();

@@ -28,4 +28,24 @@ int VirtualKeyOfKeysym(unsigned long sym) {
     return sym < 0x100 ? int(sym) : 0;  // Latin-1 symbols are their own code
 }
 
+char CharacterOfKeysym(unsigned long sym, bool control) {
+    // Latin-1 symbols, and of the keyboard's own block those that stand for an ASCII code.
+    const bool special = (sym >= 0xFF08 && sym <= 0xFF0B) || sym == 0xFF0D || sym == 0xFF1B || sym == 0xFF89 ||
+                         sym == 0xFF8D || (sym >= 0xFFAA && sym <= 0xFFB9) || sym == 0xFFBD || sym == 0xFFFF;
+    int c;
+    if (sym == 0xFF80) c = ' ';  // the keypad's space
+    else if (special) c = int(sym & 0x7F);
+    else if (sym < 0x100) c = int(sym);
+    else return 0;
+    // Control makes the control codes of @ to ~ and a few digits, as X11's terminals expect.
+    if (control) {
+        if ((c >= '@' && c < 0x7F) || c == ' ') c &= 0x1F;
+        else if (c == '2') c = 0;
+        else if (c >= '3' && c <= '7') c -= '3' - 0x1B;
+        else if (c == '8') c = 0x7F;
+        else if (c == '/') c = '_' & 0x1F;
+    }
+    return char(c);
+}
+
 }  // namespace plotvane

@@ -15,30 +15,41 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/keysyms.h"
 
 namespace plotvane {
 namespace {
 
-// Runs the application's message loop inside Qt's: before Qt's loop sleeps it learns the next
-// deadline and the descriptors to watch, so that nothing the chart's program starts (a timer, a
-// feed, a watch) waits for input to be noticed.
+// Runs the application's message loop inside Qt's: before Qt's loop sleeps, and at each pass of
+// a host that only polls it (processEvents, which never sleeps), it learns the next deadline and
+// the descriptors to watch, so that nothing the chart's program starts (a timer, a feed, a watch)
+// waits for input to be noticed.
 class TQtLoopDriver : public QObject {
 public:
     explicit TQtLoopDriver(TMessageLoop& loop) : FLoop(loop) {
         FTimer.setSingleShot(true);
         FTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Run({}); });
-        if (auto* d = QAbstractEventDispatcher::instance())
+        if (auto* d = QAbstractEventDispatcher::instance()) {
             QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Refresh(); });
+            QObject::connect(d, &QAbstractEventDispatcher::awake, this, [this] { Refresh(); });
+        }
     }
 
+    // Cheap when nothing changed: Qt's loop calls it at every pass.
     void Refresh() {
-        const int ms = FLoop.MsToNextDeadline();
-        if (ms < 0) FTimer.stop();
-        else if (!FTimer.isActive() || FTimer.remainingTime() > ms) FTimer.start(ms);
+        const auto deadline = FLoop.NextDeadline();
+        if (!deadline) FTimer.stop();
+        else if (deadline != FArmed || !FTimer.isActive()) {
+            const int ms = FLoop.MsToNextDeadline();
+            if (!FTimer.isActive() || FTimer.remainingTime() > ms) FTimer.start(ms);
+        }
+        FArmed = deadline;
+        if (FNotifiers.empty() && !FLoop.AnyWatch()) return;
         std::vector<TLoopDescriptor> now = FLoop.Descriptors();
         std::map<int, TLoopDescriptor> wanted;
         for (const TLoopDescriptor& d : now) wanted[d.Fd] = d;
@@ -69,6 +80,7 @@ private:
 
     TMessageLoop& FLoop;
     QTimer FTimer;
+    std::optional<TMessageLoop::TClock::time_point> FArmed;  // the deadline FTimer was last set for
     std::map<int, std::unique_ptr<QSocketNotifier>> FNotifiers;
     std::map<int, TLoopDescriptor> FWatched;
 };
@@ -209,15 +221,38 @@ void QtChartWidget::wheelEvent(QWheelEvent* e) {
 void QtChartWidget::enterEvent(QEnterEvent*) { FHost->Enter(); }
 void QtChartWidget::leaveEvent(QEvent*) { FHost->Leave(); }
 
+bool QtChartWidget::event(QEvent* e) {
+    // The chart wants Tab, as it does in our own window: it comes to the chart before Qt moves the
+    // focus with it, and goes on (to move the focus) only when the chart leaves it alone.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            k->accept();
+            keyPressEvent(k);
+            return k->isAccepted();
+        }
+    }
+    return QWidget::event(e);
+}
+
 void QtChartWidget::keyPressEvent(QKeyEvent* e) {
-    const QString text = e->text();
-    const char ch = text.size() == 1 && text[0].unicode() < 0x80 ? char(text[0].unicode()) : 0;
-    const int vk = VirtualKey(e->key());
+    int vk;
+    char ch;
+    if (const quint32 sym = e->nativeVirtualKey()) {
+        // X11's key symbol (xcb, Wayland): the key and its character as our own window has them.
+        vk = VirtualKeyOfKeysym(sym);
+        ch = CharacterOfKeysym(sym, e->modifiers() & Qt::ControlModifier);
+    } else {
+        const QString text = e->text();
+        vk = VirtualKey(e->key());
+        ch = text.size() == 1 && text[0].unicode() < 0x100 ? char(text[0].unicode()) : 0;
+    }
     if (!vk || !FHost->KeyDown(vk, Modifiers(e->modifiers(), {}), ch)) e->ignore();
 }
 
 void QtChartWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (const int vk = VirtualKey(e->key())) FHost->KeyUp(vk, Modifiers(e->modifiers(), {}));
+    const quint32 sym = e->nativeVirtualKey();
+    if (const int vk = sym ? VirtualKeyOfKeysym(sym) : VirtualKey(e->key())) FHost->KeyUp(vk, Modifiers(e->modifiers(), {}));
     else e->ignore();
 }
 

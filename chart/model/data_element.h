@@ -6,6 +6,7 @@
 
 #include "base/enums.h"
 #include "platform/classes.h"
+#include "chart/model/large_pages.h"
 #include "platform/graphics.h"
 
 namespace plotvane {
@@ -41,6 +42,8 @@ struct TDataElement {
     std::string_view TextView() const;
 };
 // Shared between a data owner and its sharers: the same list object, kept alive by whoever shows it.
-using TDisplayList = std::vector<TDataElement>;
+// Its records lie on large pages: a zoomed-out paint reads a few at each pixel column's ends, all
+// over a long list.
+using TDisplayList = std::vector<TDataElement, TLargePageAllocator<TDataElement>>;
 
 }  // namespace plotvane

@@ -301,7 +301,7 @@ void TX11WindowSystem::Handle(XEvent& ev) {
             if (!form) break;
             TMessage key{ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeysym(sym), std::intptr_t(Keys(ev.xkey.state)), 0};
             form->DispatchKey(key);
-            if (ev.type == KeyPress && n == 1 && (static_cast<unsigned char>(buf[0]) >= 32 || buf[0] == '\t' || buf[0] == '\r')) {
+            if (ev.type == KeyPress && n == 1 && SendsCharacter(buf[0])) {
                 TMessage ch{WM_CHAR, std::uint8_t(buf[0]), std::intptr_t(Keys(ev.xkey.state)), 0};
                 form->DispatchKey(ch);
             }

@@ -13,6 +13,7 @@
 #include "platform/embed.h"
 #include "platform/timer.h"
 #include "tests/support/history_keys.h"
+#include "tests/support/typed_keys.h"
 #include "tests/x11/x11_harness.h"
 
 // X11's macros last: they would rename our names (FocusIn, Bool, ...).
@@ -310,6 +311,34 @@ TEST(RealWindow, GtkWidgetHistoryKeysReachTheChartWithTheirModifiers) {
     Xdo({"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(PumpUntil([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
     gtk_widget_remove_controller(w.Top, window);
+}
+
+// Every key reaches the chart as our own window hands it over: the key, then the character it
+// types where that goes on (Tab and Return too; not Escape, Backspace or Ctrl+letter).
+TEST(RealWindow, GtkWidgetKeysReachTheChartAsInOurOwnWindow) {
+    NEED_SERVER();
+    TWindow w(420, 300);
+    test::TKeyRecorder got(w.View.Chart());
+    Xdo({"windowfocus", "--sync", std::to_string(w.Xid())});
+    gtk_widget_grab_focus(w.View.Widget());
+    Pump(50);
+    for (const test::TTypedKey& k : test::kTypedKeys) {
+        Xdo({"key", "--clearmodifiers", k.Keys});
+        PumpUntil([&] { return !got.Got().empty(); });
+        EXPECT_EQ(got.Take(), k.Got) << k.Keys;
+    }
+    // Beside another widget that takes the focus, Tab still comes to the chart first.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_ref(w.View.Widget());
+    gtk_window_set_child(GTK_WINDOW(w.Top), box);
+    gtk_box_append(GTK_BOX(box), w.View.Widget());
+    g_object_unref(w.View.Widget());
+    gtk_box_append(GTK_BOX(box), gtk_entry_new());
+    gtk_widget_grab_focus(w.View.Widget());
+    Pump(50);
+    Xdo({"key", "Tab"});
+    PumpUntil([&] { return !got.Got().empty(); });
+    EXPECT_EQ(got.Take(), "key 9, char 9");
 }
 
 // A timer whose handler takes longer than its interval is due again as soon as it returns, as a

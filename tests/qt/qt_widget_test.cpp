@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +23,7 @@
 #include "qt/chart_widget.h"
 #include "tests/chart/mouse_chart.h"
 #include "tests/support/history_keys.h"
+#include "tests/support/typed_keys.h"
 #include "tests/x11/x11_harness.h"
 
 namespace plotvane::test {
@@ -199,6 +201,66 @@ TEST(QtWidget, TheHistoryKeysReachTheChartWithTheirModifiers) {
     EXPECT_EQ(passedOn, 0) << "a key the chart took went on";
     XdoTool(gServer->Display, {"key", "--clearmodifiers", "alt+Up"});
     EXPECT_TRUE(Pump([&] { return passedOn == 1; })) << "a key the chart left alone stopped at the widget";
+    s.Widget->setParent(nullptr);
+}
+
+// A host that never runs Qt's loop but polls it (processEvents without waiting) still runs a
+// timer the chart's program starts while nothing else happens.
+TEST(QtWidget, ATimerStartedWhileIdleRunsWhenTheHostOnlyPolls) {
+    NEED_QT();
+    TShown s(400, 300);
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    Pump([] { return false; }, 200);  // the first paints and input are over
+    int ticks = 0;
+    TTimer tick(nullptr);
+    tick.SetInterval(10);
+    tick.OnTimer = [&](TObject*) { ++ticks; };
+    for (int i = 0; i < 200 && ticks < 3; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(ticks, 3);
+}
+
+// Every key reaches the chart as our own window hands it over: the key, then the character it
+// types where that goes on (Tab and Return too; not Escape, Backspace or Ctrl+letter).
+TEST(QtWidget, KeysReachTheChartAsInOurOwnWindow) {
+    NEED_QT();
+    TShown s(400, 300);
+    TKeyRecorder got(s.Chart);
+    s.Widget->setFocus();
+    ASSERT_TRUE(Pump([&] { return ShowsChart(*s.Widget, s.Chart); }));
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(s.Widget->winId())});
+    ASSERT_TRUE(Pump([&] { return s.Widget->hasFocus(); }));
+    for (const TTypedKey& k : kTypedKeys) {
+        XdoTool(gServer->Display, {"key", "--clearmodifiers", k.Keys});
+        Pump([&] { return !got.Got().empty(); }, 2000);
+        EXPECT_EQ(got.Take(), k.Got) << k.Keys;
+    }
+    // Beside another widget that takes the focus, Tab still comes to the chart first; the focus
+    // moves on only when the chart leaves it alone.
+    QWidget parent;
+    QLineEdit next(&parent);
+    s.Widget->setParent(&parent);
+    parent.resize(400, 340);
+    next.move(0, 310);
+    parent.show();
+    s.Widget->show();
+    s.Widget->setFocus();
+    XdoTool(gServer->Display, {"windowfocus", "--sync", std::to_string(parent.winId())});
+    ASSERT_TRUE(Pump([&] { return s.Widget->hasFocus(); }));
+    const TKeyEvent record = s.Chart.OnKeyDown;
+    s.Chart.OnKeyDown = [&](TObject* sender, int& key, TShiftState shift) {
+        record(sender, key, shift);
+        if (key == VK_TAB) key = 0;
+    };
+    XdoTool(gServer->Display, {"key", "Tab"});
+    Pump([&] { return !got.Got().empty(); }, 2000);
+    EXPECT_EQ(got.Take(), "key 9, char 9");
+    EXPECT_TRUE(s.Widget->hasFocus());
+    s.Chart.OnKeyDown = record;
+    XdoTool(gServer->Display, {"key", "Tab"});
+    EXPECT_TRUE(Pump([&] { return next.hasFocus(); })) << "a Tab the chart left alone stayed there";
     s.Widget->setParent(nullptr);
 }
 

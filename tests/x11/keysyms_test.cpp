@@ -37,5 +37,33 @@ TEST(Keysyms, VirtualKeys) {
     EXPECT_EQ(VirtualKeyOfKeysym(XK_Greek_alpha), 0);
 }
 
+// The characters as X11's own key translation gives them (XLookupString, read on a server).
+TEST(Keysyms, Characters) {
+    struct TCase {
+        unsigned long Sym;
+        bool Control;
+        int Char;
+    };
+    const TCase cases[] = {
+        {XK_a, false, 'a'},        {XK_A, false, 'A'},         {XK_a, true, 0x01},       {XK_space, true, 0},
+        {XK_bracketleft, true, 0x1B}, {XK_2, true, 0},         {XK_8, true, 0x7F},       {XK_1, true, '1'},
+        {XK_slash, true, 0x1F},    {XK_minus, true, '-'},      {XK_Tab, false, '\t'},    {XK_Tab, true, '\t'},
+        {XK_Return, true, '\r'},   {XK_KP_Enter, false, '\r'}, {XK_Escape, false, 0x1B}, {XK_BackSpace, true, 0x08},
+        {XK_Delete, false, 0x7F},  {XK_KP_Add, false, '+'},    {XK_KP_Space, false, ' '}, {XK_ISO_Left_Tab, false, 0},
+        {XK_KP_Delete, false, 0},  {XK_Home, false, 0},        {XK_eacute, false, 0xE9}, {XK_Greek_alpha, false, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(static_cast<unsigned char>(CharacterOfKeysym(c.Sym, c.Control)), c.Char) << std::hex << c.Sym << " " << c.Control;
+    // Which go on as characters: the printable ones, Tab and Return.
+    EXPECT_TRUE(SendsCharacter('a'));
+    EXPECT_TRUE(SendsCharacter('\t'));
+    EXPECT_TRUE(SendsCharacter('\r'));
+    EXPECT_TRUE(SendsCharacter(char(0x7F)));
+    EXPECT_TRUE(SendsCharacter(char(0xE9)));
+    EXPECT_FALSE(SendsCharacter(0x1B));
+    EXPECT_FALSE(SendsCharacter(0x08));
+    EXPECT_FALSE(SendsCharacter(0x01));
+}
+
 }  // namespace
 }  // namespace plotvane
