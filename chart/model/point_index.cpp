@@ -181,18 +181,12 @@ TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, s
     const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
     const auto base = std::find_if(first, last, Finite);
     if (base != last) {
-        k.BaseX = k.MinX = k.MaxX = base->X;
+        k.BaseX = base->X;
         k.BaseY = base->Y;
     }
     double extX = 0, extY = 0;
-    bool sweeps = true;
     for (auto p = first; p != last; ++p) {
-        sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
-        // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
-        if (!std::isnan(p->X)) {
-            k.MinX = std::min(k.MinX, p->X);
-            k.MaxX = std::max(k.MaxX, p->X);
-        }
+        // The bounds serve to draw columns at once: they must cover every point that is not a gap.
         if (!std::isnan(p->Y)) y.Add(p->Y);
         if (!Finite(*p)) continue;
         extX = std::max(extX, std::fabs(p->X - k.BaseX));
@@ -204,7 +198,6 @@ TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, s
     // A finite double's exponent fits in 16 bits.
     k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
     k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
-    k.Sweeps = sweeps && fits;
     for (auto p = first; p != last; ++p) {
         // A gap or an infinite value is mapped from its record.
         if (!fits || !Finite(*p)) {

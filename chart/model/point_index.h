@@ -45,14 +45,11 @@ public:
     };
     // kBlock consecutive points of a stretch (the last block may hold fewer). A point's offsets
     // are (X - BaseX) * 2^-ScaleX and (Y - BaseY) * 2^-ScaleY, at most 2 in size: a float keeps
-    // them to 2^-24 of the block's extent, however large or small its values. The bounds of x
-    // cover the points that are not gaps (those of y: YBounds). A block that sweeps has offsets for all its points and their
-    // x never decreases: a time series, whose points of one pixel column are consecutive.
+    // them to 2^-24 of the block's extent, however large or small its values. The bounds of y
+    // of the points that are not gaps: YBounds.
     struct TBlock {
         double BaseX = 0, BaseY = 0;
-        double MinX = 0, MaxX = 0;
         std::int16_t ScaleX = 0, ScaleY = 0;
-        bool Sweeps = false;
     };
 
     const std::vector<TStretch>& Stretches() const { return FStretches; }
@@ -101,30 +98,37 @@ private:
     std::size_t FCovered = 0, FTailBegin = 0;
 };
 
-// The least and the greatest y offset of n > 0 points with offsets (no NaN).
-inline void YOffsetBounds(const std::array<float, 2>* offsets, std::size_t n, float& lo, float& hi) {
+// The least and the greatest y offset of n > 0 points with offsets; false when one of them has
+// none (NaN: a point mapped from its record).
+inline bool YOffsetBounds(const std::array<float, 2>* offsets, std::size_t n, float& lo, float& hi) {
     const float* f = offsets[0].data();
     std::size_t i = 0;
+    bool none = false;
 #if defined(__SSE2__)
-    // Two points at a time; lanes 1 and 3 hold their y.
-    __m128 a = _mm_set1_ps(f[1]), b = a;
+    // Two points at a time; lanes 1 and 3 hold their y. A NaN is noted apart: min and max may
+    // drop it.
+    __m128 a = _mm_set1_ps(f[1]), b = a, nan = _mm_setzero_ps();
     for (; i + 2 <= n; i += 2) {
         const __m128 v = _mm_loadu_ps(f + 2 * i);
         a = _mm_min_ps(a, v);
         b = _mm_max_ps(b, v);
+        nan = _mm_or_ps(nan, _mm_cmpunord_ps(v, v));
     }
     alignas(16) float l[4], h[4];
     _mm_store_ps(l, a);
     _mm_store_ps(h, b);
     lo = std::min(l[1], l[3]);
     hi = std::max(h[1], h[3]);
+    none = (_mm_movemask_ps(nan) & 0xA) != 0;
 #else
     lo = hi = f[1];
 #endif
     for (; i < n; ++i) {
+        none = none || std::isnan(f[2 * i + 1]);
         lo = std::min(lo, f[2 * i + 1]);
         hi = std::max(hi, f[2 * i + 1]);
     }
+    return !none;
 }
 
 // One axis of a block's offsets mapped to pixels: exactly the pixel of TAxisMap::Clamped, or
@@ -135,6 +139,14 @@ struct TBlockAxis {
     // derives them).
     static constexpr double kOffsetError = 0x1p-23, kRoundingError = 0x1p-52, kSafety = 2;
     TBlockAxis(const TAxisMap& m, double base, int scale);
+    // The pixel of an offset, or false when it is not to be trusted.
+    bool Pixel(float offset, int& px) const {
+        const double a = std::min(std::max(Base + K * offset, -kPixelLimit - 1.0), kPixelLimit + 1.0);
+        const double r = (a + 0x1.8p52) - 0x1.8p52;
+        if (!(std::fabs(a - r) < Trust)) return false;
+        px = int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit)));
+        return true;
+    }
     double K = 0, Base = 0;
     double Error = 0;   // how far a result may lie from the exact pixel value
     double Trust = -1;  // results closer than this to an integer are exact
@@ -162,23 +174,13 @@ public:
         y = _mm_cvtsi128_si32(_mm_shuffle_epi32(p, 1));
         return true;
 #else
-        return Axis(FX, offset[0], x) && Axis(FY, offset[1], y);
+        return FX.Pixel(offset[0], x) && FY.Pixel(offset[1], y);
 #endif
     }
-    // One axis alone; false for a logarithmic axis.
-    bool PixelX(float offset, int& x) const { return Axis(FX, offset, x); }
-    bool PixelY(float offset, int& y) const { return Axis(FY, offset, y); }
-    // Whether offsets can be mapped at all (logarithmic axes cannot).
-    bool Linear() const { return FX.Trust > 0 && FY.Trust > 0; }
+    // The y axis alone; false for a logarithmic axis.
+    bool PixelY(float offset, int& y) const { return FY.Pixel(offset, y); }
 
 private:
-    static bool Axis(const TBlockAxis& m, float offset, int& px) {
-        const double a = std::min(std::max(m.Base + m.K * offset, -kPixelLimit - 1.0), kPixelLimit + 1.0);
-        const double r = (a + 0x1.8p52) - 0x1.8p52;
-        if (!(std::fabs(a - r) < m.Trust)) return false;
-        px = int(std::min(std::max(r, -double(kPixelLimit)), double(kPixelLimit)));
-        return true;
-    }
     TBlockAxis FX, FY;
 #if defined(__SSE2__)
     const __m128d FK = _mm_set_pd(FY.K, FX.K), FBase = _mm_set_pd(FY.Base, FX.Base), FTrust = _mm_set_pd(FY.Trust, FX.Trust);
