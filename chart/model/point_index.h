@@ -3,9 +3,9 @@
 // shape markers that the element pass draws as one run, each a range of one run index
 // (run_index.h: where the runs of x in order begin, the y bounds of each block and of groups of
 // them), and, since a record is far larger than its coordinates, those as float offsets from a
-// base per block. A paint then reads 8 bytes per point where the record is 88, skips a line's
-// blocks that lie wholly beyond one edge of the canvas, and finds a run's end without reading its
-// points. A line's stretch holds no gap (a gap ends its run) and a scatter's gaps are its NaN
+// base per block. A paint then reads 8 bytes per point where the record is 88 (the points it
+// maps one by one, a line's rows at the ends of its pixel columns), takes the rows of a column's
+// whole blocks from their bounds, and finds a run's end without reading its points. A line's stretch holds no gap (a gap ends its run) and a scatter's gaps are its NaN
 // offsets, so the run index keeps none. Rebuilt after a change of the list, extended after
 // appends; about 8 bytes per indexed point, so that a long line stays within a tenth of its size
 // (and 8 more for each x out of order).
