@@ -67,7 +67,7 @@ void TPointIndex::Build(std::span<const TDataElement> list) {
     *this = TPointIndex();
     FStretches.reserve(stretches);
     FBlocks.reserve(blocks);
-    FY.Reserve(blocks);
+    FRuns.Y().Reserve(blocks);
     FOffsets.reserve(points);
     Append(list);
 }
@@ -106,17 +106,16 @@ bool TPointIndex::Update(std::span<const TDataElement> list, std::size_t i, cons
     const std::size_t e = std::min<std::size_t>(b + kBlock, t.End);
     TYBounds y;
     FBlocks[t.FirstBlock + n] = MakeBlock(list, b, e, &FOffsets[t.FirstOffset + (b - t.Begin)], y);
-    FY.Set(t.FirstBlock + n, y);
-    FY.Rebuild(t.FirstBlock + n, t.FirstBlock + n + 1);
+    FRuns.Y().Set(t.FirstBlock + n, y);
+    FRuns.Y().Rebuild(t.FirstBlock + n, t.FirstBlock + n + 1);
     // Its x moved: whether a run starts at it and after it, again.
     const std::size_t from = std::max<std::size_t>(i, t.Begin + 1), to = std::min<std::size_t>(i + 2, t.End);
-    const auto first = std::lower_bound(FRunStarts.begin(), FRunStarts.end(), from);
-    const auto last = std::lower_bound(first, FRunStarts.end(), to);
-    std::uint32_t starts[2];
+    const std::size_t shift = Runs(t).Shift;
+    std::size_t starts[2];
     std::size_t count = 0;
     for (std::size_t k = from; k < to; ++k)
-        if (StartsRun(list[k - 1].X, list[k].X)) starts[count++] = std::uint32_t(k);
-    FRunStarts.insert(FRunStarts.erase(first, last), starts, starts + count);
+        if (StartsRun(list[k - 1].X, list[k].X)) starts[count++] = k + shift;
+    FRuns.SetRunStarts(from + shift, to + shift, std::span<const std::size_t>(starts, count));
     return true;
 }
 
@@ -134,10 +133,10 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
             if (s.Begin + whole < s.End) {
                 FBlocks.pop_back();
                 FOffsets.resize(s.FirstOffset + whole);
-                FY.Resize(FBlocks.size());
+                FRuns.Y().Resize(FBlocks.size());
             }
             AddBlocks(list, s.Begin + whole, j);
-            AddRunStarts(list, s.End, j);
+            AddRunStarts(list, s, s.End, j);
             s.End = std::uint32_t(j);
         }
         i = s.End;
@@ -148,11 +147,11 @@ void TPointIndex::Append(std::span<const TDataElement> list) {
         if (Indexed(begin, j)) {
             FStretches.push_back({std::uint32_t(begin), std::uint32_t(j), std::uint32_t(FOffsets.size()), std::uint32_t(FBlocks.size())});
             AddBlocks(list, begin, j);
-            AddRunStarts(list, begin + 1, j);
+            AddRunStarts(list, FStretches.back(), begin + 1, j);
         }
         i = j;
     }
-    FY.Rebuild(firstNew);
+    FRuns.Y().Rebuild(firstNew);
     FCovered = list.size();
 }
 
@@ -163,14 +162,16 @@ void TPointIndex::AddBlocks(std::span<const TDataElement> list, std::size_t begi
         FOffsets.resize(at + (e - b));
         TYBounds y;
         FBlocks.push_back(MakeBlock(list, b, e, &FOffsets[at], y));
-        FY.Resize(FBlocks.size());
-        FY.Set(FBlocks.size() - 1, y);
+        FRuns.Y().Resize(FBlocks.size());
+        FRuns.Y().Set(FBlocks.size() - 1, y);
     }
 }
 
-void TPointIndex::AddRunStarts(std::span<const TDataElement> list, std::size_t begin, std::size_t end) {
+void TPointIndex::AddRunStarts(std::span<const TDataElement> list, const TStretch& s, std::size_t begin,
+                               std::size_t end) {
+    const std::size_t shift = Runs(s).Shift;
     for (std::size_t k = begin; k < end; ++k)
-        if (StartsRun(list[k - 1].X, list[k].X)) FRunStarts.push_back(std::uint32_t(k));
+        if (StartsRun(list[k - 1].X, list[k].X)) FRuns.AddRunStart(k + shift);
 }
 
 TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, std::size_t b, std::size_t e,
@@ -180,18 +181,12 @@ TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, s
     const auto first = list.begin() + std::ptrdiff_t(b), last = list.begin() + std::ptrdiff_t(e);
     const auto base = std::find_if(first, last, Finite);
     if (base != last) {
-        k.BaseX = k.MinX = k.MaxX = base->X;
+        k.BaseX = base->X;
         k.BaseY = base->Y;
     }
     double extX = 0, extY = 0;
-    bool sweeps = true;
     for (auto p = first; p != last; ++p) {
-        sweeps = sweeps && Finite(*p) && (p == first || p[-1].X <= p->X);
-        // The bounds serve to draw blocks at once: they must cover every point that is not a gap.
-        if (!std::isnan(p->X)) {
-            k.MinX = std::min(k.MinX, p->X);
-            k.MaxX = std::max(k.MaxX, p->X);
-        }
+        // The bounds serve to draw columns at once: they must cover every point that is not a gap.
         if (!std::isnan(p->Y)) y.Add(p->Y);
         if (!Finite(*p)) continue;
         extX = std::max(extX, std::fabs(p->X - k.BaseX));
@@ -203,7 +198,6 @@ TPointIndex::TBlock TPointIndex::MakeBlock(std::span<const TDataElement> list, s
     // A finite double's exponent fits in 16 bits.
     k.ScaleX = std::int16_t(extX > 0 && fits ? std::ilogb(extX) : 0);
     k.ScaleY = std::int16_t(extY > 0 && fits ? std::ilogb(extY) : 0);
-    k.Sweeps = sweeps && fits;
     for (auto p = first; p != last; ++p) {
         // A gap or an infinite value is mapped from its record.
         if (!fits || !Finite(*p)) {

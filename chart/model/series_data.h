@@ -16,8 +16,7 @@
 
 #include "chart/model/data_element.h"
 #include "chart/model/large_vector.h"
-#include "chart/model/min_max_levels.h"
-#include "chart/model/run_starts.h"
+#include "chart/model/run_index.h"
 #include "chart/model/series_style.h"
 #include "platform/graphics.h"
 
@@ -31,13 +30,14 @@ inline void AppendTo(TLargeVector<double>& to, std::span<const double> v) {
     std::memcpy(to.data() + old, v.data(), v.size_bytes());
 }
 
-// A hierarchy of min/max blocks over a series' y values, the positions of its gaps, and where its
-// runs of x in order begin. Along a run the points of one pixel column are consecutive: a
-// zoomed-out paint finds them by bisection and their extreme rows from a few blocks, so that its
-// cost grows with the columns shown, not with the points; an x out of order costs a run more,
-// not a walk of the series. Brought up to date lazily, at the cost of the points appended since;
-// about a byte a point besides the gaps and the runs' starts. Small blocks keep the points a
-// column's bounds read at its ends few: for a long series they lie beyond the cache.
+// A series' run index (run_index.h) over its columns: a hierarchy of min/max blocks over its y
+// values, the positions of its gaps, and where its runs of x in order begin. Along a run the
+// points of one pixel column are consecutive: a zoomed-out paint finds them by bisection and
+// their extreme rows from a few blocks, so that its cost grows with the columns shown, not with
+// the points; an x out of order costs a run more, not a walk of the series. Brought up to date
+// lazily, at the cost of the points appended since; about a byte a point besides the gaps and the
+// runs' starts. Small blocks keep the points a column's bounds read at its ends few: for a long
+// series they lie beyond the cache.
 //
 // The index covers the series' stored columns, whose first `origin` points retention has dropped
 // (they stay until a compaction moves the rest down). Its queries take and give positions among
@@ -55,36 +55,33 @@ public:
     void DropFront(std::size_t n);
     // The retained points covered.
     std::size_t Covered() const { return FCovered - FOrigin; }
-    // The end of the run of x in order that holds point i: the points from i up to it, gaps with
-    // an x among them, have x that never decrease and are not NaN (a NaN x is a run of its own).
-    // Covered() when the run goes to the end. `at` (0 at first) keeps where the last answer was
-    // found: asked for positions that never decrease, the answers cost what they pass over.
-    std::size_t RunEnd(std::size_t i, std::size_t& at) const;
+    // The runs and gaps of the retained points, as a paint walks them (TRunRange's queries).
+    TRunRange Runs() const { return FRuns.Range(FOrigin, FCovered, FOrigin); }
+    // The end of the run of x in order that holds point i; Covered() when the run goes to the
+    // end. `at` (0 at first) keeps where the last answer was found: asked for positions that
+    // never decrease, the answers cost what they pass over.
+    std::size_t RunEnd(std::size_t i, std::size_t& at) const { return Runs().RunEnd(i, at); }
     // How many runs of x in order the retained points make.
-    std::size_t RunCount() const;
+    std::size_t RunCount() const { return Runs().RunCount(); }
     // The greatest finite x of a point whose y is finite too (the points a fit counts); -inf
     // when there is none. Kept as the points come, so that it costs nothing to ask; a point
     // retention dropped since may still count (with x in order it is never newer).
     double NewestX() const { return FNewestX; }
     // The first gap (a NaN x or y) at or after i, or Covered() when none.
-    std::size_t NextGap(std::size_t i) const;
+    std::size_t NextGap(std::size_t i) const { return Runs().NextGap(i); }
     // The last gap before i, or kNoGap when none.
-    static constexpr std::size_t kNoGap = std::size_t(-1);
-    std::size_t PreviousGap(std::size_t i) const;
-    bool IsGap(std::size_t i) const;
+    static constexpr std::size_t kNoGap = TRunRange::kNoGap;
+    std::size_t PreviousGap(std::size_t i) const { return Runs().PreviousGap(i); }
+    bool IsGap(std::size_t i) const { return Runs().IsGap(i); }
     // Fetches into the cache what YBounds reads for a range that ends or starts at i: the points
     // of i's block up to i, and the entries of the lowest levels around it.
     void Prefetch(std::span<const double> y, std::size_t i) const;
     // The least and the greatest y of points [a, b) of the retained y, which hold no gap.
     TBounds YBounds(std::span<const double> y, std::size_t a, std::size_t b) const;
-    std::size_t MemoryBytes() const;
+    std::size_t MemoryBytes() const { return FRuns.MemoryBytes(); }
 
 private:
-    TMinMaxLevels<kBlock, TLargeVector<TYBounds>> FY;
-    std::vector<std::size_t> FGaps;  // ascending stored positions
-    // Ascending stored positions where a run of x in order begins (run_starts.h), the first
-    // point's aside.
-    std::vector<std::size_t> FRunStarts;
+    TRunIndex<kBlock, TLargeVector<TYBounds>> FRuns;
     std::size_t FCovered = 0;  // stored points
     std::size_t FOrigin = 0;   // stored points dropped
     double FLastX = std::numeric_limits<double>::quiet_NaN();  // the last stored point's; NaN: none

@@ -1,7 +1,7 @@
 #pragma once
 // The column fold of the element pass: the fast path of a long solid line, its points folded
-// column by column (column_fold.cpp). The run driver feeds it a block of the display list's index
-// at a time, or a series' column at a time.
+// column by column (column_fold.cpp). The run driver feeds it a pixel column of an indexed run at
+// a time (FoldColumns, series_pass.cpp), or a short run's points one by one.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -21,13 +21,8 @@ namespace plotvane::detail {
 // The rule that keeps the fast path exact: in the column where the line ends, the pixel it ends
 // on must be known exactly, and a span taken at once does not tell it. So that column is drawn
 // point by point; Span() alone enforces it.
-//
-// Each block strategy states what it needs of a block first, and returns false without a change
-// when the block does not meet it; Block() tries them in turn.
 class TElementPass::TColumnFold {
 public:
-    using TOffset = std::array<float, 2>;
-
     TColumnFold(TElementPass& pass, TPointSource source, const TLayerMap& m, std::size_t end)
         : P(pass), Source(source), M(m) {
         const std::int64_t margin = Reach(P.C);
@@ -45,13 +40,10 @@ public:
         const std::int64_t pen = c.PenWidth();
         return pen > 1 ? pen : 0;
     }
-    // Inlined: the block strategies call them per point, and a call costs more than the map.
+    // Inlined: the fold calls them per point, and a call costs more than the map.
     [[gnu::always_inline]] int RecordX(std::size_t j) const { return M.X.Clamped(Source.XAt(j)) + P.ShiftX; }
     [[gnu::always_inline]] int RecordY(std::size_t j) const { return M.Y.Clamped(Source.YAt(j)) + P.ShiftY; }
     bool Inside(int x) const { return std::uint64_t(x - Left) < std::uint64_t(Width); }
-    // The canvas columns a point may stand in and still draw, a wide pen's reach included.
-    std::int64_t LeftEdge() const { return Left; }
-    std::int64_t RightEnd() const { return Left + Width; }
 
     // Point j at canvas x; y() is worked out only when the point is appended.
     template <class Y>
@@ -74,18 +66,6 @@ public:
         Point(j, RecordX(j), [&] { return RecordY(j); });
     }
 
-    // Points [j, end) of block b, whose y lie within yb and whose offsets begin at off: the first
-    // strategy that takes them.
-    void Block(const TPointIndex::TBlock& b, const TYBounds& yb, std::size_t j, std::size_t end, const TOffset* off) {
-        // The columns of the block's first and last point, from its bounds.
-        const int x0 = M.X.Clamped(b.MinX) + P.ShiftX, x1 = M.X.Clamped(b.MaxX) + P.ShiftX;
-        if (BeyondEdge(x0, x1, j, end)) return;
-        if (OneColumn(b, yb, x0, x1, j, end, off)) return;
-        const TBlockMap map(M, b);
-        if (Sweep(b, x0, x1, map, j, end, off)) return;
-        PointByPoint(map, j, end, off);
-    }
-
     // Points [j, k), all in canvas column x inside the canvas after a point inside; the ones after
     // the first cover rows [lo, hi] and end on row `last` (the extremes' rows: mapping is
     // monotonic). Taken at once where Span allows it, else point by point.
@@ -103,7 +83,6 @@ public:
             for (++j; j < k; ++j) Point(j);
     }
     int EndColumn() const { return LastColumn; }
-    int LastSideTaken() const { return LastSide; }
 
     // The line's last point: the held one appended, the column's points after the first.
     void Finish() {
@@ -119,104 +98,6 @@ private:
     };
 
     int Side(int x) const { return Inside(x) ? 0 : x < Left ? -1 : 1; }
-
-    // Needs: every point of the block beyond one side edge. After the first point, which may
-    // change the side, only the last one counts.
-    bool BeyondEdge(int x0, int x1, std::size_t j, std::size_t end) {
-        const int side = Side(x0);
-        if (side == 0 || side != Side(x1)) return false;
-        if (LastSide != side) Point(j++);
-        if (j < end) {
-            Held = end - 1;
-            HeldX = RecordX(Held);
-        }
-        return true;
-    }
-
-    // Needs: the whole block (its bounds are those of these points) in one column inside the
-    // canvas, after a point inside. Once the line is in that column, the block's points add the
-    // span between their extremes and end at the last one.
-    bool OneColumn(const TPointIndex::TBlock& b, const TYBounds& yb, int x, int x1, std::size_t j, std::size_t end,
-                   const TOffset* off) {
-        if (x != x1 || !Inside(x) || LastSide != 0 || end - j != TPointIndex::kBlock) return false;
-        // The last point's record first: the read that costs, started early.
-        const int last = RecordY(end - 1);
-        const std::size_t first = j;
-        if (Column.X != x) Point(j++, x, [&] { return RecordY(first); });
-        int lo = M.Y.Clamped(yb.Min) + P.ShiftY, hi = M.Y.Clamped(yb.Max) + P.ShiftY;
-        if (lo > hi) std::swap(lo, hi);
-        if (!Span(lo, hi, last)) PointByPoint(TBlockMap(M, b), j, end, off + (j - first));
-        return true;
-    }
-
-    // Needs: a block that sweeps (x never decreases, every point with offsets), inside the canvas
-    // after a point inside, on linear axes. A time series crosses columns in order: the points of
-    // one column are found by bisection, and after the first, they add the span between their
-    // extremes and end at the last one, read off the offsets' bounds without mapping each, unless
-    // a bound is too close to a rounding boundary.
-    bool Sweep(const TPointIndex::TBlock& b, int x0, int x1, const TBlockMap& map, std::size_t j, std::size_t end,
-               const TOffset* off) {
-        if (!b.Sweeps || !Inside(x0) || !Inside(x1) || LastSide != 0 || !map.Linear()) return false;
-        const std::size_t first = j;
-        auto at = [&](std::size_t k) -> const TOffset& { return off[k - first]; };
-        auto columnOf = [&](std::size_t k) {
-            int x;
-            return map.PixelX(at(k)[0], x) ? x + P.ShiftX : RecordX(k);
-        };
-        auto rowOf = [&](std::size_t k) {
-            int y;
-            return map.PixelY(at(k)[1], y) ? y + P.ShiftY : RecordY(k);
-        };
-        while (j < end) {
-            const int x = columnOf(j);
-            // Exact columns never go back along the block: those equal to x come first.
-            std::size_t lo = j + 1, hi = end;
-            while (lo < hi) {
-                const std::size_t mid = lo + (hi - lo) / 2;
-                if (columnOf(mid) == x) lo = mid + 1;
-                else hi = mid;
-            }
-            Step(Column, {x, rowOf(j)});
-            ++j;
-            if (j < lo) {
-                float low, high;
-                YOffsetBounds(&at(j), lo - j, low, high);
-                int a, c;
-                // Mapping is monotonic, rounding too: the bounds' pixels are the extremes' pixels.
-                if (map.PixelY(low, a) && map.PixelY(high, c)) {
-                    if (a > c) std::swap(a, c);
-                    if (Span(a + P.ShiftY, c + P.ShiftY, rowOf(lo - 1))) j = lo;
-                }
-            }
-            for (; j < lo; ++j) Step(Column, {x, rowOf(j)});
-        }
-        return true;
-    }
-
-    // Needs nothing: each point mapped from its offsets, or from its record where they cannot
-    // be trusted.
-    void PointByPoint(const TBlockMap& map, std::size_t j, std::size_t end, const TOffset* off) {
-        if (!map.Linear()) {  // no offset maps (a logarithmic axis): each point from its record
-            for (; j < end; ++j) Point(j);
-            return;
-        }
-        for (; j < end; ++j, ++off) {
-            int x, y;
-            if (LastSide == 0) {
-                // Inside after inside, mapped from the offsets: the common case, in a loop of its
-                // own that keeps the column in registers.
-                TColumn c = Column;
-                for (; j < end; ++j, ++off) {
-                    if (!map.Pixel(*off, x, y) || !Inside(x + P.ShiftX)) break;
-                    Step(c, {x + P.ShiftX, y + P.ShiftY});
-                }
-                Column = c;
-                if (j == end) break;
-            }
-            if (map.Pixel(*off, x, y)) Point(j, x + P.ShiftX, [&] { return y + P.ShiftY; });
-            else Point(j);
-        }
-    }
 
     // The column's points after the current one, taken at once: they cover rows [lo, hi] and end
     // on row y. Refused, with nothing changed, in the column where the line ends.

@@ -160,9 +160,9 @@ private:
     void StampAll(const TMarkerStamp& stamp, std::size_t count, ForEach&& forEach);
     // A series, as an element of its class and layer would go (series_pass.cpp).
     void Series(const TSeriesData& s);
-    // The column fold fed a column at a time: points [i, end) of a series' run, the line at
+    // The column fold fed a column at a time: points [i, end) of an indexed run, the line at
     // point i, the points of each column found by search along the runs of x in order and their
-    // extreme rows from the series' min/max blocks (series_pass.cpp).
+    // extreme rows from the run index's min/max blocks (series_pass.cpp).
     void FoldColumns(const TPointRun& r, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i, std::size_t end);
     // The dot of a line's point with no neighbour, at q (series_pass.cpp).
     void LoneDot(TPoint q, TColor c);

@@ -2,7 +2,7 @@
 // line points and markers go through DrawLineRun and DrawMarkerRun. Each picks one strategy per
 // stretch of points, the first whose precondition holds (written once below, each with why it
 // draws the reference's pixels); the strategies themselves are the column fold (column_fold.h,
-// fed a block at a time here or a column at a time in series_pass.cpp), the dash columns
+// fed a column at a time along an indexed run, FoldColumns in series_pass.cpp), the dash columns
 // (DashedRun, series_pass.cpp), the marker stamps and point by point. Element by element
 // (element_pass.cpp) stays the reference they are tested against.
 #include <algorithm>
@@ -43,8 +43,7 @@ bool StampsMayServe(const TPointRun& r, int type) { return type < kGeometricMark
 // the canvas are stamped, found by search along each run of x in order (the stamp clips the rest
 // all the same, so either way sets the same pixels). The searches cost some reads per run, a
 // stamp some per point: the window pays where the runs are long, as a time series' are. A
-// series' index counts its runs; a stretch of the display list tells only which of its blocks
-// sweep, and there every marker is stamped.
+// series' index counts its runs; on a stretch of the display list every marker is stamped.
 constexpr std::size_t kWindowRun = 16;  // points a run, on average
 bool VisibleWindowPays(const TPointRun& r) {
     return r.Series && r.Series->RunCount() * kWindowRun <= r.End - r.Begin;
@@ -72,6 +71,7 @@ std::size_t TElementPass::DrawRun(std::span<const TDataElement> list, std::size_
     run.Source = {&list[0].X, &list[0].Y, sizeof(TDataElement)};
     run.Points = &Index;
     run.Stretch = s;
+    if (s) run.Index = Index.Runs(*s);
     if (first.Kind == ekMarker) {
         run.Begin = i, run.End = end;
         DrawMarkerRun(run, m, first.SubType);
@@ -111,7 +111,7 @@ void TElementPass::DrawLineRun(const TPointRun& r, const TLayerMap& m) {
             const std::size_t e = runs->End(i);
             const std::size_t k = ahead(i) < inside.Lo ? FirstBeyond(i + 1, e, [&](std::size_t q) { return ahead(q) >= inside.Lo; }) : e;
             const std::size_t g = r.PreviousGap(k);
-            if (g != TSeriesIndex::kNoGap && g > i) {
+            if (g != TRunRange::kNoGap && g > i) {
                 i = g + 1;
                 continue;
             }
@@ -137,17 +137,13 @@ void TElementPass::LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>&
         return;
     }
     if (ColumnFoldExact(C)) {
-        if (r.Series) {
+        if (r.Indexed()) {
             FoldColumns(r, *runs, m, from - 1, end);
             return;
         }
+        // A short run: point by point through the fold.
         TColumnFold fold(*this, r.Source, m, end);
-        if (r.Stretch)
-            ForBlocks(*r.Stretch, from, end, [&](std::size_t k, std::size_t j, std::size_t blockEnd, const auto* off) {
-                fold.Block(Index.Blocks()[k], Index.YBounds(k), j, blockEnd, off);
-            });
-        else
-            for (std::size_t j = from; j < end; ++j) fold.Point(j);
+        for (std::size_t j = from; j < end; ++j) fold.Point(j);
         fold.Finish();
         return;
     }

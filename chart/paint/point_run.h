@@ -89,39 +89,39 @@ struct TColumnOrder {
     int Dir;
 };
 
-// The runs along which the columns go one way: runs of x in order (from the run starts of a
-// series' index or of the display list's point index), and on a logarithmic axis only from the
-// first x above the threshold on (the points at or below it stand at the axis's floor column,
-// each a run of its own). Asked with positions that never decrease.
+// The runs along which the columns go one way: runs of x in order (from the run index of a
+// series or of the display list's stretch), and on a logarithmic axis only from the first x above
+// the threshold on (the points at or below it stand at the axis's floor column, each a run of its
+// own). Asked with positions that never decrease.
 class TMonotoneRuns {
 public:
-    TMonotoneRuns(const TSeriesIndex& index, TPointSource source, const TAxisMap& m)
-        : Series(&index), Source(source), Logarithmic(m.Logarithmic) {}
-    TMonotoneRuns(const TPointIndex& index, const TPointIndex::TStretch& stretch, TPointSource source, const TAxisMap& m)
-        : Points(&index), Stretch(stretch), Source(source), Logarithmic(m.Logarithmic) {}
+    TMonotoneRuns(const TRunRange& range, TPointSource source, const TAxisMap& m)
+        : Range(range), Source(source), Logarithmic(m.Logarithmic) {}
     // The end of the run that holds point j.
     std::size_t End(std::size_t j) {
-        if (j >= FEnd) FEnd = Series ? Series->RunEnd(j, FAt) : Points->RunEnd(Stretch, j, FAt);
+        if (j >= FEnd) FEnd = Range.RunEnd(j, FAt);
         return Logarithmic && !(Source.XAt(j) > double(kLogThreshold)) ? j + 1 : FEnd;
     }
 
 private:
-    const TSeriesIndex* Series = nullptr;
-    const TPointIndex* Points = nullptr;
-    TPointIndex::TStretch Stretch;
+    TRunRange Range;
     TPointSource Source;
     bool Logarithmic;
     std::size_t FEnd = 0, FAt = 0;
 };
 
 // A run of points as the element pass's one line driver and one marker driver take it: points
-// [Begin, End) of a series' columns with the series' index, or of the display list's records with
-// the index stretch that holds them, or neither (a run too short for the index, read from its
-// records). What the drivers ask of a run goes through here, so that they never ask which it is.
+// [Begin, End) of a series' columns, or of the display list's records, with the range of the run
+// index that holds them, or without (a run too short for the index, read from its records). What
+// the drivers ask of a run goes through here, so that they never ask which it is.
 struct TPointRun {
     TPointSource Source;
     std::size_t Begin = 0, End = 0;
+    // Its runs of x in order and its gaps; Starts is null without an index.
+    TRunRange Index;
+    // A series' run: its y bounds (the fold of its columns).
     const TSeriesIndex* Series = nullptr;
+    // A display-list run: the stretch whose offsets map its points.
     const TPointIndex* Points = nullptr;
     const TPointIndex::TStretch* Stretch = nullptr;
     // The line already stands at point Begin (a display-list run after its first element, which
@@ -133,17 +133,15 @@ struct TPointRun {
     TColor DotColor = 0;
 
     // Whether an index tells where the runs of x in order end.
-    bool Indexed() const { return Series || Stretch; }
-    // Only a series' run holds gaps (a display-list line run stops at one).
-    bool HoldsGaps() const { return Series != nullptr; }
+    bool Indexed() const { return Index.Starts != nullptr; }
+    bool HoldsGaps() const { return Indexed() && Index.HoldsGaps(); }
     // The first gap at or after i, or End.
-    std::size_t NextGap(std::size_t i) const { return Series ? std::min(Series->NextGap(i), End) : End; }
+    std::size_t NextGap(std::size_t i) const { return Indexed() ? std::min(Index.NextGap(i), End) : End; }
     // The last gap before i, or kNoGap.
-    std::size_t PreviousGap(std::size_t i) const { return Series ? Series->PreviousGap(i) : TSeriesIndex::kNoGap; }
+    std::size_t PreviousGap(std::size_t i) const { return Indexed() ? Index.PreviousGap(i) : TRunRange::kNoGap; }
     // The runs of x in order along it; none without an index.
     std::optional<TMonotoneRuns> Runs(const TAxisMap& x) const {
-        if (Series) return TMonotoneRuns(*Series, Source, x);
-        if (Stretch) return TMonotoneRuns(*Points, *Stretch, Source, x);
+        if (Indexed()) return TMonotoneRuns(Index, Source, x);
         return std::nullopt;
     }
 };

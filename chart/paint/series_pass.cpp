@@ -1,14 +1,15 @@
 // A series in the element pass: its pen set up for its line, then for its markers, each drawn by
 // the run driver (element_runs.cpp) with the pixels of the equivalent elements; and two line
-// strategies the driver picks. The column fold fed a column at a time along each run of x in
-// order: the points of a pixel column found by search, their extreme rows from the series'
-// min/max blocks, so that a paint costs what the columns and the runs cost, not what the points
-// do. The dash columns (DashedRun), for series and display-list lines alike: every point's row
+// strategies the driver picks, for series and display-list lines alike. The column fold fed a
+// column at a time along each run of x in order: the points of a pixel column found by search,
+// their extreme rows from the run index's min/max blocks, so that a paint costs what the columns
+// and the runs cost, not what the points do. The dash columns (DashedRun): every point's row
 // counts there, for the pattern.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -131,6 +132,7 @@ void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c
     run.Source = {xs.data(), ys.data()};
     run.End = n;
     run.Series = &s.UpdatedIndex();
+    run.Index = run.Series->Runs();
     if (s.Draw != sdMarkers) {
         Flush();
         PenColor(c);
@@ -167,8 +169,58 @@ void TElementPass::DrawSeries(const TSeriesData& s, const TLayerMap& m, TColor c
 void TElementPass::FoldColumns(const TPointRun& run, TMonotoneRuns& runs, const TLayerMap& m, std::size_t i,
                                std::size_t end) {
     const TPointSource source = run.Source;
-    const TSeriesIndex& index = *run.Series;
-    const std::span<const double> ys(source.Y, run.End);
+    const TSeriesIndex* series = run.Series;
+    const std::span<const double> ys(source.Y, series ? run.End : 0);
+    const std::size_t shift = run.Index.Shift;
+    // Mapping is monotonic, so the extremes' rows bound the rows of the points between; not so
+    // at and below a logarithmic axis's threshold, or for infinities.
+    auto addRows = [&](const TYBounds& b, int& lo, int& hi) {
+        if (b.Empty()) return true;
+        if (!std::isfinite(b.Min) || !std::isfinite(b.Max) || (m.Y.Logarithmic && !(b.Min > double(kLogThreshold))))
+            return false;
+        const int r0 = m.Y.Clamped(b.Min) + ShiftY, r1 = m.Y.Clamped(b.Max) + ShiftY;
+        lo = std::min({lo, r0, r1});
+        hi = std::max({hi, r0, r1});
+        return true;
+    };
+    // The rows of a stretch's points at slots [from, to), within one block, from their offsets
+    // (8 bytes a point, not a record's 88) where those tell them exactly, else from the records;
+    // the last block's y axis kept, since a column's ends lie in one block or the next.
+    const TPointIndex::TStretch* stretch = run.Stretch;
+    std::size_t axisBlock = SIZE_MAX;
+    TBlockAxis axis(m.Y, 0, 0);
+    auto looseRows = [&](std::size_t from, std::size_t to, int& lo, int& hi) {
+        if (from >= to) return true;
+        if (const std::size_t k = from / TPointIndex::kBlock; k != axisBlock) {
+            const TPointIndex::TBlock& block = Index.Blocks()[k];
+            axisBlock = k, axis = TBlockAxis(m.Y, block.BaseY, block.ScaleY);
+        }
+        const std::size_t j = from - shift;
+        float low, high;
+        int r0, r1;
+        if (YOffsetBounds(&Index.Offsets()[stretch->FirstOffset + (j - stretch->Begin)], to - from, low, high) &&
+            axis.Pixel(low, r0) && axis.Pixel(high, r1)) {
+            lo = std::min({lo, r0 + ShiftY, r1 + ShiftY});
+            hi = std::max({hi, r0 + ShiftY, r1 + ShiftY});
+            return true;
+        }
+        TYBounds b;
+        for (std::size_t q = j; q < j + (to - from); ++q) b.Add(source.YAt(q));
+        return addRows(b, lo, hi);
+    };
+    // The least and greatest row of points [a, b), which hold no gap, from the run's index: a
+    // series' bounds over its y column; a stretch's bounds of its whole blocks, and the rows of
+    // the points at the ends. False when the rows cannot be bounded so.
+    auto rows = [&](std::size_t a, std::size_t b, int& lo, int& hi) {
+        lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        if (series) return addRows(series->YBounds(ys, a, b), lo, hi) && lo <= hi;
+        constexpr std::size_t kBlock = TPointIndex::kBlock;
+        const std::size_t sa = a + shift, sb = b + shift;
+        const std::size_t wa = std::min(sb, (sa + kBlock - 1) / kBlock * kBlock), wb = std::max(wa, sb / kBlock * kBlock);
+        const TYBounds whole =
+            wa < wb ? Index.YLevels().Range(wa, wb, [](std::size_t, std::size_t) { return TYBounds{}; }) : TYBounds{};
+        return addRows(whole, lo, hi) && looseRows(sa, wa, lo, hi) && looseRows(wb, sb, lo, hi) && lo <= hi;
+    };
     auto column = [&](std::size_t j) { return m.X.Clamped(source.XAt(j)) + ShiftX; };
     auto row = [&](std::size_t j) { return m.Y.Clamped(source.YAt(j)) + ShiftY; };
     const TColumnOrder order(m.X);
@@ -201,8 +253,9 @@ void TElementPass::FoldColumns(const TPointRun& run, TMonotoneRuns& runs, const 
         // The next column's end, likely as far on: its x and the y its bounds scan,
         // fetched while this column is drawn (a long series lies far beyond the cache).
         if (const std::size_t next = k + last; next < e) {
-            __builtin_prefetch(&source.X[next]);
-            index.Prefetch(ys, next);
+            __builtin_prefetch(reinterpret_cast<const char*>(source.X) + next * source.Stride);
+            if (series) series->Prefetch(ys, next);
+            else Index.YLevels().Prefetch(next + shift);
         }
         // In the column where the line ends, the points on the last point's row at the
         // end are taken one by one after the rest.
@@ -212,15 +265,8 @@ void TElementPass::FoldColumns(const TPointRun& run, TMonotoneRuns& runs, const 
             const int r = row(k - 1);
             while (spanEnd > j + 1 && row(spanEnd - 1) == r) --spanEnd;
         }
-        const TSeriesIndex::TBounds b =
-            spanEnd - j > kColumnAtOnce ? index.YBounds(ys, j + 1, spanEnd) : TSeriesIndex::TBounds{};
-        // Mapping is monotonic, so the extremes' rows bound the column's rows; not so at
-        // and below a logarithmic axis's threshold, or for infinities.
-        const bool bounded = !b.Empty() && std::isfinite(b.Min) && std::isfinite(b.Max) &&
-                             (!m.Y.Logarithmic || b.Min > double(kLogThreshold));
-        if (bounded) {
-            int lo = m.Y.Clamped(b.Min) + ShiftY, hi = m.Y.Clamped(b.Max) + ShiftY;
-            if (lo > hi) std::swap(lo, hi);
+        int lo, hi;
+        if (spanEnd - j > kColumnAtOnce && rows(j + 1, spanEnd, lo, hi)) {
             if (final) {
                 fold.ColumnRunBeforeEnd(j, spanEnd, x, lo, hi, row(spanEnd - 1));
                 for (j = spanEnd; j < k; ++j) fold.Point(j);

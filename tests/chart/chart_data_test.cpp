@@ -45,7 +45,8 @@ TEST(ChartData, ChangingOneElement) {
         const TPointIndex& index = data.Index();
         ASSERT_EQ(index.Stretches().size(), fresh.Stretches().size()) << int(kind);
         ASSERT_EQ(index.Blocks().size(), fresh.Blocks().size());
-        for (std::size_t b = 0; b < fresh.Blocks().size(); ++b) EXPECT_EQ(index.Blocks()[b].MaxX, fresh.Blocks()[b].MaxX) << b;
+        // The moved point widens its block's extent of x.
+        for (std::size_t b = 0; b < fresh.Blocks().size(); ++b) EXPECT_EQ(index.Blocks()[b].ScaleX, fresh.Blocks()[b].ScaleX) << b;
     }
 }
 

@@ -50,9 +50,11 @@ TEST(BlockAxis, TheMarginKeepsItsFactorOverTheWorstRounding) {
 }
 
 // Both indexes tell where a run of x in order ends without reading the points: for each start
-// j, the first point after it whose x is below the one before it or NaN, or follows a NaN. The
-// series' index over its x, the point index over a line (whose points hold no NaN) and a scatter
-// of the same x; every start asked in order, with one cursor, as a paint asks.
+// j, the first point after it whose x is below the one before it or NaN, or follows a NaN; and
+// how many runs a range holds. The series' index over its x; the point index over a line (whose
+// points hold no NaN) and a scatter of the same x after it in one list, whose stretch is a range
+// of the run index past the line's: neither counts the other's starts. Every start asked in
+// order, with one cursor, as a paint asks.
 TEST(RunStarts, BothIndexesEndEachRunWhereItsXGoesBack) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> sawtooth, sparse, noisy;
@@ -79,28 +81,32 @@ TEST(RunStarts, BothIndexesEndEachRunWhereItsXGoesBack) {
         std::vector<std::size_t> expected(n);  // the end of the run from each point
         for (std::size_t j = n; j-- > 0;)
             expected[j] = j + 1 == n ? n : StartsRun(t.X[j], t.X[j + 1]) ? j + 1 : expected[j + 1];
-        for (const bool markers : {false, true}) {
-            SCOPED_TRACE(markers ? "markers" : "line");
-            // A point of another kind ahead, so that the stretch begins inside the list.
-            std::vector<TDataElement> list(1);
-            list[0].Kind = ekText;
+        std::size_t runs = 1;
+        for (std::size_t j = 1; j < n; ++j) runs += expected[j - 1] == j;
+        // A point of another kind ahead, so that the first stretch begins inside the list.
+        std::vector<TDataElement> list(1);
+        list[0].Kind = ekText;
+        for (const std::uint8_t kind : {std::uint8_t(ekLineTo), std::uint8_t(ekMarker)})
             for (const double x : t.X) {
                 TDataElement e;
-                e.Kind = markers ? ekMarker : ekLineTo;
+                e.Kind = kind;
                 e.X = x;
                 e.Y = x * 0.5;
                 list.push_back(e);
             }
-            TPointIndex index;
-            index.Build(list);
-            ASSERT_EQ(index.Stretches().size(), 1u);
-            const TPointIndex::TStretch& s = index.Stretches()[0];
-            std::size_t at = 0;
-            for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(index.RunEnd(s, j + 1, at), expected[j] + 1) << j;
+        TPointIndex index;
+        index.Build(list);
+        ASSERT_EQ(index.Stretches().size(), 2u);
+        std::size_t at = 0;
+        for (const TPointIndex::TStretch& s : index.Stretches()) {
+            SCOPED_TRACE(&s == &index.Stretches()[0] ? "line" : "markers");
+            EXPECT_EQ(index.Runs(s).RunCount(), runs);
+            for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(index.RunEnd(s, s.Begin + j, at), s.Begin + expected[j]) << j;
         }
         TSeriesData series;
         series.Append(t.X, t.X);
-        std::size_t at = 0;
+        EXPECT_EQ(series.UpdatedIndex().RunCount(), runs);
+        at = 0;
         for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(series.UpdatedIndex().RunEnd(j, at), expected[j]) << j;
     }
     // A NaN x of a scatter is a run of its own, as in a series.

@@ -535,37 +535,41 @@ TEST(PointRuns, EveryWayOfDrawingARunDrawsTheReferencePixels) {
                 }
 }
 
-// A dense dashed polyline whose points stand where one row gives way to the next, to the last
-// bit: the index's offsets cannot tell their rows, which come from their records.
-TEST(PointRuns, DashedRowsOnARowsEdgeComeFromTheRecords) {
-    TSeriesChart elements, reference;
-    elements.Render();
-    const TAxisMap my = elements.LayerMap(1).Y;
-    // The least y that maps to the row of hi, from a y lo on another row.
-    auto edge = [&](double lo, double hi) {
-        for (double mid = lo + (hi - lo) / 2; mid > lo && mid < hi; mid = lo + (hi - lo) / 2)
-            (my.Clamped(mid) == my.Clamped(lo) ? lo : hi) = mid;
-        return hi;
-    };
-    const int n = 3000;
-    std::vector<double> x, y;
-    for (int k = 0; k < n; ++k) {
-        x.push_back(5 + 90.0 * k / n);
-        y.push_back(k % 3 ? 50 + 30 * std::sin(k * 0.01) + 5 * std::sin(k * 0.7) : edge(20 + k % 60, 21 + k % 60));
+// A dense polyline, dashed or solid, whose points stand where one row gives way to the next, to
+// the last bit: the index's offsets cannot tell their rows (a dash column's, or a folded column's
+// extremes), which come from their records.
+TEST(PointRuns, RowsOnARowsEdgeComeFromTheRecords) {
+    for (const TPenStyle style : {psDash, psSolid}) {
+        SCOPED_TRACE(style == psDash ? "dashed" : "solid");
+        TSeriesChart elements, reference;
+        elements.Render();
+        const TAxisMap my = elements.LayerMap(1).Y;
+        // The least y that maps to the row of hi, from a y lo on another row.
+        auto edge = [&](double lo, double hi) {
+            for (double mid = lo + (hi - lo) / 2; mid > lo && mid < hi; mid = lo + (hi - lo) / 2)
+                (my.Clamped(mid) == my.Clamped(lo) ? lo : hi) = mid;
+            return hi;
+        };
+        const int n = 3000;
+        std::vector<double> x, y;
+        for (int k = 0; k < n; ++k) {
+            x.push_back(5 + 90.0 * k / n);
+            y.push_back(k % 3 ? 50 + 30 * std::sin(k * 0.01) + 5 * std::sin(k * 0.7) : edge(20 + k % 60, 21 + k % 60));
+        }
+        elements.SetDataColor(clBlue);
+        elements.SetPenStyle(style);
+        TDataElement clear = elements.MakeElement(ekRectangle, 1, kNaN, kNaN);
+        clear.Hollow = true;
+        elements.AddElement(clear);
+        elements.AddPolyline(1, x, y);
+        for (int i = 0; i < elements.ElementCount(); ++i) {
+            TDataElement none = elements.Element(i);
+            reference.AddElement(none);
+            none.Kind = ekNone;
+            reference.AddElement(none);
+        }
+        EXPECT_TRUE(elements.Pixels() == reference.Pixels());
     }
-    elements.SetDataColor(clBlue);
-    elements.SetPenStyle(psDash);
-    TDataElement clear = elements.MakeElement(ekRectangle, 1, kNaN, kNaN);
-    clear.Hollow = true;
-    elements.AddElement(clear);
-    elements.AddPolyline(1, x, y);
-    for (int i = 0; i < elements.ElementCount(); ++i) {
-        TDataElement none = elements.Element(i);
-        reference.AddElement(none);
-        none.Kind = ekNone;
-        reference.AddElement(none);
-    }
-    EXPECT_TRUE(elements.Pixels() == reference.Pixels());
 }
 
 // A point with no neighbour, at either end of the series or between gaps, shows as the filled
