@@ -11,6 +11,42 @@ namespace {
 
 // Columns beyond the chart area on each side whose rows a view takes too: a wide pen's reach.
 constexpr int kMarginColumns = 64;
+// The most columns one read asks for: a query carries each column's bounds, and a server takes
+// queries of a bounded size. A figure of a page folds in columns much finer than a pixel.
+constexpr int kMostColumns = 4096;
+
+// The view read in pieces of at most kMostColumns columns, each piece's points kept for its own
+// columns (a piece's rows just outside it are the next piece's): the points of one read.
+std::vector<TSourcePoints> FetchInPieces(TSeriesSource& source, const TSourceView& view, const std::atomic<bool>* cancel) {
+    if (view.EndColumn - view.FirstColumn <= kMostColumns) return source.Fetch(view, cancel);
+    std::vector<TSourcePoints> out;
+    // In the order of x, which falls with the columns on a reversed axis.
+    const int pieces = (view.EndColumn - view.FirstColumn + kMostColumns - 1) / kMostColumns;
+    for (int p = 0; p < pieces; ++p) {
+        const int first = view.FirstColumn + (view.X.K < 0 ? pieces - 1 - p : p) * kMostColumns;
+        TSourceView piece = view;
+        piece.FirstColumn = first;
+        piece.EndColumn = std::min(view.EndColumn, first + kMostColumns);
+        const bool head = first == view.FirstColumn, tail = piece.EndColumn == view.EndColumn;
+        std::vector<TSourcePoints> points = source.Fetch(piece, cancel);
+        out.resize(std::max(out.size(), points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            bool keep = false;
+            for (std::size_t k = 0; k < points[i].X.size() && k < points[i].Y.size(); ++k) {
+                const double x = points[i].X[k];
+                // The column the source put the row in; a point without a time goes with the one before.
+                if (!std::isnan(x)) {
+                    const int column = view.X.Clamped(x);
+                    keep = (head || column >= piece.FirstColumn) && (tail || column < piece.EndColumn);
+                }
+                if (!keep) continue;
+                out[i].X.push_back(x);
+                out[i].Y.push_back(points[i].Y[k]);
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -116,7 +152,7 @@ void TSourceFeed::Work() {
                 std::optional<std::vector<TSourcePoints>> points;
                 std::string failed;
                 try {
-                    points = FSource->Fetch(view, &FCancel);
+                    points = FetchInPieces(*FSource, view, &FCancel);
                 } catch (const Exception& e) {
                     failed = e.Message();
                 } catch (const std::exception& e) {
@@ -155,7 +191,7 @@ void TSourceFeed::Work() {
             FRunning = FRunningView = true;
         }
         try {
-            auto points = FSource->Fetch(a.View, &FCancel);
+            auto points = FetchInPieces(*FSource, a.View, &FCancel);
             std::lock_guard<std::mutex> lock(FLock);
             FRunning = FRunningView = false;
             FDone.emplace(std::move(a), std::move(points));

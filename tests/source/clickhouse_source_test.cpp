@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/plotvane.h"
+#include "platform/vector_device.h"
 #include "source/clickhouse_source.h"
 #include "source/source_feed.h"
 #include "tests/source/clickhouse_server.h"
@@ -253,7 +254,7 @@ TEST_F(ClickHouseSource, AFigureDrawsThePixelsOfAllTheRowsInMemory) {
     std::vector<double> xs;
     for (const double t : Times) xs.push_back(SourceTimeToX(stDateTime, t));
     const double first = xs.front(), span = xs.back() - xs.front();
-    const std::string memoryPng = ::testing::TempDir() + "figure_memory.png", databasePng = ::testing::TempDir() + "figure_database.png";
+    const std::string memoryFigure = ::testing::TempDir() + "figure_memory", databaseFigure = ::testing::TempDir() + "figure_database";
     auto bytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -262,7 +263,7 @@ TEST_F(ClickHouseSource, AFigureDrawsThePixelsOfAllTheRowsInMemory) {
         const char* What;
         double From, To;
     };
-    for (const TView v : {TView{"all rows", -0.01, 1.01}, TView{"zoomed in", 0.3, 0.42}}) {
+    for (const TView v : {TView{"all rows", -0.01, 1.01}, TView{"zoomed in", 0.3, 0.42}, TView{"reversed", 0.42, 0.3}}) {
         SCOPED_TRACE(v.What);
         TPictureChart memory, database;
         for (TPictureChart* chart : {&memory, &database})
@@ -274,18 +275,25 @@ TEST_F(ClickHouseSource, AFigureDrawsThePixelsOfAllTheRowsInMemory) {
         while (feed.Loading())
             if (!feed.Flush()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const std::size_t windowPoints = database.Series(0).Count();
-        const TExportOptions wider{efPng, 613, 0, 0};
-        memory.SaveImage(memoryPng, wider);
-        database.SaveImage(databasePng, wider);
-        EXPECT_TRUE(bytes(memoryPng) == bytes(databasePng));
-        EXPECT_EQ(database.Series(0).Count(), windowPoints);
+        // Pixels, and pages and pictures at another resolution, which keep fractions and fold a
+        // line in finer columns.
+        for (const TExportOptions figure : {TExportOptions{efPng, 613, 0, 0}, TExportOptions{efSvg, 613, 0, 0},
+                                            TExportOptions{efPng, 0, 0, 150}}) {
+            if (figure.Format == efSvg && !VectorFormatAvailable(vfSvg)) continue;
+            if (figure.Ppi != 0 && !VectorFormatAvailable(vfPdf)) continue;
+            SCOPED_TRACE(figure.Format == efSvg ? "svg" : figure.Ppi ? "png at 150 ppi" : "png");
+            memory.SaveImage(memoryFigure, figure);
+            database.SaveImage(databaseFigure, figure);
+            EXPECT_TRUE(bytes(memoryFigure) == bytes(databaseFigure));
+            EXPECT_EQ(database.Series(0).Count(), windowPoints);
+        }
     }
     // A server that fails the figure's query fails the save with its reason.
     TPictureChart chart;
     TSourceFeed feed(chart, {&chart.AddSeries(1, "a")}, source, {});
     c.Query("DROP TABLE passing");
     try {
-        chart.SaveImage(databasePng, {efPng, 613, 0, 0});
+        chart.SaveImage(databaseFigure, {efPng, 613, 0, 0});
         ADD_FAILURE() << "saved";
     } catch (const EZelvoPlotvaneError& e) {
         EXPECT_NE(std::string(e.what()).find("ClickHouse at 127.0.0.1:" + std::to_string(Server->HttpPort) + ": Table default.passing doesn't exist"),
