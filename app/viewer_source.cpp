@@ -70,19 +70,4 @@ std::shared_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart,
     return feed;
 }
 
-void LoadViewNow(TSourceFeed& feed) {
-    std::string failed;
-    auto note = feed.OnNote;
-    feed.OnNote = [&](const std::string& n) {
-        failed = n;
-        if (note) note(n);
-    };
-    feed.Request();
-    while (feed.Loading()) {
-        if (!feed.Flush()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    feed.OnNote = note;
-    if (!failed.empty()) throw EClickHouseError(EClickHouseError::ckServer, failed);
-}
-
 }  // namespace plotvane

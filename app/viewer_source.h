@@ -25,8 +25,5 @@ TOpenedSource OpenClickHouse(const std::string& url);
 // Keeps the viewer's series fed from the source, its notes in the top line; the readout shows the
 // rows nearest the pointer from the source as they come. The viewer must outlive the feed.
 std::shared_ptr<TSourceFeed> FeedViewer(TViewer& viewer, TCustomPlotvane& chart, const TOpenedSource& opened);
-// Asks for the view shown now and waits for it (a picture rendered without a message loop);
-// raises EClickHouseError with the message of a view that failed.
-void LoadViewNow(TSourceFeed& feed);
 
 }  // namespace plotvane

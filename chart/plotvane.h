@@ -48,6 +48,13 @@ using TMouseMoveInChartEvent =
     std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
 using TRubberBandEvent = std::function<void(TObject* Sender, int Layer, double LoX, double LoY, double HiX, double HiY)>;
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
+// A figure of the chart: Begins once the chart is laid out at the figure's size, just before it is
+// drawn, with the columns of the chart area that a device pixel's line fold tells apart
+// (ColumnsPerPixel: 1 for a picture of pixels, more for a device that keeps fractions); and
+// again with Begins false once it is drawn or failed, before the chart takes its own size back.
+// Whatever draws points that depend on the chart area's size (a series read per view from a
+// source) fetches the figure's own there; an exception fails the save with its message.
+using TFigureEvent = std::function<void(TObject* Sender, bool Begins, double ColumnsPerPixel)>;
 using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair& WhichCrossHair)>;
 using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel& WhichTextLabel)>;
 
@@ -432,6 +439,7 @@ public:
     TBitmap& ImageBitmap() { return FImageBitmap; }
     TMouseMoveInChartEvent OnMouseMoveInChart;
     TZoomPanEvent OnZoomPan;
+    TFigureEvent OnFigure;
     TRubberBandEvent OnRubberBand;
     TScaleTickDrawnEvent OnScaleTickDrawn;
     TBeforeTickLabelEvent OnBeforeTickLabel;

@@ -11,6 +11,42 @@ namespace {
 
 // Columns beyond the chart area on each side whose rows a view takes too: a wide pen's reach.
 constexpr int kMarginColumns = 64;
+// The most columns one read asks for: a query carries each column's bounds, and a server takes
+// queries of a bounded size. A figure of a page folds in columns much finer than a pixel.
+constexpr int kMostColumns = 4096;
+
+// The view read in pieces of at most kMostColumns columns, each piece's points kept for its own
+// columns (a piece's rows just outside it are the next piece's): the points of one read.
+std::vector<TSourcePoints> FetchInPieces(TSeriesSource& source, const TSourceView& view, const std::atomic<bool>* cancel) {
+    if (view.EndColumn - view.FirstColumn <= kMostColumns) return source.Fetch(view, cancel);
+    std::vector<TSourcePoints> out;
+    // In the order of x, which falls with the columns on a reversed axis.
+    const int pieces = (view.EndColumn - view.FirstColumn + kMostColumns - 1) / kMostColumns;
+    for (int p = 0; p < pieces; ++p) {
+        const int first = view.FirstColumn + (view.X.K < 0 ? pieces - 1 - p : p) * kMostColumns;
+        TSourceView piece = view;
+        piece.FirstColumn = first;
+        piece.EndColumn = std::min(view.EndColumn, first + kMostColumns);
+        const bool head = first == view.FirstColumn, tail = piece.EndColumn == view.EndColumn;
+        std::vector<TSourcePoints> points = source.Fetch(piece, cancel);
+        out.resize(std::max(out.size(), points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            bool keep = false;
+            for (std::size_t k = 0; k < points[i].X.size() && k < points[i].Y.size(); ++k) {
+                const double x = points[i].X[k];
+                // The column the source put the row in; a point without a time goes with the one before.
+                if (!std::isnan(x)) {
+                    const int column = view.X.Clamped(x);
+                    keep = (head || column >= piece.FirstColumn) && (tail || column < piece.EndColumn);
+                }
+                if (!keep) continue;
+                out[i].X.push_back(x);
+                out[i].Y.push_back(points[i].Y[k]);
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -27,9 +63,14 @@ TSourceFeed::TSourceFeed(TCustomPlotvane& chart, std::vector<TSeries*> series, s
     FWorker = std::thread([this] { Work(); });
     FTimer.SetInterval(kTickMs);
     FTimer.OnTimer = [this](TObject*) { Tick(); };
+    FChart.OnFigure = [this](TObject*, bool begins, double columnsPerPixel) {
+        if (begins) BeginFigure(columnsPerPixel);
+        else EndFigure();
+    };
 }
 
 TSourceFeed::~TSourceFeed() {
+    FChart.OnFigure = nullptr;
     {
         std::lock_guard<std::mutex> lock(FLock);
         FQuit = true;
@@ -99,8 +140,31 @@ void TSourceFeed::Work() {
         TAsk a;
         {
             std::unique_lock<std::mutex> lock(FLock);
-            FWake.wait(lock, [this] { return FQuit || FNext || FNearestAsk; });
+            FWake.wait(lock, [this] { return FQuit || FFigureAsk || FNext || FNearestAsk; });
             if (FQuit) return;
+            if (FFigureAsk) {
+                // A figure waits for its points: before anything else.
+                const TSourceView view = std::move(*FFigureAsk);
+                FFigureAsk.reset();
+                FCancel = false;
+                FRunning = true;
+                lock.unlock();
+                std::optional<std::vector<TSourcePoints>> points;
+                std::string failed;
+                try {
+                    points = FetchInPieces(*FSource, view, &FCancel);
+                } catch (const Exception& e) {
+                    failed = e.Message();
+                } catch (const std::exception& e) {
+                    failed = e.what();
+                }
+                lock.lock();
+                FRunning = false;
+                if (points) FFigureDone = std::move(points);
+                else FFigureFailed = failed;
+                FFigureCame.notify_all();
+                continue;
+            }
             if (!FNext) {
                 // A readout's rows: short queries, after any view.
                 const double x = *FNearestAsk;
@@ -124,21 +188,21 @@ void TSourceFeed::Work() {
             a = std::move(*FNext);
             FNext.reset();
             FCancel = false;
-            FRunning = true;
+            FRunning = FRunningView = true;
         }
         try {
-            auto points = FSource->Fetch(a.View, &FCancel);
+            auto points = FetchInPieces(*FSource, a.View, &FCancel);
             std::lock_guard<std::mutex> lock(FLock);
-            FRunning = false;
+            FRunning = FRunningView = false;
             FDone.emplace(std::move(a), std::move(points));
         } catch (const Exception& e) {
             std::lock_guard<std::mutex> lock(FLock);
-            FRunning = false;
+            FRunning = FRunningView = false;
             // A cancelled view is followed by another: only a real failure is said.
             if (!FNext && !FQuit) FFailed.emplace(a.Number, e.Message());
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(FLock);
-            FRunning = false;
+            FRunning = FRunningView = false;
             if (!FNext && !FQuit) FFailed.emplace(a.Number, e.what());
         }
     }
@@ -164,29 +228,80 @@ bool TSourceFeed::Flush() {
     }
     if (!done || !FAsked || done->first.Number != FAsked->Number) return false;
     FLoading = false;
-    const TAsk& a = done->first;
-    {
-        TPaintBatch batch(FChart);
-        for (std::size_t i = 0; i < FSeries.size(); ++i) {
-            if (FIndex[i] >= done->second.size()) continue;
-            const TSourcePoints& view = done->second[FIndex[i]];
-            const TSourcePoints& all = FOverview[FIndex[i]];
-            // The overview's points before the view's first and after its last, the view's between.
-            const double first = view.X.empty() ? a.Low : std::min(a.Low, view.X.front());
-            const double last = view.X.empty() ? a.High : std::max(a.High, view.X.back());
-            const auto begin = std::lower_bound(all.X.begin(), all.X.end(), first) - all.X.begin();
-            const auto end = std::upper_bound(all.X.begin(), all.X.end(), last) - all.X.begin();
-            std::vector<double> x(all.X.begin(), all.X.begin() + begin), y(all.Y.begin(), all.Y.begin() + begin);
-            x.insert(x.end(), view.X.begin(), view.X.end());
-            y.insert(y.end(), view.Y.begin(), view.Y.end());
-            x.insert(x.end(), all.X.begin() + end, all.X.end());
-            y.insert(y.end(), all.Y.begin() + end, all.Y.end());
-            FSeries[i]->Clear();
-            FSeries[i]->Append(x, y);
-        }
-    }
+    Show(done->first, done->second);
     if (OnNote) OnNote("");
     return true;
+}
+
+void TSourceFeed::Show(const TAsk& a, const std::vector<TSourcePoints>& points) {
+    TPaintBatch batch(FChart);
+    for (std::size_t i = 0; i < FSeries.size(); ++i) {
+        if (FIndex[i] >= points.size()) continue;
+        const TSourcePoints& view = points[FIndex[i]];
+        const TSourcePoints& all = FOverview[FIndex[i]];
+        // The overview's points before the view's first and after its last, the view's between.
+        const double first = view.X.empty() ? a.Low : std::min(a.Low, view.X.front());
+        const double last = view.X.empty() ? a.High : std::max(a.High, view.X.back());
+        const auto begin = std::lower_bound(all.X.begin(), all.X.end(), first) - all.X.begin();
+        const auto end = std::upper_bound(all.X.begin(), all.X.end(), last) - all.X.begin();
+        std::vector<double> x(all.X.begin(), all.X.begin() + begin), y(all.Y.begin(), all.Y.begin() + begin);
+        x.insert(x.end(), view.X.begin(), view.X.end());
+        y.insert(y.end(), view.Y.begin(), view.Y.end());
+        x.insert(x.end(), all.X.begin() + end, all.X.end());
+        y.insert(y.end(), all.Y.begin() + end, all.Y.end());
+        FSeries[i]->Clear();
+        FSeries[i]->Append(x, y);
+    }
+}
+
+void TSourceFeed::BeginFigure(double columnsPerPixel) {
+    if (!(columnsPerPixel >= 1) || columnsPerPixel > 1024) throw Exception("a figure of " + std::to_string(columnsPerPixel) + " columns a pixel");
+    TAsk a = Present();  // the chart is laid out at the figure's size
+    if (columnsPerPixel != 1) {
+        // A device that keeps fractions folds a line in columns of 1/n pixel counted from the
+        // chart area's corner, floor((x - left) n): asked as a map that rounds to them.
+        const long double n = columnsPerPixel;
+        const TRect area = FChart.ChartArea();
+        a.View.X = TAxisMap(a.View.X.K * n, (a.View.X.D - area.Left) * n - 0.5L, a.View.X.Logarithmic, a.View.X.Floor * double(n));
+        a.View.FirstColumn = int(std::floor(-kMarginColumns * n));
+        a.View.EndColumn = int(std::ceil((area.Width() + kMarginColumns) * n));
+    }
+    if (!FWindowPoints) {
+        std::vector<TSourcePoints> window;
+        for (const TSeries* s : FSeries) {
+            const auto x = s->XValues(), y = s->YValues();
+            window.push_back({{x.begin(), x.end()}, {y.begin(), y.end()}});
+        }
+        FWindowPoints = std::move(window);
+    }
+    std::unique_lock<std::mutex> lock(FLock);
+    FFigureAsk = a.View;
+    FFigureDone.reset();
+    FFigureFailed.reset();
+    // A view being read gives way, and is read again after the figure's.
+    if (FRunning && FRunningView) {
+        if (!FNext && FAsked) FNext = FAsked;
+        FCancel = true;
+        FSource->Abort();
+    }
+    FWake.notify_all();
+    FFigureCame.wait(lock, [this] { return FFigureDone || FFigureFailed; });
+    if (FFigureFailed) throw Exception(*FFigureFailed);
+    std::vector<TSourcePoints> points = std::move(*FFigureDone);
+    FFigureDone.reset();
+    lock.unlock();
+    TPaintBatch batch(FChart, beRestoreOnly);
+    Show(a, points);
+}
+
+void TSourceFeed::EndFigure() {
+    if (!FWindowPoints) return;
+    TPaintBatch batch(FChart, beRestoreOnly);
+    for (std::size_t i = 0; i < FSeries.size() && i < FWindowPoints->size(); ++i) {
+        FSeries[i]->Clear();
+        FSeries[i]->Append((*FWindowPoints)[i].X, (*FWindowPoints)[i].Y);
+    }
+    FWindowPoints.reset();
 }
 
 void TSourceFeed::Tick() {

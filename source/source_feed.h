@@ -50,6 +50,13 @@ public:
     // views say nothing), "" when it came, or the error that ended it (the chart keeps its last
     // picture).
     std::function<void(const std::string&)> OnNote;
+    // A figure of the chart (SaveImage) shows the points of its own chart area: they are read at
+    // once, on the worker before anything else (a view being read gives way and is read again
+    // after), and the window's points come back when it is drawn. The feed answers the chart's
+    // OnFigure while it lives. A failure raises an Exception saying what and where.
+    void BeginFigure(double columnsPerPixel);
+    void EndFigure();
+
     // Milliseconds between ticks; a view that loads longer than kQuietMs says so.
     static constexpr int kTickMs = 15, kQuietMs = 250;
 
@@ -61,6 +68,8 @@ private:
     };
     TAsk Present() const;
     void Work();
+    // The series' points: the view's between the overview's outside it.
+    void Show(const TAsk& a, const std::vector<TSourcePoints>& points);
     void Tick();
 
     TCustomPlotvane& FChart;
@@ -87,8 +96,16 @@ private:
     std::optional<TNearestRows> FNearestDone;  // under FLock
     std::optional<TNearestRows> FNearest;      // UI thread: the last that came
     std::optional<double> FNearestAsked;       // UI thread
+    // A figure's view: asked (under FLock), its points or its failure (under FLock), and the
+    // window's points it stands in for (UI thread, in the order of FSeries).
+    std::optional<TSourceView> FFigureAsk;
+    std::optional<std::vector<TSourcePoints>> FFigureDone;
+    std::optional<std::string> FFigureFailed;
+    std::condition_variable FFigureCame;
+    std::optional<std::vector<TSourcePoints>> FWindowPoints;
     bool FQuit = false;                        // under FLock
     bool FRunning = false;                     // under FLock: the worker is reading a view
+    bool FRunningView = false;                 // under FLock: ... and it is FAsked's
     std::atomic<bool> FCancel{false};
     long long FNumber = 0;
     std::thread FWorker;

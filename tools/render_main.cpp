@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
         RegisterTimeDiagram();
         std::unique_ptr<TForm> form;
         std::unique_ptr<TViewer> viewer;  // gone before the form
+        std::shared_ptr<void> feed;       // a database's, gone before the viewer
         if (input.empty()) {
             form = std::make_unique<TForm1>(nullptr);
             form->InitForm();
@@ -211,11 +212,8 @@ int main(int argc, char** argv) {
         form->Show();
         WindowSystem().ProcessMessages();
 #ifdef PLOTVANE_HAVE_CLICKHOUSE
-        // The view shown, exact, from the database before the picture is taken.
-        if (viewer && table) {
-            doing = "reading the view from the database";
-            LoadViewNow(*FeedViewer(*viewer, *FirstChart(*form), *table));
-        }
+        // The figure asks the database once, for its own chart area, as it is drawn.
+        if (viewer && table) feed = FeedViewer(*viewer, *FirstChart(*form), *table);
 #endif
         if (format != efPng) {
             TCustomPlotvane* chart = FirstChart(*form);
@@ -227,6 +225,7 @@ int main(int argc, char** argv) {
             const TExportOptions page{format, width, height, ppi};
             if (viewer) viewer->SaveFigure(output, page);
             else chart->SaveImage(output, page);
+            feed.reset();
             viewer.reset();
             if (!IsStandardOutput(output)) std::cout << output << "\n";
             return 0;
@@ -235,6 +234,7 @@ int main(int argc, char** argv) {
             // The data's picture is a figure at the window's size, as the viewer saves it.
             doing = "writing the picture of";
             viewer->SaveFigure(output, {efPng, form->Width(), form->Height(), 0});
+            feed.reset();
             viewer.reset();
         } else {
             TBitmap picture;

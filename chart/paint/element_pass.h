@@ -52,6 +52,9 @@ inline bool NeitherNaN(double a, double b) { return !std::isnan(a) && !std::isna
 // One paint's walk over the display list, in index order.
 class TElementPass {
 public:
+    // On a device that keeps fractions a solid line folds in columns this many times finer than
+    // the output's pixel (FineLineThrough).
+    static constexpr int kFineColumnsPerPixel = 16;
     TElementPass(TCustomPlotvane& chart, TCanvas& canvas, int originX, int originY, bool blackAndWhite,
                  const TPointIndex& index);
     void Draw(const TDataElement& e);

@@ -162,7 +162,7 @@ void TElementPass::LineThrough(const TPointRun& r, std::optional<TMonotoneRuns>&
 // whole path, so its points are all kept.
 void TElementPass::FineLineThrough(const TPointRun& r, const TLayerMap& m, std::size_t from, std::size_t end) {
     const bool fold = C.SolidCopyPen();
-    const double perPixel = 16 * C.VectorDevice()->Resolution();
+    const double perPixel = kFineColumnsPerPixel * C.VectorDevice()->Resolution();
     const double reach = double(TColumnFold::Reach(C)) + 1, left = -reach, right = C.SurfaceWidth() + reach;
     auto side = [&](double x) { return x < left ? -1 : x > right ? 1 : 0; };
     auto append = [&](TFinePoint f) { Append({RoundToPixel(f.X), RoundToPixel(f.Y)}, f); };

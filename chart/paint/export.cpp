@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart/paint/element_pass.h"
 #include "chart/plotvane.h"
 #include "platform/screen.h"
 #include "platform/vector_device.h"
@@ -162,6 +163,25 @@ void TCustomPlotvane::SaveStackedImage(const std::vector<TCustomPlotvane*>& char
                     throw EZelvoPlotvaneError("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
                                               " leaves no room for the chart area within the margins.");
             }
+        }
+        // Each chart's own figure is told it comes, at its size and fineness, and that it went,
+        // before the sizes go back.
+        struct TFigureTold {
+            std::vector<TCustomPlotvane*> Told;
+            TFigureTold() = default;
+            TFigureTold(const TFigureTold&) = delete;
+            TFigureTold& operator=(const TFigureTold&) = delete;
+            ~TFigureTold() {
+                for (auto c = Told.rbegin(); c != Told.rend(); ++c) try {
+                        if ((*c)->OnFigure) (*c)->OnFigure(*c, false, 0);
+                    } catch (const std::exception&) {
+                    }
+            }
+        } told;
+        const double columnsPerPixel = raster ? 1 : detail::TElementPass::kFineColumnsPerPixel * scale;
+        for (TCustomPlotvane* c : charts) {
+            told.Told.push_back(c);
+            if (c->OnFigure) c->OnFigure(c, true, columnsPerPixel);
         }
         if (raster && charts.size() == 1) {
             TBitmap picture;

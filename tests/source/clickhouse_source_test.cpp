@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/plotvane.h"
+#include "platform/vector_device.h"
 #include "source/clickhouse_source.h"
+#include "source/source_feed.h"
 #include "tests/source/clickhouse_server.h"
 #include "tests/support/live_chart.h"
 
@@ -238,6 +242,64 @@ TEST_F(ClickHouseSource, PutsEachRowInTheChartsColumn) {
     std::vector<std::pair<double, double>> got;
     for (std::size_t k = 0; k < points[0].X.size(); ++k) got.push_back({std::round(UnixFromDateTime(points[0].X[k])), points[0].Y[k]});
     EXPECT_EQ(got, expected);
+}
+
+// A figure is laid out anew, at its own width: from a source it draws the points of its own chart
+// area, read as it is saved, and the window keeps its own points afterwards.
+TEST_F(ClickHouseSource, AFigureDrawsThePixelsOfAllTheRowsInMemory) {
+    const TClickHouseClient c = Server->Client();
+    c.Query("CREATE TABLE passing AS rows");
+    c.Query("INSERT INTO passing SELECT * FROM rows");
+    auto source = std::make_shared<TClickHouseSource>(ParseClickHouseUrl(Server->Url("passing", "time=ts&values=a,b")));
+    std::vector<double> xs;
+    for (const double t : Times) xs.push_back(SourceTimeToX(stDateTime, t));
+    const double first = xs.front(), span = xs.back() - xs.front();
+    const std::string memoryFigure = ::testing::TempDir() + "figure_memory", databaseFigure = ::testing::TempDir() + "figure_database";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct TView {
+        const char* What;
+        double From, To;
+    };
+    for (const TView v : {TView{"all rows", -0.01, 1.01}, TView{"zoomed in", 0.3, 0.42}, TView{"reversed", 0.42, 0.3}}) {
+        SCOPED_TRACE(v.What);
+        TPictureChart memory, database;
+        for (TPictureChart* chart : {&memory, &database})
+            chart->SetLayerRanges(1, false, first + v.From * span, -150, first + v.To * span, 250, false);
+        memory.AddSeries(1, "a").Append(xs, A);
+        memory.AddSeries(1, "b").Append(xs, B);
+        TSourceFeed feed(database, {&database.AddSeries(1, "a"), &database.AddSeries(1, "b")}, source, {});
+        feed.Request();
+        while (feed.Loading())
+            if (!feed.Flush()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::size_t windowPoints = database.Series(0).Count();
+        // Pixels, and pages and pictures at another resolution, which keep fractions and fold a
+        // line in finer columns.
+        for (const TExportOptions figure : {TExportOptions{efPng, 613, 0, 0}, TExportOptions{efSvg, 613, 0, 0},
+                                            TExportOptions{efPng, 0, 0, 150}}) {
+            if (figure.Format == efSvg && !VectorFormatAvailable(vfSvg)) continue;
+            if (figure.Ppi != 0 && !VectorFormatAvailable(vfPdf)) continue;
+            SCOPED_TRACE(figure.Format == efSvg ? "svg" : figure.Ppi ? "png at 150 ppi" : "png");
+            memory.SaveImage(memoryFigure, figure);
+            database.SaveImage(databaseFigure, figure);
+            EXPECT_TRUE(bytes(memoryFigure) == bytes(databaseFigure));
+            EXPECT_EQ(database.Series(0).Count(), windowPoints);
+        }
+    }
+    // A server that fails the figure's query fails the save with its reason.
+    TPictureChart chart;
+    TSourceFeed feed(chart, {&chart.AddSeries(1, "a")}, source, {});
+    c.Query("DROP TABLE passing");
+    try {
+        chart.SaveImage(databaseFigure, {efPng, 613, 0, 0});
+        ADD_FAILURE() << "saved";
+    } catch (const EZelvoPlotvaneError& e) {
+        EXPECT_NE(std::string(e.what()).find("ClickHouse at 127.0.0.1:" + std::to_string(Server->HttpPort) + ": Table default.passing doesn't exist"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {

@@ -109,6 +109,48 @@ TEST(SourceFeed, TheNewestViewCancelsTheOneBeforeAndReplacesThePoints) {
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 }
 
+// A figure reads its own chart area's view at once: a view being read gives way and is read again
+// after, and the window's points come back.
+TEST(SourceFeed, AFigureReadsItsOwnViewFirst) {
+    test::TLiveChart chart(300, 200);
+    chart.SetAutoRedraw(false);
+    TSeries& s = chart.AddSeries(1, "a");
+    auto source = std::make_shared<TGatedSource>();
+    TSourceFeed feed(chart, {&s}, source, {});
+    std::string note;
+    feed.OnNote = [&](const std::string& n) { note = n; };
+    chart.SetLayerRanges(1, false, 0, 0, 100, 10, false);
+    feed.Request();
+    source->WaitStarted(1);
+    // The figure's points as it is drawn, in its own pixels.
+    double drawnFrom = 0, drawnTo = 0;
+    int figureArea = 0;
+    chart.OnBeforeRenderData = [&](TObject*, TCanvas*, int, int) {
+        if (s.Count() != 2 || chart.Width() != 700) return;
+        const TAxisMap x = chart.LayerMap(1).X;
+        drawnFrom = double(x.K * s.X(0) + x.D);
+        drawnTo = double(x.K * s.X(1) + x.D);
+        figureArea = chart.ChartArea().Width();
+    };
+    std::thread let([&] {
+        source->WaitStarted(2);
+        source->Let();
+    });
+    chart.SaveImage(::testing::TempDir() + "source_feed_figure.png", {efPng, 700, 0, 0});
+    let.join();
+    EXPECT_EQ(source->Cancelled, 1);
+    EXPECT_GT(figureArea, chart.ChartArea().Width());
+    EXPECT_LE(drawnFrom, chart.ChartArea().Left + 0.5);
+    EXPECT_GE(drawnTo - drawnFrom, figureArea);
+    // The window's view, read again.
+    ASSERT_TRUE(FlushWithin(feed, note));
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(source->Started, 3);
+    ASSERT_EQ(s.Count(), 2u);
+    const TAxisMap x = chart.LayerMap(1).X;
+    EXPECT_LT(double(x.K * s.X(1) + x.D), drawnTo);
+}
+
 TEST(SourceFeed, AFailedViewSaysWhyAndKeepsThePicture) {
     test::TLiveChart chart(300, 200);
     chart.SetAutoRedraw(false);
