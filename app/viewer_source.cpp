@@ -1,9 +1,7 @@
 #include "app/viewer_source.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace plotvane {
 
