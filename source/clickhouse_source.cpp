@@ -268,14 +268,16 @@ namespace {
 
 // The summary's columns of series i: rows, first, last, lowest and highest (value and time), gaps;
 // of the raw time r, value v and its test ok written out in full, as a materialized view's query
-// takes no subquery of its table on this server version.
+// takes no subquery of its table on this server version. Kept as aggregate states, so that the
+// rows of one block from several inserts become one row again when the server merges its parts
+// (a table fed a row at a time would otherwise grow a summary as long as itself).
 std::string SummaryColumns(std::size_t i, const std::string& r, const std::string& v, const std::string& ok) {
     const std::string n = std::to_string(i);
-    return "countIf(" + ok + ") AS pv_c" + n + ", argMinIf(" + v + ", " + r + ", " + ok + ") AS pv_fv" + n + ", minIf(" + r + ", " +
-           ok + ") AS pv_fr" + n + ", argMaxIf(" + v + ", " + r + ", " + ok + ") AS pv_lv" + n + ", maxIf(" + r + ", " + ok +
-           ") AS pv_lr" + n + ", minIf(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIf(" + r + ", " + v + ", " + ok + ") AS pv_nr" +
-           n + ", maxIf(" + v + ", " + ok + ") AS pv_xv" + n + ", argMaxIf(" + r + ", " + v + ", " + ok + ") AS pv_xr" + n +
-           ", countIf(NOT " + ok + ") AS pv_g" + n;
+    return "countIfState(" + ok + ") AS pv_c" + n + ", argMinIfState(" + v + ", " + r + ", " + ok + ") AS pv_fv" + n + ", minIfState(" + r +
+           ", " + ok + ") AS pv_fr" + n + ", argMaxIfState(" + v + ", " + r + ", " + ok + ") AS pv_lv" + n + ", maxIfState(" + r + ", " +
+           ok + ") AS pv_lr" + n + ", minIfState(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIfState(" + r + ", " + v + ", " + ok +
+           ") AS pv_nr" + n + ", maxIfState(" + v + ", " + ok + ") AS pv_xv" + n + ", argMaxIfState(" + r + ", " + v + ", " + ok +
+           ") AS pv_xr" + n + ", countIfState(NOT " + ok + ") AS pv_g" + n;
 }
 
 // The block of raw time r: rounded down, also for rows added before the origin since.
@@ -284,13 +286,13 @@ std::string BlockOf(const std::string& r, double origin, double step) {
     return "(intDiv(" + d + ", " + k + ") - (" + d + " < 0 AND " + d + " % " + k + " != 0))";
 }
 
-// The same merged over blocks, in the order of the plain query's columns.
+// The same merged over blocks, in the order of the plain query's columns (a block without a
+// number adds nothing to the first, last and extremes).
 std::string MergedSummaryColumns(std::size_t i) {
-    const std::string n = std::to_string(i), some = "pv_c" + n + " > 0";
-    return "sum(pv_c" + n + "), argMinIf(pv_fv" + n + ", pv_fr" + n + ", " + some + "), minIf(pv_fr" + n + ", " + some +
-           "), argMaxIf(pv_lv" + n + ", pv_lr" + n + ", " + some + "), maxIf(pv_lr" + n + ", " + some + "), minIf(pv_nv" + n + ", " +
-           some + "), argMinIf(pv_nr" + n + ", pv_nv" + n + ", " + some + "), maxIf(pv_xv" + n + ", " + some + "), argMaxIf(pv_xr" +
-           n + ", pv_xv" + n + ", " + some + "), sum(pv_g" + n + "), 0, 0";
+    const std::string n = std::to_string(i);
+    return "countIfMerge(pv_c" + n + "), argMinIfMerge(pv_fv" + n + "), minIfMerge(pv_fr" + n + "), argMaxIfMerge(pv_lv" + n +
+           "), maxIfMerge(pv_lr" + n + "), minIfMerge(pv_nv" + n + "), argMinIfMerge(pv_nr" + n + "), maxIfMerge(pv_xv" + n +
+           "), argMaxIfMerge(pv_xr" + n + "), countIfMerge(pv_g" + n + "), 0, 0";
 }
 
 }  // namespace
@@ -304,10 +306,10 @@ void TClickHouseSource::FindSummary() {
                                     QuoteString(FUrl.Table + kRowsSuffix) + ") FORMAT TabSeparated",
                                 nullptr));
     if (found.empty() || Number(found[0][0]) != 2) return;
-    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT intDiv(sum(length(pv_rows)), " +
-                       std::to_string(FUrl.Values.size() + 1) + ") FROM " + FSummaryRows + ")";
+    std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT countMerge(pv_n) FROM " +
+                       FSummaryRows + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
-        sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
+        sums += ", countIfMerge(pv_c" + std::to_string(i) + ") + countIfMerge(pv_g" + std::to_string(i) + ")";
     try {
         const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
         if (row.empty() || row[0].size() != 4 + FUrl.Values.size()) return;
@@ -317,7 +319,7 @@ void TClickHouseSource::FindSummary() {
         FSummaryOrigin = Number(row[0][0]);
         FSummaryStep = Number(row[0][1]);
     } catch (const EClickHouseError&) {
-        // A summary of other value columns: views read the rows.
+        // A summary of other value columns, or of an earlier form: views read the rows.
     }
 }
 
@@ -336,20 +338,19 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
     // The rows' times travel as doubles in the packed rows below.
     if (std::fabs(low) >= 0x1p53 || std::fabs(high) >= 0x1p53) Refuse(FNote + ": a summary needs times within 2^53 of 0");
     const std::string r = RawExpr(), block = BlockOf(r, low, step);
-    std::string columns, tuple = "toFloat64(" + r + ")", unpack;
+    std::string columns, tuple = "toFloat64(" + r + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
         const std::string c = QuoteIdentifier(FUrl.Values[i]), v = "toFloat64(" + (FNullable[i] ? "assumeNotNull(" + c + ")" : c) + ")";
         columns += ", " + SummaryColumns(i, r, v, FNullable[i] ? "NOT (isNull(" + c + ") OR isNaN(" + v + "))" : "NOT isNaN(" + v + ")");
         tuple += ", " + (FNullable[i] ? "if(isNull(" + c + "), nan, " + v + ")" : v);
-        unpack += ", arrayMap(t -> t." + std::to_string(i + 2) + ", pv_g)";
     }
     const std::string summary = "SELECT " + block + " AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) +
                                 ") AS pv_step" + columns + " FROM " + FFrom + " GROUP BY pv_bucket";
-    // The rows of a block packed in one array, the times and then each series' values (NaN for
-    // NULL): a view reads the blocks at its columns' edges, scattered, and each costs a
-    // compressed block of each column read, so one column costs a third of three.
-    const std::string packed = "SELECT " + block + " AS pv_bucket, arrayConcat(arrayMap(t -> t.1, groupArray((" + tuple +
-                               ")) AS pv_g)" + unpack + ") AS pv_rows FROM " + FFrom + " GROUP BY pv_bucket";
+    // The rows of a block packed in one array of (time, each series' value: NaN for NULL): a view
+    // reads the blocks at its columns' edges, scattered, and each costs a compressed block of each
+    // column read, so one column costs a third of three. Their count beside it, for the check.
+    const std::string packed = "SELECT " + block + " AS pv_bucket, countState() AS pv_n, groupArrayState((" + tuple + ")) AS pv_rows FROM " +
+                               FFrom + " GROUP BY pv_bucket";
     // Each table is filled by a materialized view from the rows inserted after it, and then with
     // the rows there were; rows inserted meanwhile may count twice, which the check of the sums
     // finds (the summary is then not used).
@@ -359,7 +360,7 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
         const std::string target = Beside(suffix), view = Beside(std::string(suffix) + "_mv");
         Run("DROP TABLE IF EXISTS " + view, nullptr);
         Run("DROP TABLE IF EXISTS " + target, nullptr);
-        Run("CREATE TABLE " + target + " ENGINE = MergeTree ORDER BY pv_bucket" + settings + " AS " + select + " LIMIT 0", nullptr);
+        Run("CREATE TABLE " + target + " ENGINE = AggregatingMergeTree ORDER BY pv_bucket" + settings + " AS " + select + " LIMIT 0", nullptr);
         Run("CREATE MATERIALIZED VIEW " + view + " TO " + target + " AS " + select, nullptr);
         // In pieces of whole blocks, a few million rows each: the packed rows of all the table
         // at once would have the server hold all of it in memory.
@@ -600,19 +601,17 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             const std::string list = ArrayOf(straddling);
             const std::string whole = "(" + origin + " + pv_bucket * " + step + " >= pv_b[pv_j + 1] AND " + origin + " + (pv_bucket + 1) * " +
                                       step + " <= pv_b[pv_j + 2])";
-            std::string slices = "arraySlice(pv_rows, 1, pv_n) AS pv_ts", joined = "pv_ts AS pv_t", unpacked;
+            // Each part's rows of a block, their states finalized there: rows of one block not
+            // merged yet are rows of it all the same.
+            std::string unpacked;
             for (std::size_t i = 0; i < nv; ++i) {
                 const std::string k = std::to_string(i);
-                slices += ", arraySlice(pv_rows, " + std::to_string(i + 1) + " * pv_n + 1, pv_n) AS pv_s" + k;
-                joined += ", pv_s" + k + " AS pv_x" + k;
-                unpacked += ", " + ValueAs("pv_x" + k, false, i);
+                unpacked += ", tupleElement(pv_t, " + std::to_string(i + 2) + ") AS pv_x" + k + ", " + ValueAs("pv_x" + k, false, i);
             }
-            const std::string edgeRows = with + "SELECT pv_bucket, toInt64(pv_t) AS pv_r" + unpacked + ", " + approx +
-                                         " AS pv_j0, " + column +
-                                         " AS pv_j FROM (SELECT pv_bucket, intDiv(length(pv_rows), " + std::to_string(nv + 1) +
-                                         ") AS pv_n, " + slices + " FROM " + FSummaryRows + " WHERE pv_bucket IN (" +
-                                         list.substr(1, list.size() - 2) + ")) ARRAY JOIN " + joined + " WHERE pv_r >= " + b0 +
-                                         " AND pv_r < " + bn;
+            const std::string edgeRows = with + "SELECT pv_bucket, toInt64(tupleElement(pv_t, 1)) AS pv_r" + unpacked + ", " + approx +
+                                         " AS pv_j0, " + column + " AS pv_j FROM (SELECT pv_bucket, finalizeAggregation(pv_rows) AS pv_a FROM " +
+                                         FSummaryRows + " WHERE pv_bucket IN (" + list.substr(1, list.size() - 2) +
+                                         ")) ARRAY JOIN pv_a AS pv_t WHERE pv_r >= " + b0 + " AND pv_r < " + bn;
             fromRows = aggregate(with + "SELECT * FROM (" + edgeRows + ") WHERE NOT " + whole);
         }
         // Both reduced to one row a column, as the plain query gives them.

@@ -343,9 +343,12 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         SCOPED_TRACE("rows inserted after the summary");
         std::vector<double> at{77777.5, 250000, 251234};
         for (int k = 1; k <= 500; ++k) at.push_back(-7.0 * k);
-        std::ostringstream more;
-        more.precision(17);
+        // In small inserts, as a live feed writes them: each adds rows of the blocks it touches.
+        std::vector<std::string> inserts(1);
         for (const double when : at) {
+            if (inserts.back().size() > 2000) inserts.emplace_back();
+            std::ostringstream more;
+            more.precision(17);
             const double t = 1600000000 + std::floor(when);
             const double value = when < 0 ? (int(when) % 2 ? -40 : 20) : 60;
             const auto i = std::lower_bound(xs.begin(), xs.end(), SourceTimeToX(stDateTime, t)) - xs.begin();
@@ -353,10 +356,17 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
             a.insert(a.begin() + i, value / 10);
             b.insert(b.begin() + i, value);
             more << (long long)t << '\t' << value / 10 << '\t' << value << '\n';
+            inserts.back() += more.str();
         }
-        c.Query("INSERT INTO smooth FORMAT TabSeparated\n" + more.str());
+        for (const auto& rows : inserts) c.Query("INSERT INTO smooth FORMAT TabSeparated\n" + rows);
         TClickHouseSource again(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
         ASSERT_TRUE(again.HasSummary());
+        expectViews(again);
+        // Once the server merges the summary's parts, a block is one row again, and views draw the same.
+        for (const char* table : {"smooth_pv_summary", "smooth_pv_rows"}) {
+            c.Query(std::string("OPTIMIZE TABLE ") + table + " FINAL");
+            EXPECT_EQ(c.Query(std::string("SELECT count() - uniqExact(pv_bucket) FROM ") + table), "0\n") << table;
+        }
         expectViews(again);
     }
     // Rows the materialized views did not see (the summary's rows emptied): not used.
