@@ -268,16 +268,14 @@ namespace {
 
 // The summary's columns of series i: rows, first, last, lowest and highest (value and time), gaps;
 // of the raw time r, value v and its test ok written out in full, as a materialized view's query
-// takes no subquery of its table on this server version. Kept as aggregate states, so that the
-// rows of one block from several inserts become one row again when the server merges its parts
-// (a table fed a row at a time would otherwise grow a summary as long as itself).
+// takes no subquery of its table on this server version.
 std::string SummaryColumns(std::size_t i, const std::string& r, const std::string& v, const std::string& ok) {
     const std::string n = std::to_string(i);
-    return "countIfState(" + ok + ") AS pv_c" + n + ", argMinIfState(" + v + ", " + r + ", " + ok + ") AS pv_fv" + n + ", minIfState(" + r +
-           ", " + ok + ") AS pv_fr" + n + ", argMaxIfState(" + v + ", " + r + ", " + ok + ") AS pv_lv" + n + ", maxIfState(" + r + ", " +
-           ok + ") AS pv_lr" + n + ", minIfState(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIfState(" + r + ", " + v + ", " + ok +
-           ") AS pv_nr" + n + ", maxIfState(" + v + ", " + ok + ") AS pv_xv" + n + ", argMaxIfState(" + r + ", " + v + ", " + ok +
-           ") AS pv_xr" + n + ", countIfState(NOT " + ok + ") AS pv_g" + n;
+    return "countIf(" + ok + ") AS pv_c" + n + ", argMinIf(" + v + ", " + r + ", " + ok + ") AS pv_fv" + n + ", minIf(" + r + ", " +
+           ok + ") AS pv_fr" + n + ", argMaxIf(" + v + ", " + r + ", " + ok + ") AS pv_lv" + n + ", maxIf(" + r + ", " + ok +
+           ") AS pv_lr" + n + ", minIf(" + v + ", " + ok + ") AS pv_nv" + n + ", argMinIf(" + r + ", " + v + ", " + ok + ") AS pv_nr" +
+           n + ", maxIf(" + v + ", " + ok + ") AS pv_xv" + n + ", argMaxIf(" + r + ", " + v + ", " + ok + ") AS pv_xr" + n +
+           ", countIf(NOT " + ok + ") AS pv_g" + n;
 }
 
 // The block of raw time r: rounded down, also for rows added before the origin since.
@@ -286,13 +284,13 @@ std::string BlockOf(const std::string& r, double origin, double step) {
     return "(intDiv(" + d + ", " + k + ") - (" + d + " < 0 AND " + d + " % " + k + " != 0))";
 }
 
-// The same merged over blocks, in the order of the plain query's columns (a block without a
-// number adds nothing to the first, last and extremes).
+// The same merged over blocks, in the order of the plain query's columns.
 std::string MergedSummaryColumns(std::size_t i) {
-    const std::string n = std::to_string(i);
-    return "countIfMerge(pv_c" + n + "), argMinIfMerge(pv_fv" + n + "), minIfMerge(pv_fr" + n + "), argMaxIfMerge(pv_lv" + n +
-           "), maxIfMerge(pv_lr" + n + "), minIfMerge(pv_nv" + n + "), argMinIfMerge(pv_nr" + n + "), maxIfMerge(pv_xv" + n +
-           "), argMaxIfMerge(pv_xr" + n + "), countIfMerge(pv_g" + n + "), 0, 0";
+    const std::string n = std::to_string(i), some = "pv_c" + n + " > 0";
+    return "sum(pv_c" + n + "), argMinIf(pv_fv" + n + ", pv_fr" + n + ", " + some + "), minIf(pv_fr" + n + ", " + some +
+           "), argMaxIf(pv_lv" + n + ", pv_lr" + n + ", " + some + "), maxIf(pv_lr" + n + ", " + some + "), minIf(pv_nv" + n + ", " +
+           some + "), argMinIf(pv_nr" + n + ", pv_nv" + n + ", " + some + "), maxIf(pv_xv" + n + ", " + some + "), argMaxIf(pv_xr" +
+           n + ", pv_xv" + n + ", " + some + "), sum(pv_g" + n + "), 0, 0";
 }
 
 }  // namespace
@@ -309,7 +307,7 @@ void TClickHouseSource::FindSummary() {
     std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT countMerge(pv_n) FROM " +
                        FSummaryRows + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
-        sums += ", countIfMerge(pv_c" + std::to_string(i) + ") + countIfMerge(pv_g" + std::to_string(i) + ")";
+        sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
     try {
         const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
         if (row.empty() || row[0].size() != 4 + FUrl.Values.size()) return;
@@ -319,7 +317,7 @@ void TClickHouseSource::FindSummary() {
         FSummaryOrigin = Number(row[0][0]);
         FSummaryStep = Number(row[0][1]);
     } catch (const EClickHouseError&) {
-        // A summary of other value columns, or of an earlier form: views read the rows.
+        // A summary of other value columns, or packed rows of an earlier form: views read the rows.
     }
 }
 
@@ -349,18 +347,24 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
     // The rows of a block packed in one array of (time, each series' value: NaN for NULL): a view
     // reads the blocks at its columns' edges, scattered, and each costs a compressed block of each
     // column read, so one column costs a third of three. Their count beside it, for the check.
+    // Kept as aggregate states, so that the rows of one block from several inserts become one row
+    // again when the server merges its parts: a row here is a mark of the server's index (a table
+    // fed a row at a time would otherwise have one for each of its rows). The summary beside it
+    // stays plain: a state costs four times a plain row to read, and its rows grow only by one an
+    // insert and block.
     const std::string packed = "SELECT " + block + " AS pv_bucket, countState() AS pv_n, groupArrayState((" + tuple + ")) AS pv_rows FROM " +
                                FFrom + " GROUP BY pv_bucket";
     // Each table is filled by a materialized view from the rows inserted after it, and then with
     // the rows there were; rows inserted meanwhile may count twice, which the check of the sums
     // finds (the summary is then not used).
     // A block a granule, so that a set of blocks reads those alone.
-    for (const auto& [suffix, select, settings] :
-         {std::tuple{kSummarySuffix, summary, ""}, std::tuple{kRowsSuffix, packed, " SETTINGS index_granularity = 1"}}) {
+    for (const auto& [suffix, select, engine] :
+         {std::tuple{kSummarySuffix, summary, "MergeTree ORDER BY pv_bucket"},
+          std::tuple{kRowsSuffix, packed, "AggregatingMergeTree ORDER BY pv_bucket SETTINGS index_granularity = 1"}}) {
         const std::string target = Beside(suffix), view = Beside(std::string(suffix) + "_mv");
         Run("DROP TABLE IF EXISTS " + view, nullptr);
         Run("DROP TABLE IF EXISTS " + target, nullptr);
-        Run("CREATE TABLE " + target + " ENGINE = AggregatingMergeTree ORDER BY pv_bucket" + settings + " AS " + select + " LIMIT 0", nullptr);
+        Run("CREATE TABLE " + target + " ENGINE = " + engine + " AS " + select + " LIMIT 0", nullptr);
         Run("CREATE MATERIALIZED VIEW " + view + " TO " + target + " AS " + select, nullptr);
         // In pieces of whole blocks, a few million rows each: the packed rows of all the table
         // at once would have the server hold all of it in memory.

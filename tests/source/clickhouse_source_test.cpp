@@ -362,11 +362,10 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         TClickHouseSource again(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
         ASSERT_TRUE(again.HasSummary());
         expectViews(again);
-        // Once the server merges the summary's parts, a block is one row again, and views draw the same.
-        for (const char* table : {"smooth_pv_summary", "smooth_pv_rows"}) {
-            c.Query(std::string("OPTIMIZE TABLE ") + table + " FINAL");
-            EXPECT_EQ(c.Query(std::string("SELECT count() - uniqExact(pv_bucket) FROM ") + table), "0\n") << table;
-        }
+        // Once the server merges the packed rows' parts, a block is one row (a mark of its index)
+        // again, and views draw the same.
+        c.Query("OPTIMIZE TABLE smooth_pv_rows FINAL");
+        EXPECT_EQ(c.Query("SELECT count() - uniqExact(pv_bucket) FROM smooth_pv_rows"), "0\n");
         expectViews(again);
     }
     // Rows the materialized views did not see (the summary's rows emptied): not used.
