@@ -1,20 +1,39 @@
 #include "base/frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/screen.h"
 
 namespace plotvane {
 
+namespace {
+// One ring of one-pixel lines, d pixels inside the frame's edges: the top and left in `upper`, the
+// right and bottom in `lower`, each corner where a bevel puts it.
+void Ring(TCanvas& c, int d, int L, int T, int R, int B, TColor upper, TColor lower) {
+    c.Pen().SetColor(upper);
+    c.MoveTo(L + d, B - d);
+    c.LineTo(L + d, T + d);
+    c.LineTo(R - d + 1, T + d);
+    c.MoveTo(R - d, T + d + 1);
+    c.Pen().SetColor(lower);
+    c.LineTo(R - d, B - d);
+    c.LineTo(L + d - 1, B - d);
+}
+}  // namespace
+
 void DrawFrame(TCanvas& c, TFrameStyle style, int L, int T, int R, int B, TColor highlight, TColor light,
-               TColor shadow, TColor dark, TColor line) {
+               TColor shadow, TColor dark, TColor line, int thickness) {
+    const int t = std::max(1, thickness);
     if (style == fsSimple) {
         c.Pen().SetColor(line);
-        c.MoveTo(L, T);
-        c.LineTo(L, B);
-        c.LineTo(R, B);
-        c.LineTo(R, T);
-        c.LineTo(L, T);
+        for (int d = 0; d < t; ++d) {
+            c.MoveTo(L + d, T + d);
+            c.LineTo(L + d, B - d);
+            c.LineTo(R - d, B - d);
+            c.LineTo(R - d, T + d);
+            c.LineTo(L + d, T + d);
+        }
         return;
     }
     TColor c1, c2, c3, c4;
@@ -25,22 +44,8 @@ void DrawFrame(TCanvas& c, TFrameStyle style, int L, int T, int R, int B, TColor
         case fsEngraved: c1 = shadow; c2 = highlight; c3 = highlight; c4 = shadow; break;
         default: return;
     }
-    c.Pen().SetColor(c1);
-    c.MoveTo(L, B);
-    c.LineTo(L, T);
-    c.LineTo(R + 1, T);
-    c.MoveTo(R, T + 1);
-    c.Pen().SetColor(c2);
-    c.LineTo(R, B);
-    c.LineTo(L - 1, B);
-    c.Pen().SetColor(c3);
-    c.MoveTo(L + 1, B - 1);
-    c.LineTo(L + 1, T + 1);
-    c.LineTo(R, T + 1);
-    c.MoveTo(R - 1, T + 2);
-    c.Pen().SetColor(c4);
-    c.LineTo(R - 1, B - 1);
-    c.LineTo(L, B - 1);
+    for (int d = 0; d < t; ++d) Ring(c, d, L, T, R, B, c1, c2);
+    for (int d = t; d < 2 * t; ++d) Ring(c, d, L, T, R, B, c3, c4);
 }
 
 void ExchangeDoubles(double& a, double& b) {

@@ -5,9 +5,10 @@
 namespace plotvane {
 
 // Draws a frame of the given style whose four edges lie on Left..Right and Top..Bottom (corners
-// included). Changes only the canvas's pen colour and position; any other style draws nothing.
+// included), each of its lines `thickness` pixels wide (a bevel's two rings inside each other).
+// Changes only the canvas's pen colour and position; any other style draws nothing.
 void DrawFrame(TCanvas& canvas, TFrameStyle style, int left, int top, int right, int bottom, TColor highlight,
-               TColor light, TColor shadow, TColor dark, TColor line);
+               TColor light, TColor shadow, TColor dark, TColor line, int thickness = 1);
 
 // Swaps the bit patterns of two doubles.
 void ExchangeDoubles(double& a, double& b);

@@ -339,11 +339,11 @@ void TScale::Paint() {
     DrawTicksAndCaption(bc, base);
     if (FShowBaseLine) DrawBaseLine(bc, base);
     if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bc);
-    // FIXME: the frame's lines stay one device pixel wide at any scale; the bevel's corners are
-    // drawn for one-pixel lines.
+    // The frame in device pixels, each line as many wide as a logical pixel is.
+    const int thickness = std::max(1, int(std::lround(bc.DeviceScale())));
     bc.SetDeviceScale(1);
     DrawFrame(bc, FFrameStyle, 0, 0, Width() - 1, Height() - 1, FFrameLightColor, 0xC0C0C0, FFrameDarkColor,
-              FFrameLineColor, FFrameLineColor);
+              FFrameLineColor, FFrameLineColor, thickness);
     target.Draw(ox, oy, FOpaqueBitmap);
 }
 

@@ -66,9 +66,9 @@ TEST(BaseObjects, CrossHairAndTextLabelLayers) {
 }
 
 // Colours by letter: h highlight, l light, s shadow, d dark, n line, '.' untouched.
-std::string FramePicture(TFrameStyle style, int w, int h) {
+std::string FramePicture(TFrameStyle style, int w, int h, int thickness = 1) {
     TBitmap bmp(w, h);
-    DrawFrame(bmp.Canvas(), style, 0, 0, w - 1, h - 1, 0x0000FF, 0x00FF00, 0xFF0000, 0x000000, 0x808080);
+    DrawFrame(bmp.Canvas(), style, 0, 0, w - 1, h - 1, 0x0000FF, 0x00FF00, 0xFF0000, 0x000000, 0x808080, thickness);
     std::string out;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -106,6 +106,19 @@ TEST(Frame, Styles) {
               "sd..lh\n"
               "sllllh\n"
               "hhhhhh\n");
+    // Lines of two pixels (a doubled screen): each ring twice, corners as at one pixel.
+    EXPECT_EQ(FramePicture(fsRaised, 10, 10, 2),
+              "hhhhhhhhhh\n"
+              "hhhhhhhhhd\n"
+              "hhlllllldd\n"
+              "hhlllllsdd\n"
+              "hhll..ssdd\n"
+              "hhll..ssdd\n"
+              "hhlsssssdd\n"
+              "hhssssssdd\n"
+              "hddddddddd\n"
+              "dddddddddd\n");
+    EXPECT_EQ(FramePicture(fsSimple, 6, 5, 2), "nnnnnn\nnnnnnn\nnn..nn\nnnnnnn\nnnnnnn\n");
     EXPECT_EQ(FramePicture(fsNone, 4, 4), "....\n....\n....\n....\n");
     EXPECT_EQ(FramePicture(TFrameStyle(9), 4, 4), "....\n....\n....\n....\n");
 }

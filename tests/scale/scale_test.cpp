@@ -450,6 +450,14 @@ TEST(Scale, AStandaloneScaleGrowsWithTheDeviceScale) {
             if (black) lines.push_back(row);
         }
         EXPECT_EQ(lines, k == 1 ? std::vector<int>({20}) : std::vector<int>({39, 40}));
+        // The lowered frame's rings on the left, each k pixels wide: grey outside, black inside,
+        // then the background.
+        std::vector<TColor> left;
+        for (int x = 0; x < 2 * k + 1; ++x) left.push_back(target.Canvas().Pixels(x, 30 * k));
+        std::vector<TColor> expected(k, TColor(0x808080));
+        expected.insert(expected.end(), k, clBlack);
+        expected.push_back(clYellow);
+        EXPECT_EQ(left, expected);
     }
 }
 
