@@ -321,6 +321,22 @@ void TClickHouseSource::FindSummary() {
     }
 }
 
+// The same answer from the summary: its rows and two blocks, not a scan of the table (3.6 s at
+// 100 million rows). The times at the ends come from the first and last blocks' rows, which hold
+// the rows without a number too.
+std::string TClickHouseSource::SummaryExtentSql() const {
+    const std::string ends = "(SELECT pv_bucket, finalizeAggregation(pv_rows) AS pv_a FROM " + FSummaryRows +
+                             " WHERE pv_bucket IN ((SELECT min(pv_bucket) FROM " + FSummary + "), (SELECT max(pv_bucket) FROM " + FSummary +
+                             "))) ARRAY JOIN pv_a AS pv_t";
+    std::string sql = "SELECT sum(pv_c0) + sum(pv_g0), (SELECT toInt64(min(tupleElement(pv_t, 1))) FROM " + ends +
+                      "), (SELECT toInt64(max(tupleElement(pv_t, 1))) FROM " + ends + ")";
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
+        const std::string n = std::to_string(i), some = "pv_c" + n + " > 0";
+        sql += ", minIf(pv_nv" + n + ", " + some + "), maxIf(pv_xv" + n + ", " + some + "), sum(pv_c" + n + ")";
+    }
+    return sql + " FROM " + FSummary + " FORMAT TabSeparated";
+}
+
 void TClickHouseSource::Prepare(double rowsPerBlock) {
     if (!FIntegral || FTime == stDate) Refuse(FNote + ": a summary needs times in whole seconds or whole numbers");
     if (!FWhere.empty()) Refuse("a summary is of the whole table: prepare it without where=");
@@ -495,14 +511,18 @@ std::string ArrayOf(const std::vector<std::string>& items) {
 }  // namespace
 
 TSourceExtent TClickHouseSource::Extent(const std::atomic<bool>* cancel) {
-    std::string sql = "SELECT count(), min(pv_r), max(pv_r)";
-    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
-        const std::string n = std::to_string(i);
-        sql += ", minIf(pv_v" + n + ", pv_ok" + n + "), maxIf(pv_v" + n + ", pv_ok" + n + "), countIf(pv_ok" + n + ")";
+    std::string sql;
+    if (FSummaryStep > 0) sql = SummaryExtentSql();
+    else {
+        sql = "SELECT count(), min(pv_r), max(pv_r)";
+        for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
+            const std::string n = std::to_string(i);
+            sql += ", minIf(pv_v" + n + ", pv_ok" + n + "), maxIf(pv_v" + n + ", pv_ok" + n + "), countIf(pv_ok" + n + ")";
+        }
+        sql += " FROM (SELECT " + RawExpr() + " AS pv_r";
+        for (std::size_t i = 0; i < FUrl.Values.size(); ++i) sql += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
+        sql += " FROM " + FFrom + (FWhere.empty() ? "" : " WHERE " + FWhere.substr(0, FWhere.size() - 5)) + ") FORMAT TabSeparated";
     }
-    sql += " FROM (SELECT " + RawExpr() + " AS pv_r";
-    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) sql += ", " + ValueAs(FUrl.Values[i], FNullable[i], i);
-    sql += " FROM " + FFrom + (FWhere.empty() ? "" : " WHERE " + FWhere.substr(0, FWhere.size() - 5)) + ") FORMAT TabSeparated";
     const auto rows = Rows(Run(sql, cancel));
     TSourceExtent e;
     if (rows.empty() || rows[0].size() != 3 + 3 * FUrl.Values.size()) Refuse("ClickHouse at " + FUrl.Server.Where() + ": an answer of an unexpected form");

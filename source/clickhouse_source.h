@@ -104,6 +104,7 @@ private:
     double FSummaryOrigin = 0, FSummaryStep = 0;
     bool FLastSummarized = false;
     void FindSummary();
+    std::string SummaryExtentSql() const;
     std::size_t FLastBytes = 0;
     bool FLastApproximate = false;
     // Whether a view met a gap: then views aggregate with the gap test, not plainly first.

@@ -368,9 +368,23 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         EXPECT_EQ(c.Query("SELECT count() - uniqExact(pv_bucket) FROM smooth_pv_rows"), "0\n");
         expectViews(again);
     }
+    // The extent read from the summary is the one a scan of the table gives, also where the first
+    // and last rows have no number at all.
+    c.Query("INSERT INTO smooth VALUES (1599990000, nan, nan), (1600400000, nan, nan)");
+    TClickHouseSource summarized(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
+    ASSERT_TRUE(summarized.HasSummary());
+    const TSourceExtent fromSummary = summarized.Extent();
     // Rows the materialized views did not see (the summary's rows emptied): not used.
     c.Query("TRUNCATE TABLE smooth_pv_rows");
-    EXPECT_FALSE(TClickHouseSource(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b"))).HasSummary());
+    TClickHouseSource scanned(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
+    EXPECT_FALSE(scanned.HasSummary());
+    const TSourceExtent fromRows = scanned.Extent();
+    EXPECT_EQ(fromSummary.Rows, fromRows.Rows);
+    EXPECT_EQ(fromSummary.XMin, fromRows.XMin);
+    EXPECT_EQ(fromSummary.XMax, fromRows.XMax);
+    EXPECT_EQ(fromSummary.YMin, fromRows.YMin);
+    EXPECT_EQ(fromSummary.YMax, fromRows.YMax);
+    EXPECT_EQ(fromRows.XMin, SourceTimeToX(stDateTime, 1599990000));
 }
 
 TEST_F(ClickHouseSource, ReadsTheExtentAndTheNearestRow) {
