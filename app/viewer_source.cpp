@@ -19,7 +19,8 @@ TOpenedSource OpenClickHouse(const std::string& url) {
     TOpenedSource o;
     o.Name = DisplayName(u);
     o.Source = std::make_shared<TClickHouseSource>(u);
-    const TSourceExtent e = o.Source->Extent();
+    // The time's span alone: the first view's points give the values' ranges for the fit.
+    const TSourceExtent e = o.Source->Span();
     if (e.Rows == 0) throw EClickHouseError(EClickHouseError::ckServer, o.Name + ": no rows");
     const long double span = e.XMax > e.XMin ? (long double)e.XMax - e.XMin : 1;
     const long double k = (kOverviewColumns - 1) / span;

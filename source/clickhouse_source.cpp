@@ -414,7 +414,21 @@ std::pair<double, double> TClickHouseSource::RawSpan(const std::atomic<bool>* ca
     const bool any = Number(rows[0][0]) > 0;
     std::lock_guard<std::mutex> lock(FIdLock);
     FRawSpan = {any ? Number(rows[0][1]) : INFINITY, any ? Number(rows[0][2]) : -INFINITY};
+    FRawRows = Number(rows[0][0]);
     return *FRawSpan;
+}
+
+TSourceExtent TClickHouseSource::Span(const std::atomic<bool>* cancel) {
+    if (FSummaryStep > 0) return Extent(cancel);
+    const auto [low, high] = RawSpan(cancel);
+    TSourceExtent e;
+    {
+        std::lock_guard<std::mutex> lock(FIdLock);
+        e.Rows = std::size_t(FRawRows);
+    }
+    e.XMin = e.Rows ? SourceTimeToX(FTime, low) : NAN;
+    e.XMax = e.Rows ? SourceTimeToX(FTime, high) : NAN;
+    return e;
 }
 
 std::string TClickHouseSource::RawExpr() const {
@@ -531,6 +545,7 @@ TSourceExtent TClickHouseSource::Extent(const std::atomic<bool>* cancel) {
     {
         std::lock_guard<std::mutex> lock(FIdLock);
         FRawSpan = {e.Rows ? Number(row[1]) : INFINITY, e.Rows ? Number(row[2]) : -INFINITY};
+        FRawRows = double(e.Rows);
     }
     e.XMin = e.Rows ? SourceTimeToX(FTime, Number(row[1])) : NAN;
     e.XMax = e.Rows ? SourceTimeToX(FTime, Number(row[2])) : NAN;

@@ -53,6 +53,10 @@ public:
     const std::string& Note() const { return FNote; }
 
     TSourceExtent Extent(const std::atomic<bool>* cancel = nullptr) override;
+    // The rows and their span of time alone, as a first view of all of them needs: the time
+    // column read and not the values (or the summary, where there is one); YMin and YMax may be
+    // empty.
+    TSourceExtent Span(const std::atomic<bool>* cancel = nullptr);
     std::vector<TSourcePoints> Fetch(const TSourceView& view, const std::atomic<bool>* cancel = nullptr) override;
     std::optional<TNearest> Nearest(std::size_t series, double x, const std::atomic<bool>* cancel = nullptr) override;
     void Abort() override;
@@ -96,7 +100,8 @@ private:
     std::string FNote;
     std::string FQueryId;  // the running query's, under FIdLock
     std::mutex FIdLock;
-    std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock
+    std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock, with FRawRows
+    double FRawRows = 0;
     // The summary's name, the raw time its blocks start from and their length; 0 for none.
     std::string FSummary, FSummaryRows;
     // A table's name beside the source table's, quoted.

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "chart/plotvane.h"
@@ -399,6 +400,9 @@ TEST_F(ClickHouseSource, ReadsTheExtentAndTheNearestRow) {
         }
     EXPECT_EQ(e.Rows, rows);
     EXPECT_EQ(e.YMin[1], bMin);
+    // The span alone (a fresh source's, as a viewer opens it) is the extent's.
+    const TSourceExtent span = TClickHouseSource(ParseClickHouseUrl(Server->Url("rows", "time=ts&values=a,b&where=b > 90"))).Span();
+    EXPECT_EQ(std::tuple(span.Rows, span.XMin, span.XMax), std::tuple(e.Rows, e.XMin, e.XMax));
     // Halfway between two rows the later one is the nearest, as in memory.
     const std::size_t i = 12345;
     for (std::size_t k = i; k < i + 50; ++k)
