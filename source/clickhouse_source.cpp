@@ -749,6 +749,7 @@ std::vector<TSourcePoints> TClickHouseSource::Fetch(const TSourceView& view, con
             // Beyond that many gaps, the stretches between a column's first and last gap are
             // drawn as one: the view says it is approximate.
             FLastApproximate = true;
+            out[i].Approximate = true;
         }
         std::vector<std::string> lists(n, "[" + Literal(INFINITY) + "]"), zonedColumns;
         for (const auto& [j, list] : gaps[i]) {

@@ -31,6 +31,9 @@ TValueBand ValueBand(const TAxisMap& map, int pixel);
 
 struct TSourcePoints {
     std::vector<double> X, Y;  // a NaN y is a gap
+    // The view met more gaps than it carries back: between a column's first and last gap the
+    // rows are drawn as one stretch, not exactly as all of them would draw.
+    bool Approximate = false;
 };
 
 // The span of the data, for a fit: x, and y of each series (NaN where a series has no number).

@@ -31,6 +31,7 @@ std::vector<TSourcePoints> FetchInPieces(TSeriesSource& source, const TSourceVie
         std::vector<TSourcePoints> points = source.Fetch(piece, cancel);
         out.resize(std::max(out.size(), points.size()));
         for (std::size_t i = 0; i < points.size(); ++i) {
+            out[i].Approximate = out[i].Approximate || points[i].Approximate;
             bool keep = false;
             for (std::size_t k = 0; k < points[i].X.size() && k < points[i].Y.size(); ++k) {
                 const double x = points[i].X[k];
@@ -229,8 +230,16 @@ bool TSourceFeed::Flush() {
     if (!done || !FAsked || done->first.Number != FAsked->Number) return false;
     FLoading = false;
     Show(done->first, done->second);
-    if (OnNote) OnNote("");
+    if (OnNote) OnNote(ApproximateNote(done->second));
     return true;
+}
+
+std::string TSourceFeed::ApproximateNote(const std::vector<TSourcePoints>& points) const {
+    std::string names;
+    for (std::size_t i = 0; i < FSeries.size(); ++i)
+        if (FIndex[i] < points.size() && points[FIndex[i]].Approximate) names += (names.empty() ? "" : ", ") + FSeries[i]->Name();
+    if (names.empty()) return "";
+    return "too many gaps to draw exactly in " + names + ": zoom in for every stretch between them";
 }
 
 void TSourceFeed::Show(const TAsk& a, const std::vector<TSourcePoints>& points) {

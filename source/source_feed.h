@@ -70,6 +70,8 @@ private:
     void Work();
     // The series' points: the view's between the overview's outside it.
     void Show(const TAsk& a, const std::vector<TSourcePoints>& points);
+    // What the top line says of a view drawn (empty: nothing).
+    std::string ApproximateNote(const std::vector<TSourcePoints>& points) const;
     void Tick();
 
     TCustomPlotvane& FChart;

@@ -245,6 +245,25 @@ TEST_F(ClickHouseSource, PutsEachRowInTheChartsColumn) {
     EXPECT_EQ(got, expected);
 }
 
+// Beyond as many gaps as a view carries back, a series' view is drawn approximately, and says so.
+TEST_F(ClickHouseSource, AViewOfTooManyGapsSaysItIsApproximate) {
+    const TClickHouseClient c = Server->Client();
+    c.Query("CREATE TABLE holes (ts DateTime, a Float64, b Float64) ENGINE = MergeTree ORDER BY ts");
+    c.Query("INSERT INTO holes SELECT toDateTime(1600000000 + number), if(number % 2 = 1, nan, sin(number / 1000)), cos(number / 1000) "
+            "FROM numbers(450000)");
+    TClickHouseSource source(ParseClickHouseUrl(Server->Url("holes", "time=ts&values=a,b")));
+    for (const double rows : {450000.0, 2000.0}) {
+        SCOPED_TRACE(rows);
+        TPictureChart chart;
+        const TRect area = chart.ChartArea();
+        chart.SetLayerRanges(1, false, SourceTimeToX(stDateTime, 1600000000), 0, SourceTimeToX(stDateTime, 1600000000 + rows), 1, false);
+        const auto points = source.Fetch({chart.LayerMap(1).X, area.Left, area.Right, {}});
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0].Approximate, rows > 2000);
+        EXPECT_FALSE(points[1].Approximate);
+    }
+}
+
 // A figure is laid out anew, at its own width: from a source it draws the points of its own chart
 // area, read as it is saved, and the window keeps its own points afterwards.
 TEST_F(ClickHouseSource, AFigureDrawsThePixelsOfAllTheRowsInMemory) {

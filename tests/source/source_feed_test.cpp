@@ -40,6 +40,7 @@ public:
         TSourcePoints p;
         p.X = {(view.FirstColumn - d) / k, (view.EndColumn - 1 - d) / k};
         p.Y = {Value, Value};
+        p.Approximate = Approximate;
         return {p};
     }
     void WaitStarted(int n) {
@@ -59,6 +60,7 @@ public:
     bool Open = false;
     double Value = 5;
     std::string Failure;
+    bool Approximate = false;
 };
 
 // Flushes until a view came or a note said something else than loading.
@@ -183,6 +185,25 @@ TEST(SourceFeed, AFailedViewSaysWhyAndKeepsThePicture) {
     EXPECT_EQ(n->Y, 42);
     // A source of other series than the chart's is refused.
     EXPECT_THROW(TSourceFeed(chart, {&s}, source, {}, {3}), Exception);
+}
+
+TEST(SourceFeed, AViewDrawnApproximatelySaysSoUntilOneIsExact) {
+    test::TLiveChart chart(300, 200);
+    chart.SetAutoRedraw(false);
+    TSeries& s = chart.AddSeries(1, "pressure");
+    auto source = std::make_shared<TGatedSource>();
+    source->Let();
+    TSourceFeed feed(chart, {&s}, source, {});
+    std::string note = "none yet";
+    feed.OnNote = [&](const std::string& n) { note = n; };
+    for (const bool approximate : {true, false}) {
+        source->Approximate = approximate;
+        chart.SetLayerRanges(1, false, approximate ? 0 : 10, 0, 100, 10, false);
+        feed.Request();
+        note = "none yet";
+        for (int i = 0; i < 2000 && !feed.Flush(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(note, approximate ? "too many gaps to draw exactly in pressure: zoom in for every stretch between them" : "");
+    }
 }
 
 }  // namespace
