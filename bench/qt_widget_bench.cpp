@@ -76,9 +76,11 @@ BENCHMARK(BM_QtWidgetRepaintAfterPan)
     ->Args({1600, 1000, 1})
    ->Unit(benchmark::kMicrosecond);
 
-// The floor of any repaint in a Qt widget: the chart's paint and then Qt's one copy of the picture
+// The floor of any repaint in a Qt widget: the chart's paint as an embedded host has it (the
+// picture shown where it lies, no copy onto the chart's surface) and then Qt's one copy of it
 // into an image of the backing store's format (what QPainter::drawImage does in paintEvent),
-// against the paint alone. The widget's own ratio above can come near this, not below it.
+// against the chart's own paint (which ends with its copy onto its surface). What the widget's
+// ratio above has beyond this is Qt's repaint around the copy.
 void BM_QtUploadFloor(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     QImage::Format format = QImage::Format_RGB32;
@@ -92,11 +94,14 @@ void BM_QtUploadFloor(benchmark::State& state) {
     }
     QImage store(w, h, format);
     test::TMouseChart copied, own;
+    TEmbedHost host(copied);
+    host.SetSize(w, h);
+    host.Picture();
+    own.SetBounds(0, 0, w, h);
+    own.HandleNeeded();
+    own.Repaint();
     for (test::TMouseChart* c : {&copied, &own}) {
         AddData(*c);
-        c->SetBounds(0, 0, w, h);
-        c->HandleNeeded();
-        c->Repaint();
         c->Down(w / 2, h / 2);
         c->Move(w / 2, h / 2);
     }
@@ -105,10 +110,8 @@ void BM_QtUploadFloor(benchmark::State& state) {
         state,
         [&] {
             copied.Move(w / 2 + (++stepA % 2), h / 2);
-            MessageLoop().PaintPending();
-            const TBitmap& s = copied.Surface();
-            const QImage picture(reinterpret_cast<const uchar*>(s.PixelData().data()), s.Width(), s.Height(), s.Width() * 4,
-                                 QImage::Format_RGB32);
+            const TEmbedPicture p = host.Picture();
+            const QImage picture(p.Pixels, p.Width, p.Height, p.Stride, QImage::Format_RGB32);
             QPainter painter(&store);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(0, 0, picture);

@@ -212,6 +212,7 @@ TCustomPlotvane::~TCustomPlotvane() {
     FJointLayers.reset();
     FLegend.reset();
     FChartBitmap.SetSize(0, 0);
+    (void)Surface();  // the window's picture, when it showed the control bitmap, stays with it
     FControlBitmap.SetSize(0, 0);
     FImageBitmap.SetSize(0, 0);
     FBackGroundImg.reset();

@@ -510,6 +510,8 @@ private:
     // as SetFollowAutoScale says, without painting; true when a range was set.
     bool FollowNewestStep();
     bool FollowFitStep();
+    // The crosshairs into a picture of the control (the first half of RenderCrossHairsAndCopy).
+    void RenderCrossHairs(int offsetX, int offsetY, TBitmap& bitmap);
     // Every vertical axis fitted again, at once, by the next step.
     void ResumeFollowFit();
     struct TFollowState {

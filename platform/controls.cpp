@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "platform/window_handle.h"
 
@@ -199,7 +200,7 @@ void TWinControl::SetDeviceScale(double scale) {
 }
 
 void TCustomControl::SetDeviceScale(double scale) {
-    Canvas().SetDeviceScale(scale);
+    FSurface.Canvas().SetDeviceScale(scale);
     TWinControl::SetDeviceScale(scale);
 }
 
@@ -465,7 +466,27 @@ void TCustomControl::CreateWnd() {
 }
 
 void TCustomControl::BoundsChanged() {
+    // The picture shown keeps its place on a surface that grows or shrinks.
+    SurfaceNeeded();
     if (HandleAllocated()) FSurface.SetSize(Width(), Height());
+}
+
+void TCustomControl::ShowPicture(const TBitmap& picture) {
+    TWindowHandle* w = WindowHandle();
+    if (w && w->TakesPicture() && picture.Width() == FSurface.Width() && picture.Height() == FSurface.Height() &&
+        !picture.Empty()) {
+        FShownFrom = &picture;
+        return;
+    }
+    FShownFrom = nullptr;
+    FSurface.Canvas().Draw(0, 0, picture);
+}
+
+void TCustomControl::TakeShownPicture() const {
+    const TBitmap& from = *std::exchange(FShownFrom, nullptr);
+    // A picture that changed its size since is no longer the one shown: the surface keeps its own.
+    if (from.Width() != FSurface.Width() || from.Height() != FSurface.Height()) return;
+    std::copy(from.PixelData().begin(), from.PixelData().end(), FSurface.ScanLine(0));
 }
 
 void TCustomControl::Invalidate() {

@@ -280,8 +280,17 @@ public:
     ~TCustomControl() override;
 
     // Draws on the picture that stands for the window; nothing shows before the window exists.
-    TCanvas& Canvas() { return FSurface.Canvas(); }
-    const TBitmap& Surface() const { return FSurface; }
+    TCanvas& Canvas() {
+        SurfaceNeeded();
+        return FSurface.Canvas();
+    }
+    const TBitmap& Surface() const {
+        SurfaceNeeded();
+        return FSurface;
+    }
+    // What the window shows: the surface, or the picture last handed to ShowPicture while the
+    // surface has taken no copy of it. For a host that shows it; it does not copy.
+    const TBitmap& ShownPicture() const { return FShownFrom ? *FShownFrom : FSurface; }
     // Asks the window system for a paint later.
     void Invalidate() override;
     // Paints now and shows the result.
@@ -295,9 +304,19 @@ protected:
     void CreateWnd() override;
     void WMPaint(TMessage& message) override;
     void BoundsChanged() override;
+    // Puts a picture of the control's size on the surface, as Canvas().Draw(0, 0, picture) does.
+    // A window that shows the picture where it lies (an embedded one, whose host uploads it)
+    // gets it without that copy: the surface takes its copy only when it is next asked for
+    // (Canvas, Surface), so `picture` must stay as it is until then or the next ShowPicture.
+    void ShowPicture(const TBitmap& picture);
 
 private:
-    TBitmap FSurface;
+    void SurfaceNeeded() const {
+        if (FShownFrom) TakeShownPicture();
+    }
+    void TakeShownPicture() const;
+    mutable TBitmap FSurface;
+    mutable const TBitmap* FShownFrom = nullptr;  // the picture shown, not yet on the surface
 };
 
 }  // namespace plotvane

@@ -54,6 +54,8 @@ public:
         FHost.Changed(FControl, FControl.ClientRect());
     }
     void Present() override { FHost.Changed(FControl, FControl.ClientRect()); }
+    // The host shows the control's picture itself (Picture) when it is the only one.
+    bool TakesPicture() const override { return &FControl == &FHost.Control() && FControl.ControlCount() == 0; }
     void PresentRect(const TRect& r) override { FHost.Changed(FControl, r); }
 
 private:
@@ -153,7 +155,7 @@ TEmbedPicture TEmbedHost::Picture() {
     --FPainting;
     const TBitmap* shown = nullptr;
     auto* own = dynamic_cast<TCustomControl*>(&FControl);
-    if (own && FControl.ControlCount() == 0) shown = &own->Surface();
+    if (own && FControl.ControlCount() == 0) shown = &own->ShownPicture();
     else {
         // A form: its colour under its children's pictures.
         FComposed.SetSize(FControl.Width(), FControl.Height());

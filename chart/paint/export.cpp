@@ -55,6 +55,8 @@ private:
 }  // namespace
 
 void TCustomPlotvane::RenderPicture(TBitmap& picture) {
+    // The window may show the control bitmap as it lies: it keeps the picture it shows.
+    (void)Surface();
     RenderScales(FControlBitmap.Canvas());
     RenderBackground(FChartBitmap.Canvas(), 0, 0);
     RenderData(FChartBitmap.Canvas(), 0, 0);

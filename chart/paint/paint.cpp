@@ -25,7 +25,11 @@ void TCustomPlotvane::Paint() {
     }
     const TRect area = ChartArea();
     FControlBitmap.Canvas().Draw(area.Left, area.Top, FChartBitmap);
-    RenderCrossHairsAndCopy(0, 0, FControlBitmap, Canvas());
+    RenderCrossHairs(0, 0, FControlBitmap);
+    // The one copy of this paint to the screen: onto the control's canvas, or, for a host that
+    // uploads the picture where it lies, that upload.
+    ShowPicture(FControlBitmap);
+    if (HandleAllocated()) WindowHandle()->Present();
     // The new picture covers any XOR outline: nothing is left to erase.
     FPointer.Rectangles.Shown.clear();
 }
@@ -164,6 +168,13 @@ void TCustomPlotvane::RenderData(TCanvas& c, int ox, int oy, TRenderOptions opti
 }
 
 void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, TCanvas& target) {
+    RenderCrossHairs(dx, dy, bitmap);
+    target.Draw(dx, dy, bitmap);
+    // The one copy of this paint reaches the screen.
+    if (&target == &Canvas() && HandleAllocated()) WindowHandle()->Present();
+}
+
+void TCustomPlotvane::RenderCrossHairs(int dx, int dy, TBitmap& bitmap) {
     TCanvas& c = bitmap.Canvas();
     bool any = false;
     for (int k = 1; k <= kCrossHairs; ++k) any = any || FCrossHairs[std::size_t(k)]->Mode() != chOff;
@@ -205,9 +216,6 @@ void TCustomPlotvane::RenderCrossHairsAndCopy(int dx, int dy, TBitmap& bitmap, T
         c.Pen().SetWidth(savedWidth);
         c.Pen().SetStyle(savedStyle);
     }
-    target.Draw(dx, dy, bitmap);
-    // The one copy of this paint reaches the screen.
-    if (&target == &Canvas() && HandleAllocated()) WindowHandle()->Present();
 }
 
 }  // namespace plotvane

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <thread>
@@ -119,13 +120,54 @@ TEST(Embed, GesturesGiveTheSamePictureAsInOurOwnWindow) {
         ASSERT_EQ(shown.Width, own.Width());
         ASSERT_EQ(shown.Height, own.Height());
         EXPECT_EQ(shown.Scale, k.Scale);
-        // Without a copy: the pixels are the chart's own.
-        EXPECT_EQ(shown.Pixels, reinterpret_cast<const std::uint8_t*>(embedded.Surface().PixelData().data()));
+        // Without a copy: the pixels are the chart's own picture, not a copy of it on its surface.
+        EXPECT_EQ(shown.Pixels, reinterpret_cast<const std::uint8_t*>(embedded.ControlBitmap().PixelData().data()));
         EXPECT_TRUE(Pixels(shown) == Pixels(own.Surface()));
         EXPECT_EQ(embedded.Scale1X().RangeLow() + embedded.Scale1X().RangeHigh() + embedded.Scale1Y().RangeHigh() != 0.2 + 10,
                   k.MovesView);
         EXPECT_EQ(embedded.Scale1X().RangeLow(), own.Scale1X().RangeLow());
         EXPECT_EQ(embedded.Scale1Y().RangeHigh(), own.Scale1Y().RangeHigh());
+    }
+}
+
+// The host shows the chart's picture where it lies, and the chart's surface copies it only when
+// asked for: whatever comes after a paint finds the surface, and the host the picture, as in our
+// own window.
+TEST(Embed, TheSurfaceHoldsThePictureShownWhenAskedFor) {
+    const TStep outline[] = {{TStep::Down, 250, 150}, {TStep::Move, 250, 150, emLeft}, {TStep::Move, 330, 210, emLeft}};
+    struct TCase {
+        const char* Name;
+        std::function<void(TMouseChart&)> After;
+    } cases[] = {
+        {"a paint", [](TMouseChart&) {}},
+        // Drawn in XOR over the picture on the canvas, outside a paint.
+        {"a zoom window's outline",
+         [&](TMouseChart& c) {
+             c.SetMouseAction(maZoomWind);
+             for (const TStep& s : outline) Feed(c, s);
+         }},
+        {"a resize before the paint", [](TMouseChart& c) { c.SetBounds(0, 0, c.Width() + 37, c.Height() - 23); }},
+        {"an export while paints wait",
+         [](TMouseChart& c) {
+             TPaintBatch batch(c, beRestoreOnly);
+             c.Scale1X().SetRangeHigh(0.3);
+             c.SaveImage(::testing::TempDir() + "embed_surface.png");
+         }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMouseChart own, embedded;
+        own.HandleNeeded();
+        own.Repaint();
+        TEmbedHost host(embedded);
+        host.SetSize(own.Width(), own.Height());
+        host.Picture();
+        ASSERT_EQ(&embedded.ShownPicture(), &embedded.ControlBitmap()) << "shown without a copy";
+        k.After(own);
+        k.After(embedded);
+        EXPECT_TRUE(Pixels(embedded.ShownPicture()) == Pixels(own.Surface())) << "what the host shows";
+        EXPECT_TRUE(Pixels(embedded.Surface()) == Pixels(own.Surface()));
+        EXPECT_TRUE(Pixels(embedded.ControlBitmap()) == Pixels(own.ControlBitmap()));
     }
 }
 
