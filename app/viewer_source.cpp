@@ -31,7 +31,8 @@ TOpenedSource OpenClickHouse(const std::string& url) {
     o.Overview = o.Source->Fetch(all);
     o.Data.TimeName = u.Time;
     o.Data.DateTimes = o.Source->TimeIsDate();
-    o.Data.TimeNote = o.Source->Note();
+    // Why a summary is not used comes first: the top line cuts what does not fit.
+    o.Data.TimeNote = (o.Source->SummaryNote().empty() ? "" : o.Source->SummaryNote() + "; ") + o.Source->Note();
     o.Data.Header = true;
     const auto names = o.Source->SeriesNames();
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -297,6 +297,7 @@ std::string MergedSummaryColumns(std::size_t i) {
 
 void TClickHouseSource::FindSummary() {
     FSummaryStep = 0;
+    FSummaryNote.clear();
     // Only whole raw times and the whole table: a filter's rows are not what a summary holds.
     if (!FIntegral || FTime == stDate || !FWhere.empty()) return;
     const auto found = Rows(Run("SELECT count() FROM system.tables WHERE database = " + QuoteString(FUrl.Server.Database) +
@@ -304,21 +305,39 @@ void TClickHouseSource::FindSummary() {
                                     QuoteString(FUrl.Table + kRowsSuffix) + ") FORMAT TabSeparated",
                                 nullptr));
     if (found.empty() || Number(found[0][0]) != 2) return;
+    // The summary's columns are by series: one of other value columns (or in another order) has
+    // the same sums and is not this one's.
     std::string sums = "SELECT any(pv_origin), any(pv_step), (SELECT count() FROM " + FFrom + "), (SELECT countMerge(pv_n) FROM " +
-                       FSummaryRows + ")";
+                       FSummaryRows + "), min(pv_columns = " + ValueNames() + ")";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
         sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
+    // A summary there and not used says why: views of all the rows then cost a scan.
     try {
         const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
-        if (row.empty() || row[0].size() != 4 + FUrl.Values.size()) return;
-        // Rows that reached the table and not the summary (or twice), or a summary of other columns.
-        for (std::size_t i = 0; i < 1 + FUrl.Values.size(); ++i)
-            if (Number(row[0][3 + i]) != Number(row[0][2])) return;
+        if (row.empty() || row[0].size() != 5 + FUrl.Values.size()) return;
+        if (Number(row[0][4]) != 1) {
+            FSummaryNote = "summary not used (other columns or an older version): prepare it again";
+            return;
+        }
+        // Rows that reached the table and not the summary (or twice).
+        bool whole = Number(row[0][3]) == Number(row[0][2]);
+        for (std::size_t i = 0; i < FUrl.Values.size(); ++i) whole = whole && Number(row[0][5 + i]) == Number(row[0][2]);
+        if (!whole) {
+            FSummaryNote = "summary not used (its rows differ from the table's): prepare it again";
+            return;
+        }
         FSummaryOrigin = Number(row[0][0]);
         FSummaryStep = Number(row[0][1]);
     } catch (const EClickHouseError&) {
         // A summary of other value columns, or packed rows of an earlier form: views read the rows.
+        FSummaryNote = "summary not used (other columns or an older version): prepare it again";
     }
+}
+
+std::string TClickHouseSource::ValueNames() const {
+    std::string out = "[";
+    for (std::size_t i = 0; i < FUrl.Values.size(); ++i) out += (i ? ", " : "") + QuoteString(FUrl.Values[i]);
+    return out + "]";
 }
 
 // The same answer from the summary: its rows and two blocks, not a scan of the table (3.6 s at
@@ -359,7 +378,7 @@ void TClickHouseSource::Prepare(double rowsPerBlock) {
         tuple += ", " + (FNullable[i] ? "if(isNull(" + c + "), nan, " + v + ")" : v);
     }
     const std::string summary = "SELECT " + block + " AS pv_bucket, toInt64(" + Digits(low) + ") AS pv_origin, toInt64(" + Digits(step) +
-                                ") AS pv_step" + columns + " FROM " + FFrom + " GROUP BY pv_bucket";
+                                ") AS pv_step, " + ValueNames() + " AS pv_columns" + columns + " FROM " + FFrom + " GROUP BY pv_bucket";
     // The rows of a block packed in one array of (time, each series' value: NaN for NULL): a view
     // reads the blocks at its columns' edges, scattered, and each costs a compressed block of each
     // column read, so one column costs a third of three. Their count beside it, for the check.

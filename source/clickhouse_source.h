@@ -51,6 +51,8 @@ public:
     TSourceTime TimeKind() const { return FTime; }
     // The schema's note for the top line: `time column "ts": DateTime`.
     const std::string& Note() const { return FNote; }
+    // Why a summary beside the table is not used (empty where there is none, or it is used).
+    const std::string& SummaryNote() const { return FSummaryNote; }
 
     TSourceExtent Extent(const std::atomic<bool>* cancel = nullptr) override;
     // The rows and their span of time alone, as a first view of all of them needs: the time
@@ -97,7 +99,7 @@ private:
     std::vector<bool> FNullable;
     std::string FFrom;   // the quoted table
     std::string FWhere;  // "" or "(condition) AND "
-    std::string FNote;
+    std::string FNote, FSummaryNote;
     std::string FQueryId;  // the running query's, under FIdLock
     std::mutex FIdLock;
     std::optional<std::pair<double, double>> FRawSpan;  // under FIdLock, with FRawRows
@@ -110,6 +112,8 @@ private:
     bool FLastSummarized = false;
     void FindSummary();
     std::string SummaryExtentSql() const;
+    // The value columns' names as an array literal, which a summary keeps.
+    std::string ValueNames() const;
     std::size_t FLastBytes = 0;
     bool FLastApproximate = false;
     // Whether a view met a gap: then views aggregate with the gap test, not plainly first.

@@ -388,6 +388,14 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
         EXPECT_EQ(c.Query("SELECT count() - uniqExact(pv_bucket) FROM smooth_pv_rows"), "0\n");
         expectViews(again);
     }
+    // A summary of other value columns, or of the same in another order, has the same sums, and
+    // its columns are another series': not used, and it says so.
+    for (const char* values : {"b", "b,a"}) {
+        TClickHouseSource other(ParseClickHouseUrl(Server->Url("smooth", std::string("time=ts&values=") + values)));
+        EXPECT_FALSE(other.HasSummary()) << values;
+        EXPECT_EQ(other.SummaryNote(),
+                  "summary not used (other columns or an older version): prepare it again");
+    }
     // The extent read from the summary is the one a scan of the table gives, also where the first
     // and last rows have no number at all.
     c.Query("INSERT INTO smooth VALUES (1599990000, nan, nan), (1600400000, nan, nan)");
@@ -398,6 +406,9 @@ TEST_F(ClickHouseSource, ASummaryDrawsThePixelsOfAllTheRowsToo) {
     c.Query("TRUNCATE TABLE smooth_pv_rows");
     TClickHouseSource scanned(ParseClickHouseUrl(Server->Url("smooth", "time=ts&values=a,b")));
     EXPECT_FALSE(scanned.HasSummary());
+    EXPECT_EQ(summarized.SummaryNote(), "");
+    EXPECT_EQ(scanned.SummaryNote(),
+              "summary not used (its rows differ from the table's): prepare it again");
     const TSourceExtent fromRows = scanned.Extent();
     EXPECT_EQ(fromSummary.Rows, fromRows.Rows);
     EXPECT_EQ(fromSummary.XMin, fromRows.XMin);
