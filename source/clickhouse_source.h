@@ -68,7 +68,8 @@ public:
     // "TABLE_pv_summary" of the same database, and the rows again ordered by block in
     // "TABLE_pv_rows"; materialized views ("..._mv") add the rows inserted later to both. Views
     // spanning many blocks a column then read the summary, and rows only of the blocks that
-    // straddle a column's edge. A summary whose rows do not add up to the table's is not used.
+    // straddle a column's edge. A summary whose rows do not add up to the table's, or of other
+    // value columns, is not used.
     // A rowsPerBlock of 0 chooses it from the table's rows.
     void Prepare(double rowsPerBlock = 0);
     // Whether a summary is used, and whether the last Fetch used it.
