@@ -312,11 +312,12 @@ void TClickHouseSource::FindSummary() {
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i)
         sums += ", sum(pv_c" + std::to_string(i) + ") + sum(pv_g" + std::to_string(i) + ")";
     // A summary there and not used says why: views of all the rows then cost a scan.
+    const std::string otherColumns = "summary not used (other columns or an older version): prepare it again";
     try {
         const auto row = Rows(Run(sums + " FROM " + FSummary + " FORMAT TabSeparated", nullptr));
         if (row.empty() || row[0].size() != 5 + FUrl.Values.size()) return;
         if (Number(row[0][4]) != 1) {
-            FSummaryNote = "summary not used (other columns or an older version): prepare it again";
+            FSummaryNote = otherColumns;
             return;
         }
         // Rows that reached the table and not the summary (or twice).
@@ -330,7 +331,7 @@ void TClickHouseSource::FindSummary() {
         FSummaryStep = Number(row[0][1]);
     } catch (const EClickHouseError&) {
         // A summary of other value columns, or packed rows of an earlier form: views read the rows.
-        FSummaryNote = "summary not used (other columns or an older version): prepare it again";
+        FSummaryNote = otherColumns;
     }
 }
 
@@ -344,11 +345,11 @@ std::string TClickHouseSource::ValueNames() const {
 // 100 million rows). The times at the ends come from the first and last blocks' rows, which hold
 // the rows without a number too.
 std::string TClickHouseSource::SummaryExtentSql() const {
-    const std::string ends = "(SELECT pv_bucket, finalizeAggregation(pv_rows) AS pv_a FROM " + FSummaryRows +
-                             " WHERE pv_bucket IN ((SELECT min(pv_bucket) FROM " + FSummary + "), (SELECT max(pv_bucket) FROM " + FSummary +
-                             "))) ARRAY JOIN pv_a AS pv_t";
-    std::string sql = "SELECT sum(pv_c0) + sum(pv_g0), (SELECT toInt64(min(tupleElement(pv_t, 1))) FROM " + ends +
-                      "), (SELECT toInt64(max(tupleElement(pv_t, 1))) FROM " + ends + ")";
+    // Both ends' times in one read of those two blocks.
+    const std::string ends = "(SELECT (toInt64(min(tupleElement(pv_t, 1))), toInt64(max(tupleElement(pv_t, 1)))) FROM (SELECT "
+                             "finalizeAggregation(pv_rows) AS pv_a FROM " + FSummaryRows + " WHERE pv_bucket IN ((SELECT min(pv_bucket) FROM " +
+                             FSummary + "), (SELECT max(pv_bucket) FROM " + FSummary + "))) ARRAY JOIN pv_a AS pv_t)";
+    std::string sql = "WITH " + ends + " AS pv_ends SELECT sum(pv_c0) + sum(pv_g0), tupleElement(pv_ends, 1), tupleElement(pv_ends, 2)";
     for (std::size_t i = 0; i < FUrl.Values.size(); ++i) {
         const std::string n = std::to_string(i), some = "pv_c" + n + " > 0";
         sql += ", minIf(pv_nv" + n + ", " + some + "), maxIf(pv_xv" + n + ", " + some + "), sum(pv_c" + n + ")";
